@@ -1,0 +1,5 @@
+#include "app/core/Globals.h"
+
+QString path;
+int page = 0;
+bool exam_mode = false;

@@ -1,0 +1,29 @@
+// Every modal box of the program goes through here, so a test can answer it in advance.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Msg {
+
+enum class Kind { Information, Confirmation, Plain, Error, DeleteRecord };
+
+struct Box {
+    Kind kind;
+    QString caption;
+    QString text;
+    QStringList buttons;  // as shown, e.g. {"&Yes", "&No"}
+};
+
+// Answers are the index of the button pressed in Box::buttons.
+using Responder = std::function<int(const Box&)>;
+void setResponder(Responder r);  // tests; an empty responder restores real boxes
+
+void info(const QString& text);              // "Information", OK
+bool confirm(const QString& text);           // "Confirm", &Yes / &No; true for Yes
+void plain(const QString& text);             // captioned "Тривеста", OK
+void error(const QString& text);             // critical, captioned "Тривеста", OK
+bool confirmDelete();                        // "Delete record?", "Confirm", OK / Cancel
+
+}  // namespace Msg

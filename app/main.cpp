@@ -1,0 +1,4 @@
+// Entry point of Тривеста.
+#include "app/Startup.h"
+
+int main(int argc, char** argv) { return Startup::run(argc, argv); }

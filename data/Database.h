@@ -1,0 +1,54 @@
+// The one SQLite connection: case-insensitive NOCASE, the password verifier, bound statements.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "data/Errors.h"
+
+struct sqlite3;
+
+// Rows returned by a statement: column names as the database reports them, values as
+// QVariant (NULL is an invalid QVariant, integers qint64, text QString).
+struct ResultSet {
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (never creates one), registers NOCASE and checks the stored
+    // verifier against the password. Throws DbError with a plain Russian text on failure.
+    void open(const QString& file, const QString& password);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString fileName() const { return file_; }
+
+    // Runs one statement with named parameters (":name" in the text, keys without colon).
+    ResultSet select(const QString& sql, const QVariantMap& params = {});
+    // Runs a statement without rows; returns the number of rows changed.
+    int exec(const QString& sql, const QVariantMap& params = {});
+    qint64 lastInsertId() const;
+
+    sqlite3* handle() const { return db_; }
+
+    // Registers the Unicode case-insensitive NOCASE collation on a raw connection.
+    static void registerCollation(sqlite3* db);
+
+private:
+    sqlite3* db_ = nullptr;
+    QString file_;
+};
+
+// The salted verifier of the database password kept in the file (table `meta`).
+namespace Verifier {
+QString make(const QString& password);                      // Argon2id string
+bool check(const QString& stored, const QString& password);  // exact match
+}  // namespace Verifier

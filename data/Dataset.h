@@ -1,0 +1,178 @@
+// Snapshot datasets over the connection: a cursor over rows held in memory, edit states,
+// posting back through bound statements, and the data source that bound controls follow.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+#include "data/Database.h"
+
+enum class DsState { Inactive, Browse, Edit, Insert };
+
+class Dataset;
+
+// A field of the current row, by name (matched without regard to letter case).
+class Field {
+public:
+    Field(Dataset* ds, int index) : ds_(ds), index_(index) {}
+    QString AsString() const;   // NULL reads as ""; integers as decimal text
+    qint64 AsInteger() const;   // NULL reads as 0; a text that is no number as 0
+    bool IsNull() const;
+    QVariant Value() const;
+    void SetAsString(const QString& v);
+    void SetAsInteger(qint64 v);
+    void SetValue(const QVariant& v);  // invalid QVariant stores NULL
+    void Clear() { SetValue(QVariant()); }
+    QString FieldName() const;
+
+private:
+    Dataset* ds_;
+    int index_;
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    Dataset(Database* db, const QString& name, QObject* parent = nullptr);
+
+    Database* connection() const { return db_; }
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DsState::Inactive; }
+    DsState State() const { return state_; }
+
+    // Cursor. On an empty dataset Eof and Bof are both true.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int RecordCount() const;
+    int RecNo() const { return cur_; }       // 0-based visible row, -1 when none
+    void MoveTo(int row);                    // posts a pending change first, as any move
+
+    // Fields of the current row (the row being edited or inserted, when there is one).
+    Field FieldByName(const QString& name);  // throws DbError for an unknown name
+    int FieldIndex(const QString& name) const;  // -1 when unknown
+    QStringList FieldNames() const { return columns_; }
+    // A cell of any visible row, for grids (the pending edit shows in its row).
+    QVariant CellValue(int row, int col) const;
+    QString CellText(int row, int col) const;
+
+    // Editing. Edit on an empty dataset starts a new row. Post runs BeforePost first
+    // (which may throw Abort, leaving the row as it is). Cancel drops the pending change;
+    // Delete removes the current row after no question (bound navigators ask first).
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    bool Modified() const { return modified_; }
+
+    std::function<void(Dataset&)> BeforePost;
+
+signals:
+    void dataChanged();    // rows or the set of columns changed: open, close, refresh, post, delete
+    void recordChanged();  // the current row moved, or a field of it changed
+    void stateChanged();
+
+protected:
+    // The rows of a fresh snapshot: columns and values, plus each row's key for writes.
+    virtual ResultSet load() = 0;
+    virtual bool canWrite() const { return false; }
+    // Writes a row back; returns the row as the database now holds it.
+    virtual QVector<QVariant> writeRow(bool insert, const QVector<QVariant>& before,
+                                       const QVector<QVariant>& after, const QVector<bool>& changed);
+    virtual void deleteRow(const QVector<QVariant>& row);
+    // Which snapshot rows are visible (all, or those matching a master).
+    virtual bool rowVisible(const QVector<QVariant>& row) const;
+    void rebuildVisible(qint64 keepKey = -1);
+    int keyColumn() const { return keyCol_; }
+    void setKeyColumn(int c) { keyCol_ = c; }
+    void checkActive() const;
+    void checkMovable();  // posts or drops a pending change before a move
+
+    Database* db_;
+    QString name_;
+    QStringList columns_;
+    QVector<QVector<QVariant>> rows_;  // the snapshot
+    QVector<int> visible_;             // indexes into rows_
+    int cur_ = -1;
+    bool eof_ = true, bof_ = true;
+    DsState state_ = DsState::Inactive;
+    QVector<QVariant> buffer_;         // the row being edited or inserted
+    QVector<bool> changed_;
+    bool modified_ = false;
+    int insertAt_ = -1;                // visible position of an inserted row
+    int keyCol_ = -1;
+
+    friend class Field;
+    void setCursor(int row);
+};
+
+// A statement set as text lines plus named parameters.
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    Query(Database* db, const QString& name, QObject* parent = nullptr);
+    QStringList SQL;                               // joined with spaces when run
+    void SetParam(const QString& name, const QVariant& value);  // ":name" in the text
+    void ClearParams() { params_.clear(); }
+    void ExecSQL();                                 // a statement without rows
+    QString sqlText() const { return SQL.join(' '); }
+
+protected:
+    ResultSet load() override;
+
+private:
+    QVariantMap params_;
+};
+
+class DataSource;
+
+// A whole table, written back through parameterised statements on its row key.
+class Table : public Dataset {
+    Q_OBJECT
+public:
+    Table(Database* db, const QString& name, const QString& tableName, QObject* parent = nullptr);
+    QString TableName;
+    // Master–detail: only rows whose `field` equals the master's `masterField` show.
+    void SetMaster(DataSource* master, const QString& field, const QString& masterField);
+
+protected:
+    ResultSet load() override;
+    bool canWrite() const override { return true; }
+    QVector<QVariant> writeRow(bool insert, const QVector<QVariant>& before,
+                               const QVector<QVariant>& after, const QVector<bool>& changed) override;
+    void deleteRow(const QVector<QVariant>& row) override;
+    bool rowVisible(const QVector<QVariant>& row) const override;
+
+private:
+    QPointer<DataSource> master_;
+    QString field_, masterField_;
+    void masterMoved();
+};
+
+// What bound controls follow: it relays its dataset's signals.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    DataSource(Dataset* ds, const QString& name, QObject* parent = nullptr);
+    Dataset* DataSet() const { return ds_; }
+
+signals:
+    void dataChanged();
+    void recordChanged();
+    void stateChanged();
+
+private:
+    Dataset* ds_;
+};

@@ -1,0 +1,26 @@
+// The two settings, kept in one INI file: the database password and the administrator
+// password (stored as an Argon2id hash once configured). Default "tomatogreen" for each.
+#pragma once
+
+#include <QString>
+
+namespace Settings {
+inline constexpr const char* kDefaultPassword = "tomatogreen";
+
+QString fileName();                       // ~/.config/Trivesta/trivesta.ini unless overridden
+void setFileForTests(const QString& file);
+
+QString databasePassword();
+void setDatabasePassword(const QString& password);
+
+// True when the typed text equals the administrator password, exactly.
+bool checkAdminPassword(const QString& typed);
+void setAdminPassword(const QString& password);  // stores only the hash
+}  // namespace Settings
+
+// Argon2id hashes for passwords (libsodium, interactive limits).
+namespace PasswordHash {
+QString make(const QString& password);
+bool verify(const QString& hash, const QString& password);
+bool looksLikeHash(const QString& stored);  // "$argon2id$..."
+}  // namespace PasswordHash

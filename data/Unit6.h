@@ -1,0 +1,47 @@
+// The data module: the one connection and every dataset of the program under its name.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "data/Database.h"
+#include "data/Dataset.h"
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(QObject* parent = nullptr);
+    ~TDM() override;
+
+    // Runs the create handler; errors propagate to the caller (the start-up shows them).
+    void DataModuleCreate();
+    // Before-post handler of ADOtest; the administration window supplies the check.
+    void ADOtestBeforePost(Dataset& ds);
+    std::function<void(Dataset&)> testBankCheck;
+
+    Database ADOConnection_base;
+
+    Table* accounts;
+    DataSource* DSaccounts;
+    Table* ADOTable1;
+    DataSource* DataSource1;
+    Query* seach;
+    DataSource* DataSource2;
+    Table* ADOtest;
+    DataSource* DStest;
+    Table* ADOTtemp_test;
+    DataSource* DStemp_test;
+    Query* ADOQtest;
+    Query* ADOQuery1;
+    Query* ADOQuery2;
+    Query* ADOQuery3;
+    DataSource* DataSource3;
+    Query* ADOQexport;
+    DataSource* DSexport;
+
+    // The folder that holds base.MDB: the executable's, unless a test points elsewhere.
+    static QString databaseFolder();
+    static void setDatabaseFolderForTests(const QString& folder);
+};
+
+extern TDM* DM;

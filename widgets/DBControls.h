@@ -1,0 +1,104 @@
+// Data-aware controls: each shows a field of the current row of a data source and, unless
+// read-only, writes typed text back into it (which puts the row into edit mode).
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QToolButton>
+#include <QWidget>
+
+#include "data/Dataset.h"
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TDBEdit(const QString& name, DataSource* src, const QString& field, QWidget* parent);
+    void refresh();  // re-reads the field
+
+private:
+    QPointer<DataSource> src_;
+    QString field_;
+    bool loading_ = false;
+};
+
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TDBMemo(const QString& name, DataSource* src, const QString& field, QWidget* parent);
+    void refresh();
+    QString text() const { return toPlainText(); }
+
+signals:
+    void clicked();  // a left click anywhere in the memo, read-only or not
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QPointer<DataSource> src_;
+    QString field_;
+    bool loading_ = false;
+};
+
+class TDBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    TDBComboBox(const QString& name, DataSource* src, const QString& field,
+                const QStringList& items, QWidget* parent);
+    void refresh();
+    QString text() const { return currentText(); }
+
+private:
+    QPointer<DataSource> src_;
+    QString field_;
+    bool loading_ = false;
+};
+
+struct GridColumn {
+    QString field;
+    QString title;
+    int width;
+};
+
+class DatasetModel;
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    struct Options {
+        bool titles = true;     // a title row
+        bool indicator = true;  // the row indicator column at the left
+        bool readOnly = false;  // no editing in place
+    };
+    TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>& columns,
+            Options opts, QWidget* parent);
+    DatasetModel* datasetModel() const { return model_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;  // Ctrl+Delete asks "Delete record?" when editable
+
+private:
+    DatasetModel* model_;
+    QPointer<DataSource> src_;
+};
+
+class TDBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    TDBNavigator(const QString& name, DataSource* src, const QVector<Button>& buttons,
+                 bool hints, QWidget* parent);
+    QToolButton* button(Button b) const;  // nullptr when not shown
+    void BtnClick(Button b);               // what a click on that button does
+
+signals:
+    void clickedButton(TDBNavigator::Button b);  // after the operation succeeded
+
+private:
+    QPointer<DataSource> src_;
+    QVector<QToolButton*> buttons_;
+    void updateEnabled();
+};

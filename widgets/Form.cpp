@@ -1,0 +1,37 @@
+#include "widgets/Form.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm::TForm(const QString& objectName, const QString& caption, int clientWidth,
+             int clientHeight, Frame frame, Position pos, QWidget* parent)
+    : QWidget(parent), pos_(pos) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    Qt::WindowFlags f = Qt::Window;
+    if (frame == Frame::Dialog)
+        f |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    else
+        f |= Qt::FramelessWindowHint;
+    setWindowFlags(f);
+    setFixedSize(clientWidth, clientHeight);
+}
+
+void TForm::Show() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::showEvent(QShowEvent* e) {
+    if (!centred_) {
+        centred_ = true;
+        // Desktop: the whole virtual desktop; screen: the primary screen.
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (s) {
+            QRect area = pos_ == Position::Desktop ? s->virtualGeometry() : s->geometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::showEvent(e);
+}

@@ -1,0 +1,35 @@
+// A window of the program: fixed client size, dialog frame or none, centred at first show.
+#pragma once
+
+#include <QWidget>
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Frame { Dialog, None };
+    enum class Position { Desktop, Screen };
+    TForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
+          Frame frame = Frame::Dialog, Position pos = Position::Desktop, QWidget* parent = nullptr);
+
+    // Show a window: visible, not modal, brought to the front.
+    void Show();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool centred_ = false;
+    Position pos_;
+};
+
+// Places a child at an absolute position and size, as a form designer does.
+template <class W>
+W* place(W* w, int left, int top, int width = -1, int height = -1) {
+    if (width < 0 || height < 0) {
+        w->adjustSize();
+        if (width < 0) width = w->width();
+        if (height < 0) height = w->height();
+    }
+    w->setGeometry(left, top, width, height);
+    return w;
+}
