@@ -14,6 +14,7 @@ struct sqlite3;
 // QVariant (NULL is an invalid QVariant, integers qint64, text QString).
 struct ResultSet {
     QStringList columns;
+    QStringList declTypes;  // declared type of each column ("INTEGER", "TEXT"), "" for expressions
     QVector<QVector<QVariant>> rows;
 };
 
@@ -42,13 +43,38 @@ public:
     // Registers the Unicode case-insensitive NOCASE collation on a raw connection.
     static void registerCollation(sqlite3* db);
 
+    // Runs several statements given as one text, without parameters (the schema).
+    void execScript(const QString& sql);
+
+    // Creates an empty database file, and opens one that has no verifier yet: only the
+    // builder of base.MDB does either.
+    static void createEmpty(const QString& file);
+    void openForBuild(const QString& file);
+
 private:
     sqlite3* db_ = nullptr;
     QString file_;
+    int savepoints_ = 0;
+    friend class Transaction;
+};
+
+// All or nothing: a savepoint that is rolled back unless commit() is reached.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    QString name_;
+    bool done_ = false;
 };
 
 // The salted verifier of the database password kept in the file (table `meta`).
 namespace Verifier {
-QString make(const QString& password);                      // Argon2id string
+QString make(const QString& password);                       // Argon2id string
 bool check(const QString& stored, const QString& password);  // exact match
 }  // namespace Verifier

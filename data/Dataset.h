@@ -19,8 +19,8 @@ class Dataset;
 class Field {
 public:
     Field(Dataset* ds, int index) : ds_(ds), index_(index) {}
-    QString AsString() const;   // NULL reads as ""; integers as decimal text
-    qint64 AsInteger() const;   // NULL reads as 0; a text that is no number as 0
+    QString AsString() const;  // NULL reads as ""; integers as decimal text
+    qint64 AsInteger() const;  // NULL reads as 0; a text that is no number as 0
     bool IsNull() const;
     QVariant Value() const;
     void SetAsString(const QString& v);
@@ -45,6 +45,7 @@ public:
     void Close();
     bool Active() const { return state_ != DsState::Inactive; }
     DsState State() const { return state_; }
+    QString Name() const { return name_; }
 
     // Cursor. On an empty dataset Eof and Bof are both true.
     void First();
@@ -53,18 +54,21 @@ public:
     void Last();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    int RecordCount() const;
-    int RecNo() const { return cur_; }       // 0-based visible row, -1 when none
-    void MoveTo(int row);                    // posts a pending change first, as any move
+    int RecordCount() const;  // 0 when closed (the only use of a closed set that is no error)
+    int RecNo() const { return cur_; }  // 0-based visible row, -1 when none
+    void MoveTo(int row);               // posts a pending change first, as any move
 
     // Fields of the current row (the row being edited or inserted, when there is one).
-    Field FieldByName(const QString& name);  // throws DbError for an unknown name
+    Field FieldByName(const QString& name);     // throws DbError for an unknown name
     int FieldIndex(const QString& name) const;  // -1 when unknown
     QStringList FieldNames() const { return columns_; }
     // A cell of any visible row, for grids (the pending edit shows in its row).
     QVariant CellValue(int row, int col) const;
     QString CellText(int row, int col) const;
 
+    // Signals: every move emits recordChanged; a field write emits recordChanged; open,
+    // close, refresh, post, delete, and starting or dropping a new row emit dataChanged;
+    // every change of State emits stateChanged.
     // Editing. Edit on an empty dataset starts a new row. Post runs BeforePost first
     // (which may throw Abort, leaving the row as it is). Cancel drops the pending change;
     // Delete removes the current row after no question (bound navigators ask first).
@@ -90,10 +94,19 @@ protected:
     virtual bool canWrite() const { return false; }
     // Writes a row back; returns the row as the database now holds it.
     virtual QVector<QVariant> writeRow(bool insert, const QVector<QVariant>& before,
-                                       const QVector<QVariant>& after, const QVector<bool>& changed);
+                                       const QVector<QVariant>& after,
+                                       const QVector<bool>& changed);
     virtual void deleteRow(const QVector<QVariant>& row);
     // Which snapshot rows are visible (all, or those matching a master).
     virtual bool rowVisible(const QVector<QVariant>& row) const;
+    // Fills a freshly started row (a detail sets its link field).
+    virtual void initNewRow() {}
+    const QVector<QVariant>* currentRow() const;  // the shown row, pending edit included
+    const QVector<QVariant>* rowAt(int row) const;
+    QVariant normalise(int col, const QVariant& v) const;
+    void setField(int col, const QVariant& v);
+    void startInsert(int at);
+    int rowWidth() const { return int(columns_.size()) + (keyCol_ >= 0 ? 1 : 0); }
     void rebuildVisible(qint64 keepKey = -1);
     int keyColumn() const { return keyCol_; }
     void setKeyColumn(int c) { keyCol_ = c; }
@@ -108,10 +121,11 @@ protected:
     int cur_ = -1;
     bool eof_ = true, bof_ = true;
     DsState state_ = DsState::Inactive;
-    QVector<QVariant> buffer_;         // the row being edited or inserted
+    QStringList types_;         // declared type of each column
+    QVector<QVariant> buffer_;  // the row being edited or inserted
     QVector<bool> changed_;
     bool modified_ = false;
-    int insertAt_ = -1;                // visible position of an inserted row
+    int insertAt_ = -1;  // visible position of an inserted row
     int keyCol_ = -1;
 
     friend class Field;
@@ -123,10 +137,10 @@ class Query : public Dataset {
     Q_OBJECT
 public:
     Query(Database* db, const QString& name, QObject* parent = nullptr);
-    QStringList SQL;                               // joined with spaces when run
+    QStringList SQL;                                            // joined with spaces when run
     void SetParam(const QString& name, const QVariant& value);  // ":name" in the text
     void ClearParams() { params_.clear(); }
-    void ExecSQL();                                 // a statement without rows
+    void ExecSQL();  // a statement without rows
     QString sqlText() const { return SQL.join(' '); }
 
 protected:
@@ -151,14 +165,21 @@ protected:
     ResultSet load() override;
     bool canWrite() const override { return true; }
     QVector<QVariant> writeRow(bool insert, const QVector<QVariant>& before,
-                               const QVector<QVariant>& after, const QVector<bool>& changed) override;
+                               const QVector<QVariant>& after,
+                               const QVector<bool>& changed) override;
     void deleteRow(const QVector<QVariant>& row) override;
     bool rowVisible(const QVector<QVariant>& row) const override;
 
 private:
     QPointer<DataSource> master_;
     QString field_, masterField_;
+    QVariant masterValue_;  // the master value the visible rows were chosen by
+    bool masterValid_ = false;
     void masterMoved();
+    void masterDataChanged();
+    bool currentMasterValue(QVariant& v) const;
+    void initNewRow() override;
+    QVector<QVariant> readRow(qint64 key);
 };
 
 // What bound controls follow: it relays its dataset's signals.

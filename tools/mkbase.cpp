@@ -1,1 +1,305 @@
-int main() { return 1; }
+// mkbase: builds base.MDB from the schema and the seed files (question blocks and commands),
+// never replacing an existing database unless told to.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTextStream>
+#include <cstdio>
+
+#include "data/Database.h"
+#include "data/Settings.h"
+
+namespace {
+
+struct Question {
+    QString file;
+    int line = 0;  // where the block starts
+    qint64 glava = 0;
+    QMap<QString, QString> text;  // q, a..e, ok
+};
+
+struct Command {
+    QString file;
+    int line = 0;
+    qint64 id = 0;
+    QString command, discription;
+};
+
+class SeedError : public std::runtime_error {
+public:
+    SeedError(const QString& file, int line, const QString& what)
+        : std::runtime_error(QString("%1:%2: %3").arg(file).arg(line).arg(what).toStdString()) {}
+};
+
+QString readText(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError("Не удалось прочитать файл " + file);
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines = text.split('\n');
+    for (QString& l : lines)
+        if (l.endsWith('\r')) l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+const QStringList kQuestionKeys = {"glava", "q", "a", "b", "c", "d", "e", "ok"};
+
+void finishBlock(Question& q, int endLine, QVector<Question>& out) {
+    for (const QString& k : kQuestionKeys)
+        if (!q.text.contains(k))
+            throw SeedError(
+                q.file, q.line,
+                QString("в вопросе нет строки «%1:» (блок до строки %2)").arg(k).arg(endLine));
+    bool ok = false;
+    q.glava = q.text["glava"].toLongLong(&ok);
+    if (!ok || q.glava < 1 || q.glava > 9)
+        throw SeedError(q.file, q.line,
+                        "glava должна быть числом от 1 до 9, а не «" + q.text["glava"] + "»");
+    static const QStringList letters = {"A", "B", "C", "D", "E"};
+    if (!letters.contains(q.text["ok"]))
+        throw SeedError(q.file, q.line,
+                        "ok должно быть одной из латинских букв A–E, а не «" + q.text["ok"] + "»");
+    for (const char* k : {"q", "a", "b", "c", "d", "e"})
+        if (q.text[k].trimmed().isEmpty())
+            throw SeedError(q.file, q.line, QString("пустой текст «%1:»").arg(k));
+    out.append(q);
+}
+
+QVector<Question> parseQuestions(const QString& file) {
+    QVector<Question> out;
+    QStringList lines = splitLines(readText(file));
+    Question cur;
+    bool inBlock = false;
+    QString lastKey;
+    const QString name = QFileInfo(file).fileName();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int no = i + 1;
+        if (line.startsWith('#')) continue;
+        if (line.trimmed().isEmpty()) {
+            if (inBlock) finishBlock(cur, no - 1, out);
+            inBlock = false;
+            continue;
+        }
+        if (line.startsWith("  ")) {
+            if (!inBlock || lastKey.isEmpty() || lastKey == "glava" || lastKey == "ok")
+                throw SeedError(name, no,
+                                "строка продолжения (с двух пробелов) не продолжает ни один текст");
+            cur.text[lastKey] += "\n" + line.mid(2).trimmed();
+            continue;
+        }
+        int colon = line.indexOf(':');
+        QString key = colon > 0 ? line.left(colon).trimmed() : QString();
+        if (!kQuestionKeys.contains(key))
+            throw SeedError(
+                name, no,
+                "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e или ok");
+        if (!inBlock) {
+            cur = Question();
+            cur.file = name;
+            cur.line = no;
+            inBlock = true;
+        }
+        if (cur.text.contains(key))
+            throw SeedError(name, no, QString("строка «%1:» повторяется в вопросе").arg(key));
+        cur.text[key] = line.mid(colon + 1).trimmed();
+        lastKey = key;
+    }
+    if (inBlock) finishBlock(cur, int(lines.size()), out);
+    return out;
+}
+
+QVector<Command> parseCommands(const QString& file) {
+    QVector<Command> out;
+    QStringList lines = splitLines(readText(file));
+    const QString name = QFileInfo(file).fileName();
+    QMap<qint64, int> seen;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int no = i + 1;
+        if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
+        int t1 = line.indexOf('\t');
+        int t2 = t1 < 0 ? -1 : line.indexOf('\t', t1 + 1);
+        if (t2 < 0) throw SeedError(name, no, "ожидалось «id<TAB>команда<TAB>описание»");
+        Command c;
+        c.file = name;
+        c.line = no;
+        bool ok = false;
+        c.id = line.left(t1).trimmed().toLongLong(&ok);
+        if (!ok || c.id < 1)
+            throw SeedError(name, no, "id команды должен быть целым числом больше нуля");
+        if (seen.contains(c.id))
+            throw SeedError(name, no,
+                            QString("id %1 уже был в строке %2").arg(c.id).arg(seen[c.id]));
+        seen[c.id] = no;
+        c.command = line.mid(t1 + 1, t2 - t1 - 1).trimmed();
+        c.discription = line.mid(t2 + 1).trimmed();
+        if (c.command.isEmpty()) throw SeedError(name, no, "пустая команда");
+        out.append(c);
+    }
+    return out;
+}
+
+void warn(const QString& text) {
+    std::fprintf(stderr, "mkbase: предупреждение: %s\n", qPrintable(text));
+}
+
+// Builds the whole database in `tmp`; the caller renames it into place.
+void build(const QString& tmp, const QString& schema, const QVector<Question>& questions,
+           const QVector<Command>& commands, const QString& password) {
+    Database::createEmpty(tmp);
+    {
+        // Database::open needs the verifier, so the schema and the verifier go in first
+        // through a connection of their own.
+        Database db;
+        db.openForBuild(tmp);
+        db.execScript(schema);
+        db.exec("INSERT INTO meta (key, value) VALUES ('password_verifier', :v)",
+                {{"v", Verifier::make(password)}});
+    }
+    Database db;
+    db.open(tmp, password);
+    Transaction tr(db);
+    for (const Question& q : questions) {
+        try {
+            db.exec(
+                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava) "
+                "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava)",
+                {{"q", q.text["q"]},
+                 {"a", q.text["a"]},
+                 {"b", q.text["b"]},
+                 {"c", q.text["c"]},
+                 {"d", q.text["d"]},
+                 {"e", q.text["e"]},
+                 {"ok", q.text["ok"]},
+                 {"glava", q.glava}});
+        } catch (const DbError& e) {
+            throw SeedError(q.file, q.line, e.text());
+        }
+    }
+    for (const Command& c : commands) {
+        try {
+            db.exec("INSERT INTO commands (id, command, discription) VALUES (:id, :c, :d)",
+                    {{"id", c.id}, {"c", c.command}, {"d", c.discription}});
+        } catch (const DbError& e) {
+            throw SeedError(c.file, c.line, e.text());
+        }
+    }
+    tr.commit();
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "Использование: mkbase --schema schema.sql --seed ПАПКА --out ФАЙЛ [--if-missing "
+                 "| --force] "
+                 "[--password ПАРОЛЬ]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString schemaFile, seedDir, out, password = Settings::kDefaultPassword;
+    bool ifMissing = false, force = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) throw AppError("после " + a + " нужно значение");
+            return args[++i];
+        };
+        try {
+            if (a == "--schema")
+                schemaFile = value();
+            else if (a == "--seed")
+                seedDir = value();
+            else if (a == "--out")
+                out = value();
+            else if (a == "--password")
+                password = value();
+            else if (a == "--if-missing")
+                ifMissing = true;
+            else if (a == "--force")
+                force = true;
+            else
+                return usage();
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "mkbase: %s\n", qPrintable(e.text()));
+            return usage();
+        }
+    }
+    if (schemaFile.isEmpty() || seedDir.isEmpty() || out.isEmpty() || (ifMissing && force))
+        return usage();
+    if (password.isEmpty()) {
+        std::fprintf(stderr, "mkbase: пароль базы данных не может быть пустым\n");
+        return 2;
+    }
+
+    if (QFileInfo::exists(out)) {
+        if (ifMissing) {
+            std::printf("mkbase: %s уже есть, оставлен как есть\n", qPrintable(out));
+            return 0;
+        }
+        if (!force) {
+            std::fprintf(
+                stderr,
+                "mkbase: %s уже существует и не будет перезаписан: в нём учётные записи и оценки "
+                "учеников. Чтобы заменить его, укажите --force.\n",
+                qPrintable(out));
+            return 1;
+        }
+    }
+
+    const QString tmp = out + ".building";
+    try {
+        const QString schema = readText(schemaFile);
+        QDir dir(seedDir);
+        if (!dir.exists()) throw AppError("Нет папки с данными: " + seedDir);
+        QVector<Question> questions;
+        for (const QString& f : dir.entryList({"*.questions"}, QDir::Files, QDir::Name))
+            questions += parseQuestions(dir.filePath(f));
+        QVector<Command> commands;
+        if (dir.exists("commands.tsv")) commands = parseCommands(dir.filePath("commands.tsv"));
+
+        // The program needs a bank and the trainer's commands; say so when they fall short.
+        QMap<qint64, int> perChapter;
+        for (const Question& q : questions) ++perChapter[q.glava];
+        for (int g = 1; g <= 8; ++g)
+            if (perChapter.value(g) < 10)
+                warn(QString("для главы %1 всего %2 вопросов, нужно не меньше 10")
+                         .arg(g)
+                         .arg(perChapter.value(g)));
+        if (questions.size() < 40)
+            warn(QString("всего %1 вопросов, для экзамена нужно не меньше 40")
+                     .arg(questions.size()));
+        QList<qint64> ids;
+        for (const Command& c : commands) ids << c.id;
+        for (int id = 1; id <= 19; ++id)
+            if (!ids.contains(id))
+                warn(QString("нет команды с id %1 (тренажёру нужны 1–19)").arg(id));
+
+        QDir().mkpath(QFileInfo(out).absolutePath());
+        QFile::remove(tmp);
+        QFile::remove(tmp + "-journal");
+        build(tmp, schema, questions, commands, password);
+        // rename() replaces the target in one step, so no half-built base.MDB is ever seen.
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out).constData()) != 0)
+            throw AppError("Не удалось переименовать " + tmp + " в " + out);
+        std::printf("mkbase: собран %s: вопросов %lld, команд %lld\n", qPrintable(out),
+                    qlonglong(questions.size()), qlonglong(commands.size()));
+        return 0;
+    } catch (const std::exception& e) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + "-journal");
+        std::fprintf(stderr, "mkbase: %s\n", e.what());
+        return 1;
+    }
+}

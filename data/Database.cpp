@@ -1,0 +1,386 @@
+// The SQLite connection: opening an existing file, the NOCASE collation, the password
+// verifier, statements with bound parameters and plain Russian error texts.
+#include "data/Database.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "data/Settings.h"
+
+namespace {
+
+// The first words of a statement, enough to tell which one failed. Values never appear in
+// statement text (they are bound), so this cannot leak a password.
+QString statementHead(const QString& sql) {
+    QString s = sql.simplified();
+    if (s.size() > 60) s = s.left(57) + "…";
+    return s;
+}
+
+QString kindName(const QString& type) {
+    if (type.compare("INTEGER", Qt::CaseInsensitive) == 0 ||
+        type.compare("INT", Qt::CaseInsensitive) == 0)
+        return "нужно целое число";
+    if (type.compare("REAL", Qt::CaseInsensitive) == 0) return "нужно число";
+    if (type.compare("TEXT", Qt::CaseInsensitive) == 0) return "нужен текст";
+    return "нужен тип " + type;
+}
+
+// SQLite's own message, said plainly where we know what it means.
+QString plainMessage(const QString& msg) {
+    static const QRegularExpression lengthCheck(
+        R"re(CHECK constraint failed: length\(\s*"?(\w+)"?\s*\)\s*<=\s*(\d+))re");
+    static const QRegularExpression datatype(
+        R"re(cannot store (\w+) value in (\w+) column (?:\w+\.)?(\w+))re");
+    static const QRegularExpression notNull(R"re(NOT NULL constraint failed: (?:\w+\.)?(\w+))re");
+    static const QRegularExpression unique(R"re(UNIQUE constraint failed: (?:\w+\.)?(\w+))re");
+    static const QRegularExpression noTable(R"re(no such table: (?:\w+\.)?(\S+))re");
+    static const QRegularExpression noColumn(R"re(no such column: (\S+))re");
+    QRegularExpressionMatch m;
+    if ((m = lengthCheck.match(msg)).hasMatch())
+        return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
+            .arg(m.captured(1), m.captured(2));
+    if ((m = datatype.match(msg)).hasMatch())
+        return QString("Значение не подходит для столбца %1: %2")
+            .arg(m.captured(3), kindName(m.captured(2)));
+    if ((m = notNull.match(msg)).hasMatch())
+        return QString("Столбец %1 не может быть пустым").arg(m.captured(1));
+    if ((m = unique.match(msg)).hasMatch())
+        return QString("Запись с таким значением столбца %1 уже есть").arg(m.captured(1));
+    if ((m = noTable.match(msg)).hasMatch())
+        return QString("В базе данных нет таблицы %1").arg(m.captured(1));
+    if ((m = noColumn.match(msg)).hasMatch())
+        return QString("В базе данных нет столбца %1").arg(m.captured(1));
+    return "Ошибка базы данных: " + msg;
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& sql) {
+    QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString text;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            text = "База данных занята другой программой, повторите действие позже";
+            break;
+        case SQLITE_READONLY:
+            text = "База данных доступна только для чтения";
+            break;
+        case SQLITE_FULL:
+            text = "Нет места на диске для записи в базу данных";
+            break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            text = "Файл базы данных повреждён";
+            break;
+        default:
+            text = plainMessage(msg);
+    }
+    throw DbError(QString("%1 (запрос «%2»)").arg(text, statementHead(sql)));
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v, const QString& sql) {
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(st, i);
+    } else {
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(st, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+    }
+    if (rc != SQLITE_OK) fail(db, rc, sql);
+}
+
+QVariant columnValue(sqlite3_stmt* st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(st, c)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, c));
+        case SQLITE_TEXT:
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                  sqlite3_column_bytes(st, c)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                       sqlite3_column_bytes(st, c)));
+        default:
+            return QVariant();
+    }
+}
+
+// One prepared statement with its parameters bound; finalised on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql, const QVariantMap& params) : db_(db), sql_(sql) {
+        if (!db) throw DbError("Нет соединения с базой данных");
+        QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, &tail);
+        if (rc != SQLITE_OK) fail(db, rc, sql);
+        if (!st_) throw DbError(QString("Пустой запрос «%1»").arg(statementHead(sql)));
+        // A second statement after the first is a fault of the caller: refuse it rather
+        // than run half of the text.
+        if (tail && *tail) {
+            sqlite3_stmt* rest = nullptr;
+            sqlite3_prepare_v2(db, tail, -1, &rest, nullptr);  // only comments and spaces give none
+            bool more = rest != nullptr;
+            sqlite3_finalize(rest);
+            if (more)
+                throw DbError(
+                    QString("В запросе больше одной команды: «%1»").arg(statementHead(sql)));
+        }
+        int n = sqlite3_bind_parameter_count(st_);
+        for (int i = 1; i <= n; ++i) {
+            const char* raw = sqlite3_bind_parameter_name(st_, i);
+            QString name = raw ? QString::fromUtf8(raw).mid(1) : QString::number(i);
+            auto it = params.constFind(name);
+            if (it == params.constEnd()) {
+                for (auto j = params.constBegin(); j != params.constEnd(); ++j)
+                    if (j.key().compare(name, Qt::CaseInsensitive) == 0) {
+                        it = j;
+                        break;
+                    }
+            }
+            if (it == params.constEnd())
+                throw DbError(
+                    QString("Не задан параметр :%1 (запрос «%2»)").arg(name, statementHead(sql)));
+            bindValue(db, st_, i, it.value(), sql);
+        }
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool step() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, rc, sql_);
+    }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    sqlite3* db_;
+    QString sql_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
+    QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+    QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+    int r = QString::compare(a, b, Qt::CaseInsensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Database::~Database() {
+    close();
+}
+
+void Database::registerCollation(sqlite3* db) {
+    // Only a UTF-8 registration replaces the built-in NOCASE; a UTF-16 one is accepted and ignored.
+    int rc =
+        sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare, nullptr);
+    if (rc != SQLITE_OK) fail(db, rc, "NOCASE");
+}
+
+void Database::open(const QString& file, const QString& password) {
+    close();
+    QFileInfo fi(file);
+    if (!fi.exists() || !fi.isFile()) throw DbError("Не найден файл базы данных: " + file);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(QString("Не удалось открыть файл базы данных %1: %2").arg(file, msg));
+    }
+    auto refuse = [&](const QString& text) {
+        sqlite3_close(db);
+        throw DbError(text);
+    };
+    if (sqlite3_db_readonly(db, "main") == 1)
+        refuse(
+            QString(
+                "Файл базы данных %1 доступен только для чтения: программе нужно записывать в него")
+                .arg(file));
+    sqlite3_busy_timeout(db, 2000);
+    try {
+        registerCollation(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'password_verifier'", -1, &st,
+                            nullptr);
+    if (rc != SQLITE_OK) {
+        int code = rc & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            refuse(QString("Файл базы данных %1 занят другой программой").arg(file));
+        refuse(QString("Файл %1 не является базой данных программы").arg(file));
+    }
+    QString stored;
+    bool found = false;
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+        stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        found = true;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        refuse(QString("Файл %1 не является базой данных программы").arg(file));
+    if (!found) refuse(QString("В файле базы данных %1 нет проверочной записи пароля").arg(file));
+    if (!Verifier::check(stored, password))
+        refuse(QString("Неверный пароль базы данных %1").arg(file));
+
+    db_ = db;
+    file_ = file;
+}
+
+void Database::openForBuild(const QString& file) {
+    close();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DbError(QString("Не удалось открыть файл базы данных %1: %2").arg(file, msg));
+    }
+    try {
+        registerCollation(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    db_ = db;
+    file_ = file;
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    savepoints_ = 0;
+}
+
+ResultSet Database::select(const QString& sql, const QVariantMap& params) {
+    Statement st(db_, sql, params);
+    ResultSet rs;
+    int n = sqlite3_column_count(st.get());
+    for (int c = 0; c < n; ++c) {
+        rs.columns << QString::fromUtf8(sqlite3_column_name(st.get(), c));
+        const char* t = sqlite3_column_decltype(st.get(), c);
+        rs.declTypes << (t ? QString::fromUtf8(t) : QString());
+    }
+    while (st.step()) {
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c) row[c] = columnValue(st.get(), c);
+        rs.rows.append(std::move(row));
+    }
+    return rs;
+}
+
+int Database::exec(const QString& sql, const QVariantMap& params) {
+    Statement st(db_, sql, params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+qint64 Database::lastInsertId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+void Database::execScript(const QString& sql) {
+    if (!db_) throw DbError("Нет соединения с базой данных");
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(plainMessage(msg));
+    }
+}
+
+void Database::createEmpty(const QString& file) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw DbError(QString("Не удалось создать файл базы данных %1: %2").arg(file, msg));
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    name_ = QString("w%1").arg(++db_.savepoints_);
+    try {
+        db_.exec("SAVEPOINT " + name_);
+    } catch (...) {
+        --db_.savepoints_;
+        throw;
+    }
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    // Undo everything since the savepoint; errors here have nowhere to go.
+    if (db_.handle()) {
+        sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+        sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+    }
+    --db_.savepoints_;
+}
+
+void Transaction::commit() {
+    db_.exec("RELEASE " + name_);
+    done_ = true;
+    --db_.savepoints_;
+}
+
+namespace Verifier {
+QString make(const QString& password) {
+    return PasswordHash::make(password);
+}
+bool check(const QString& stored, const QString& password) {
+    return PasswordHash::verify(stored, password);
+}
+}  // namespace Verifier

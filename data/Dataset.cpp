@@ -1,0 +1,642 @@
+// Snapshot datasets: rows held in memory, a cursor, edit states, writes through bound
+// statements on the row key, master–detail, and the data source that controls follow.
+#include "data/Dataset.h"
+
+namespace {
+
+bool isIntegerType(const QString& decl) {
+    return decl.contains("INT", Qt::CaseInsensitive);
+}
+
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// Equality of two cell values: integers as numbers, everything else as exact text.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (isNull(a) || isNull(b)) return false;
+    bool oa = false, ob = false;
+    qint64 ia = a.toLongLong(&oa), ib = b.toLongLong(&ob);
+    if (oa && ob) return ia == ib;
+    return a.toString() == b.toString();
+}
+
+QString quoted(const QString& name) {
+    QString n = name;
+    n.replace('"', "\"\"");
+    return '"' + n + '"';
+}
+
+}  // namespace
+
+// ---- Field ---------------------------------------------------------------------------
+
+QVariant Field::Value() const {
+    ds_->checkActive();
+    if (index_ < 0 || index_ >= ds_->columns_.size())
+        throw DbError(QString("Поле больше не существует в наборе данных %1").arg(ds_->name_));
+    const QVector<QVariant>* row = ds_->currentRow();
+    return row ? row->value(index_) : QVariant();
+}
+
+QString Field::AsString() const {
+    QVariant v = Value();
+    if (isNull(v)) return QString();
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+qint64 Field::AsInteger() const {
+    QVariant v = Value();
+    if (isNull(v)) return 0;
+    if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
+    bool ok = false;
+    qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+bool Field::IsNull() const {
+    return isNull(Value());
+}
+
+void Field::SetAsString(const QString& v) {
+    SetValue(v);
+}
+void Field::SetAsInteger(qint64 v) {
+    SetValue(QVariant(v));
+}
+void Field::SetValue(const QVariant& v) {
+    ds_->setField(index_, v);
+}
+
+QString Field::FieldName() const {
+    return ds_->columns_.value(index_);
+}
+
+// ---- Dataset -------------------------------------------------------------------------
+
+Dataset::Dataset(Database* db, const QString& name, QObject* parent)
+    : QObject(parent), db_(db), name_(name) {
+    setObjectName(name);
+}
+
+void Dataset::checkActive() const {
+    if (state_ == DsState::Inactive) throw DbError(QString("Набор данных %1 закрыт").arg(name_));
+}
+
+const QVector<QVariant>* Dataset::rowAt(int row) const {
+    if (state_ == DsState::Insert) {
+        if (row == insertAt_) return &buffer_;
+        if (row > insertAt_) --row;
+    } else if (state_ == DsState::Edit && row == cur_) {
+        return &buffer_;
+    }
+    if (row < 0 || row >= visible_.size()) return nullptr;
+    return &rows_[visible_[row]];
+}
+
+const QVector<QVariant>* Dataset::currentRow() const {
+    return cur_ < 0 ? nullptr : rowAt(cur_);
+}
+
+int Dataset::RecordCount() const {
+    if (state_ == DsState::Inactive) return 0;
+    return int(visible_.size()) + (state_ == DsState::Insert ? 1 : 0);
+}
+
+QVariant Dataset::CellValue(int row, int col) const {
+    if (state_ == DsState::Inactive || col < 0 || col >= columns_.size()) return QVariant();
+    const QVector<QVariant>* r = rowAt(row);
+    return r ? r->value(col) : QVariant();
+}
+
+QString Dataset::CellText(int row, int col) const {
+    QVariant v = CellValue(row, col);
+    if (isNull(v)) return QString();
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+int Dataset::FieldIndex(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Field Dataset::FieldByName(const QString& name) {
+    checkActive();
+    int i = FieldIndex(name);
+    if (i < 0) throw DbError(QString("В наборе данных %1 нет поля %2").arg(name_, name));
+    return Field(this, i);
+}
+
+void Dataset::setCursor(int row) {
+    cur_ = row;
+    emit recordChanged();
+}
+
+void Dataset::rebuildVisible(qint64 keepKey) {
+    visible_.clear();
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rowVisible(rows_[i])) visible_.append(i);
+    if (visible_.isEmpty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    int found = -1;
+    if (keepKey != -1 && keyCol_ >= 0) {
+        for (int i = 0; i < visible_.size(); ++i)
+            if (rows_[visible_[i]].value(keyCol_).toLongLong() == keepKey) {
+                found = i;
+                break;
+            }
+    }
+    cur_ = found >= 0 ? found : qBound(0, cur_, int(visible_.size()) - 1);
+    eof_ = bof_ = false;
+}
+
+bool Dataset::rowVisible(const QVector<QVariant>&) const {
+    return true;
+}
+
+void Dataset::Open() {
+    if (Active()) return;
+    ResultSet rs = load();
+    columns_ = rs.columns;
+    types_ = rs.declTypes;
+    rows_ = std::move(rs.rows);
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    insertAt_ = -1;
+    state_ = DsState::Browse;
+    cur_ = 0;
+    rebuildVisible();
+    bof_ = true;
+    emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::Close() {
+    if (!Active()) return;
+    state_ = DsState::Inactive;
+    columns_.clear();
+    types_.clear();
+    rows_.clear();
+    visible_.clear();
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    insertAt_ = -1;
+    cur_ = -1;
+    eof_ = bof_ = true;
+    emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::checkMovable() {
+    if (state_ != DsState::Edit && state_ != DsState::Insert) return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::First() {
+    checkActive();
+    checkMovable();
+    cur_ = visible_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = visible_.isEmpty();
+    emit recordChanged();
+}
+
+void Dataset::Last() {
+    checkActive();
+    checkMovable();
+    cur_ = int(visible_.size()) - 1;
+    eof_ = true;
+    bof_ = visible_.isEmpty();
+    emit recordChanged();
+}
+
+void Dataset::Next() {
+    checkActive();
+    checkMovable();
+    if (visible_.isEmpty()) {
+        eof_ = bof_ = true;
+    } else if (cur_ < visible_.size() - 1) {
+        ++cur_;
+        eof_ = bof_ = false;
+    } else {
+        eof_ = true;
+        bof_ = false;
+    }
+    emit recordChanged();
+}
+
+void Dataset::Prior() {
+    checkActive();
+    checkMovable();
+    if (visible_.isEmpty()) {
+        eof_ = bof_ = true;
+    } else if (cur_ > 0) {
+        --cur_;
+        eof_ = bof_ = false;
+    } else {
+        bof_ = true;
+        eof_ = false;
+    }
+    emit recordChanged();
+}
+
+void Dataset::MoveTo(int row) {
+    checkActive();
+    // Staying on the row being edited is no move: nothing is posted.
+    if (row == cur_ && row >= 0 && row < RecordCount()) return;
+    checkMovable();
+    if (visible_.isEmpty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    } else {
+        int n = int(visible_.size());
+        bof_ = row < 0;
+        eof_ = row >= n;
+        cur_ = qBound(0, row, n - 1);
+    }
+    emit recordChanged();
+}
+
+QVariant Dataset::normalise(int col, const QVariant& v) const {
+    if (isNull(v)) return QVariant();
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::ULong:
+        case QMetaType::Bool:
+            return QVariant(v.toLongLong());
+        default:
+            break;
+    }
+    // Text typed into an integer column: empty means no value, a number is stored as one;
+    // anything else goes as it is, for the database to refuse with a plain message.
+    if (v.typeId() == QMetaType::QString && isIntegerType(types_.value(col))) {
+        QString t = v.toString().trimmed();
+        if (t.isEmpty()) return QVariant();
+        bool ok = false;
+        qint64 n = t.toLongLong(&ok);
+        if (ok) return QVariant(n);
+    }
+    return v;
+}
+
+void Dataset::setField(int col, const QVariant& v) {
+    checkActive();
+    if (col < 0 || col >= columns_.size())
+        throw DbError(QString("Поле больше не существует в наборе данных %1").arg(name_));
+    if (state_ != DsState::Edit && state_ != DsState::Insert)
+        throw DbError(QString("Набор данных %1 не в режиме правки").arg(name_));
+    buffer_[col] = normalise(col, v);
+    changed_[col] = true;
+    modified_ = true;
+    emit recordChanged();
+}
+
+void Dataset::startInsert(int at) {
+    buffer_ = QVector<QVariant>(rowWidth());
+    changed_ = QVector<bool>(rowWidth(), false);
+    modified_ = false;
+    state_ = DsState::Insert;
+    insertAt_ = at;
+    cur_ = at;
+    eof_ = bof_ = false;
+    initNewRow();
+    emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::Edit() {
+    checkActive();
+    if (!canWrite())
+        throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+    if (state_ != DsState::Browse) return;
+    if (visible_.isEmpty()) {
+        startInsert(0);
+        return;
+    }
+    buffer_ = rows_[visible_[cur_]];
+    changed_ = QVector<bool>(rowWidth(), false);
+    modified_ = false;
+    state_ = DsState::Edit;
+    emit stateChanged();
+}
+
+void Dataset::Append() {
+    checkActive();
+    if (!canWrite())
+        throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+    checkMovable();
+    startInsert(int(visible_.size()));
+}
+
+void Dataset::Insert() {
+    checkActive();
+    if (!canWrite())
+        throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+    checkMovable();
+    startInsert(cur_ < 0 ? 0 : cur_);
+}
+
+void Dataset::Post() {
+    checkActive();
+    if (state_ != DsState::Edit && state_ != DsState::Insert) return;
+    if (BeforePost) BeforePost(*this);  // an Abort or an error leaves the row as typed
+    if (state_ == DsState::Edit && !modified_) {
+        state_ = DsState::Browse;
+        buffer_.clear();
+        emit stateChanged();
+        return;
+    }
+    const bool insert = state_ == DsState::Insert;
+    QVector<QVariant> before = insert ? QVector<QVariant>(rowWidth()) : rows_[visible_[cur_]];
+    QVector<QVariant> after = writeRow(insert, before, buffer_, changed_);
+    if (insert) {
+        int at = insertAt_ < visible_.size() ? visible_[insertAt_] : int(rows_.size());
+        rows_.insert(at, after);
+        cur_ = insertAt_;
+    } else {
+        rows_[visible_[cur_]] = after;
+    }
+    state_ = DsState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    insertAt_ = -1;
+    rebuildVisible(keyCol_ >= 0 ? after.value(keyCol_).toLongLong() : -1);
+    emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::Cancel() {
+    checkActive();
+    if (state_ != DsState::Edit && state_ != DsState::Insert) return;
+    const bool insert = state_ == DsState::Insert;
+    state_ = DsState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    if (insert) {
+        cur_ = visible_.isEmpty() ? -1 : qMin(insertAt_, int(visible_.size()) - 1);
+        eof_ = bof_ = visible_.isEmpty();
+    }
+    insertAt_ = -1;
+    emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::Delete() {
+    checkActive();
+    if (!canWrite())
+        throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+    if (state_ == DsState::Insert) {  // a row not yet written: deleting it is dropping it
+        Cancel();
+        return;
+    }
+    if (visible_.isEmpty())
+        throw DbError(QString("Набор данных %1 пуст: удалять нечего").arg(name_));
+    deleteRow(rows_[visible_[cur_]]);
+    const bool wasEdit = state_ == DsState::Edit;
+    state_ = DsState::Browse;
+    buffer_.clear();
+    changed_.clear();
+    modified_ = false;
+    rows_.remove(visible_[cur_]);
+    rebuildVisible();
+    if (wasEdit) emit stateChanged();
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Dataset::Refresh() {
+    checkActive();
+    checkMovable();
+    const QVector<QVariant>* row = currentRow();
+    qint64 key = (row && keyCol_ >= 0) ? row->value(keyCol_).toLongLong() : -1;
+    ResultSet rs = load();
+    columns_ = rs.columns;
+    types_ = rs.declTypes;
+    rows_ = std::move(rs.rows);
+    rebuildVisible(key);
+    emit dataChanged();
+    emit recordChanged();
+}
+
+QVector<QVariant> Dataset::writeRow(bool, const QVector<QVariant>&, const QVector<QVariant>&,
+                                    const QVector<bool>&) {
+    throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+}
+
+void Dataset::deleteRow(const QVector<QVariant>&) {
+    throw DbError(QString("Набор данных %1 доступен только для чтения").arg(name_));
+}
+
+// ---- Query ---------------------------------------------------------------------------
+
+Query::Query(Database* db, const QString& name, QObject* parent) : Dataset(db, name, parent) {}
+
+void Query::SetParam(const QString& name, const QVariant& value) {
+    params_[name.startsWith(':') ? name.mid(1) : name] = value;
+}
+
+ResultSet Query::load() {
+    keyCol_ = -1;
+    return db_->select(sqlText(), params_);
+}
+
+void Query::ExecSQL() {
+    db_->exec(sqlText(), params_);
+}
+
+// ---- Table ---------------------------------------------------------------------------
+
+Table::Table(Database* db, const QString& name, const QString& tableName, QObject* parent)
+    : Dataset(db, name, parent), TableName(tableName) {}
+
+namespace {
+// The row key travels as a hidden last value of each row.
+void moveKeyToEnd(ResultSet& rs) {
+    rs.columns.removeFirst();
+    rs.declTypes.removeFirst();
+    for (auto& r : rs.rows) {
+        QVariant k = r.takeFirst();
+        r.append(k);
+    }
+}
+}  // namespace
+
+ResultSet Table::load() {
+    ResultSet rs = db_->select("SELECT rowid AS \"rowid\", * FROM " + quoted(TableName));
+    moveKeyToEnd(rs);
+    keyCol_ = int(rs.columns.size());
+    return rs;
+}
+
+QVector<QVariant> Table::readRow(qint64 key) {
+    ResultSet rs = db_->select(
+        "SELECT rowid AS \"rowid\", * FROM " + quoted(TableName) + " WHERE rowid = :key",
+        {{"key", key}});
+    if (rs.rows.isEmpty())
+        throw DbError(
+            QString("Запись таблицы %1 не найдена: её удалили, обновите данные").arg(TableName));
+    moveKeyToEnd(rs);
+    return rs.rows.first();
+}
+
+QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
+                                  const QVector<QVariant>& after, const QVector<bool>& changed) {
+    QStringList cols, marks;
+    QVariantMap params;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (!changed.value(i)) continue;
+        QString p = QString("p%1").arg(i);
+        cols << quoted(columns_[i]);
+        marks << ":" + p;
+        params[p] = after[i];
+    }
+    Transaction tr(*db_);
+    qint64 key;
+    if (insert) {
+        QString sql = cols.isEmpty()
+                          ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES RETURNING rowid"
+                          : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") +
+                                ") VALUES (" + marks.join(", ") + ") RETURNING rowid";
+        ResultSet rs = db_->select(sql, params);
+        key = rs.rows.value(0).value(0).toLongLong();
+    } else {
+        key = before.value(keyCol_).toLongLong();
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i) sets << cols[i] + " = " + marks[i];
+            params["key"] = key;
+            ResultSet rs = db_->select("UPDATE " + quoted(TableName) + " SET " + sets.join(", ") +
+                                           " WHERE rowid = :key RETURNING rowid",
+                                       params);
+            if (rs.rows.isEmpty())
+                throw DbError(QString("Запись таблицы %1 не найдена: её удалили, обновите данные")
+                                  .arg(TableName));
+            key = rs.rows.first().value(0).toLongLong();
+        }
+    }
+    QVector<QVariant> row = readRow(key);  // defaults and the new key show at once
+    tr.commit();
+    return row;
+}
+
+void Table::deleteRow(const QVector<QVariant>& row) {
+    Transaction tr(*db_);
+    db_->exec("DELETE FROM " + quoted(TableName) + " WHERE rowid = :key",
+              {{"key", row.value(keyCol_)}});
+    tr.commit();
+}
+
+bool Table::currentMasterValue(QVariant& v) const {
+    if (!master_) return false;
+    Dataset* m = master_->DataSet();
+    if (!m || !m->Active()) return false;
+    if (m->FieldIndex(masterField_) < 0) return false;
+    v = m->FieldByName(masterField_).Value();
+    return !isNull(v);
+}
+
+bool Table::rowVisible(const QVector<QVariant>& row) const {
+    if (!master_) return true;
+    if (!masterValid_) return false;
+    int i = FieldIndex(field_);
+    return i >= 0 && sameValue(row.value(i), masterValue_);
+}
+
+void Table::SetMaster(DataSource* master, const QString& field, const QString& masterField) {
+    if (master_) disconnect(master_, nullptr, this, nullptr);
+    master_ = master;
+    field_ = field;
+    masterField_ = masterField;
+    masterValid_ = currentMasterValue(masterValue_);
+    if (master_) {
+        connect(master_, &DataSource::recordChanged, this, &Table::masterMoved);
+        connect(master_, &DataSource::dataChanged, this, &Table::masterDataChanged);
+    }
+    if (Active()) {
+        cur_ = 0;
+        rebuildVisible();
+        bof_ = true;
+        emit dataChanged();
+        emit recordChanged();
+    }
+}
+
+void Table::masterMoved() {
+    QVariant v;
+    bool valid = currentMasterValue(v);
+    if (valid == masterValid_ && (!valid || sameValue(v, masterValue_))) return;
+    if (!Active()) {
+        masterValid_ = valid;
+        masterValue_ = v;
+        return;
+    }
+    checkMovable();
+    masterValid_ = valid;
+    masterValue_ = v;
+    cur_ = 0;
+    rebuildVisible();
+    bof_ = true;
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Table::masterDataChanged() {
+    // The master was opened, refreshed or written: re-read this view too, so it shows
+    // what the table holds now, and choose its rows by the master's current value.
+    masterValid_ = currentMasterValue(masterValue_);
+    if (!Active()) return;
+    checkMovable();
+    // A closed master or one starting a new row shows no detail rows: nothing to re-read.
+    Dataset* m = master_ ? master_->DataSet() : nullptr;
+    if (m && m->Active() && m->State() != DsState::Insert) {
+        ResultSet rs = load();
+        columns_ = rs.columns;
+        types_ = rs.declTypes;
+        rows_ = std::move(rs.rows);
+    }
+    cur_ = 0;
+    rebuildVisible();
+    bof_ = true;
+    emit dataChanged();
+    emit recordChanged();
+}
+
+void Table::initNewRow() {
+    QVariant v;
+    int i = FieldIndex(field_);
+    if (master_ && i >= 0 && currentMasterValue(v)) {
+        buffer_[i] = v;
+        changed_[i] = true;  // written with the row, but not a change by itself
+    }
+}
+
+// ---- DataSource ----------------------------------------------------------------------
+
+DataSource::DataSource(Dataset* ds, const QString& name, QObject* parent)
+    : QObject(parent), ds_(ds) {
+    setObjectName(name);
+    connect(ds, &Dataset::dataChanged, this, &DataSource::dataChanged);
+    connect(ds, &Dataset::recordChanged, this, &DataSource::recordChanged);
+    connect(ds, &Dataset::stateChanged, this, &DataSource::stateChanged);
+}

@@ -1,0 +1,110 @@
+// The settings file (database and administrator passwords) and Argon2id password hashes.
+#include "data/Settings.h"
+
+#include <sodium.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <mutex>
+
+#include "data/Errors.h"
+
+namespace {
+QString g_fileForTests;
+
+const char* kDbKey = "database/password";
+const char* kAdminKey = "admin/password_hash";
+
+QString readValue(const char* key) {
+    QSettings s(Settings::fileName(), QSettings::IniFormat);
+    return s.value(key).toString();
+}
+
+void writeValue(const char* key, const QString& value) {
+    QString file = Settings::fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(key, value);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            throw AppError("Не удалось записать файл настроек " + file);
+    }
+    // The file holds the database password in clear: readable by its owner only.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void initSodium() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sodium_init() < 0) throw AppError("Не удалось подготовить библиотеку libsodium");
+    });
+}
+}  // namespace
+
+namespace Settings {
+
+QString fileName() {
+    if (!g_fileForTests.isEmpty()) return g_fileForTests;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Trivesta/trivesta.ini";
+}
+
+void setFileForTests(const QString& file) {
+    g_fileForTests = file;
+}
+
+QString databasePassword() {
+    QString v = readValue(kDbKey);
+    return v.isEmpty() ? QString(kDefaultPassword) : v;
+}
+
+void setDatabasePassword(const QString& password) {
+    writeValue(kDbKey, password);
+}
+
+bool checkAdminPassword(const QString& typed) {
+    QString stored = readValue(kAdminKey);
+    if (stored.isEmpty()) return typed == QLatin1String(kDefaultPassword);
+    // Only a hash is accepted as a configured value; anything else matches nothing.
+    return PasswordHash::looksLikeHash(stored) && PasswordHash::verify(stored, typed);
+}
+
+void setAdminPassword(const QString& password) {
+    writeValue(kAdminKey, PasswordHash::make(password));
+}
+
+}  // namespace Settings
+
+namespace PasswordHash {
+
+QString make(const QString& password) {
+    initSodium();
+    QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw AppError("Не хватает памяти для вычисления хэша пароля");
+    sodium_memzero(pw.data(), size_t(pw.size()));
+    return QString::fromLatin1(out);
+}
+
+bool verify(const QString& hash, const QString& password) {
+    initSodium();
+    QByteArray h = hash.toUtf8();
+    if (h.isEmpty() || h.size() >= int(crypto_pwhash_STRBYTES)) return false;
+    QByteArray pw = password.toUtf8();
+    bool ok = crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+    sodium_memzero(pw.data(), size_t(pw.size()));
+    return ok;
+}
+
+bool looksLikeHash(const QString& stored) {
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
+
+}  // namespace PasswordHash

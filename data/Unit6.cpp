@@ -1,0 +1,70 @@
+// The data module: the connection to base.MDB and every named dataset and data source.
+#include "data/Unit6.h"
+
+#include <QCoreApplication>
+
+#include "data/Settings.h"
+
+TDM* DM = nullptr;
+
+namespace {
+QString g_folderForTests;
+}
+
+TDM::TDM(QObject* parent) : QObject(parent) {
+    setObjectName("DM");
+    Database* c = &ADOConnection_base;
+    accounts = new Table(c, "accounts", "accounts", this);
+    DSaccounts = new DataSource(accounts, "DSaccounts", this);
+    ADOTable1 = new Table(c, "ADOTable1", "accounts", this);
+    ADOTable1->SetMaster(DSaccounts, "id", "id");
+    DataSource1 = new DataSource(ADOTable1, "DataSource1", this);
+    seach = new Query(c, "seach", this);
+    seach->SQL << "SELECT * FROM ACCOUNTS";
+    DataSource2 = new DataSource(seach, "DataSource2", this);
+    ADOtest = new Table(c, "ADOtest", "test", this);
+    ADOtest->BeforePost = [this](Dataset& ds) { ADOtestBeforePost(ds); };
+    DStest = new DataSource(ADOtest, "DStest", this);
+    ADOTtemp_test = new Table(c, "ADOTtemp_test", "temp_test", this);
+    DStemp_test = new DataSource(ADOTtemp_test, "DStemp_test", this);
+    ADOQtest = new Query(c, "ADOQtest", this);
+    ADOQuery1 = new Query(c, "ADOQuery1", this);
+    ADOQuery2 = new Query(c, "ADOQuery2", this);
+    ADOQuery3 = new Query(c, "ADOQuery3", this);
+    ADOQuery3->SQL << "SELECT * FROM commands";
+    DataSource3 = new DataSource(ADOQuery3, "DataSource3", this);
+    ADOQexport = new Query(c, "ADOQexport", this);
+    DSexport = new DataSource(ADOQexport, "DSexport", this);
+    if (!DM) DM = this;
+}
+
+TDM::~TDM() {
+    // Datasets first, then the connection they read through.
+    for (Dataset* ds : findChildren<Dataset*>(Qt::FindDirectChildrenOnly)) ds->Close();
+    ADOConnection_base.close();
+    if (DM == this) DM = nullptr;
+}
+
+void TDM::DataModuleCreate() {
+    ADOConnection_base.close();
+    // Nothing here ever asks the user for a name or a password.
+    const QString file = databaseFolder() + "/base.MDB";
+    const QString password = Settings::databasePassword();
+    // The first open connects; a failure at any step leaves the later datasets closed.
+    ADOConnection_base.open(file, password);
+    ADOtest->Open();
+    accounts->Open();
+    ADOTable1->Open();
+}
+
+void TDM::ADOtestBeforePost(Dataset& ds) {
+    if (testBankCheck) testBankCheck(ds);
+}
+
+QString TDM::databaseFolder() {
+    return g_folderForTests.isEmpty() ? QCoreApplication::applicationDirPath() : g_folderForTests;
+}
+
+void TDM::setDatabaseFolderForTests(const QString& folder) {
+    g_folderForTests = folder;
+}

@@ -1,0 +1,42 @@
+// A private copy of the fixture database, a connection to it through the data layer, and a
+// second raw connection for arranging and checking what the datasets wrote.
+#pragma once
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/Database.h"
+#include "data/Dataset.h"
+#include "data/Settings.h"
+
+class DataFixture {
+public:
+    DataFixture() {
+        file = dir.filePath("base.MDB");
+        if (!QFile::copy(TRIVESTA_FIXTURE_DB, file)) qFatal("cannot copy %s", TRIVESTA_FIXTURE_DB);
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db.open(file, Settings::kDefaultPassword);
+        raw.open(file, Settings::kDefaultPassword);
+    }
+
+    QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
+        ResultSet rs = raw.select(sql, params);
+        return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
+    }
+    qint64 count(const QString& table) {
+        return scalar("SELECT count(*) FROM " + table).toLongLong();
+    }
+    qint64 addAccount(const QString& login, const QString& name = "Иван") {
+        raw.exec(
+            "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password) VALUES (:n, "
+            "'Петров', 'ИТ-11', :l, 'x')",
+            {{"n", name}, {"l", login}});
+        return raw.lastInsertId();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    Database db;   // the one the datasets use
+    Database raw;  // arranging and checking
+};

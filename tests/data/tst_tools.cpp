@@ -1,0 +1,285 @@
+// The builder of base.MDB, the password tool and the settings they share with the program.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/Database.h"
+#include "data/Settings.h"
+
+class TestTools : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int code;
+        QString out, err;
+    };
+
+    static Run run(const QString& tool, const QStringList& args, const QByteArray& input = {}) {
+        QProcess p;
+        p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/") + tool, args);
+        if (!p.waitForStarted()) return {-1, {}, "did not start"};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QString schema() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql"); }
+    static QString fixtureSeed() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/tests/fixture"); }
+    static QByteArray bytes(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& file, const QByteArray& text) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static QVariant scalar(const QString& db, const QString& sql,
+                           const QString& password = Settings::kDefaultPassword) {
+        Database d;
+        d.open(db, password);
+        ResultSet rs = d.select(sql);
+        return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
+    }
+
+private slots:
+    void buildsFromSeed() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("sub/base.MDB");
+        Run r = run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains("предупреждение"),
+                 qPrintable(r.err));  // the fixture meets every minimum
+        QCOMPARE(scalar(out, "SELECT count(*) FROM test").toInt(), 102);
+        QCOMPARE(scalar(out, "SELECT count(*) FROM test WHERE glava = 3").toInt(), 12);
+        QCOMPARE(scalar(out, "SELECT count(DISTINCT pravilno) FROM test").toInt(), 5);
+        QCOMPARE(
+            scalar(out,
+                   "SELECT vopros_test FROM test WHERE glava = 3 ORDER BY id_test LIMIT 1 OFFSET 6")
+                .toString(),
+            QString("Вопрос 3.07"));
+        QCOMPARE(scalar(out, "SELECT count(*) FROM commands WHERE id BETWEEN 1 AND 19").toInt(),
+                 19);
+        QCOMPARE(scalar(out, "SELECT command FROM commands WHERE id = 3").toString(),
+                 QString("cd .."));
+        QCOMPARE(scalar(out, "SELECT count(*) FROM accounts").toInt(), 0);
+        // The file holds a salted verifier, never the password itself.
+        QVERIFY(!bytes(out).contains(Settings::kDefaultPassword));
+        QVERIFY(!QFile::exists(out + ".building"));
+    }
+
+    void ownPassword() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("base.MDB");
+        QCOMPARE(run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out,
+                                "--password", "Кот-42"})
+                     .code,
+                 0);
+        QCOMPARE(scalar(out, "SELECT count(*) FROM commands", "Кот-42").toInt(), 19);
+        Database d;
+        QVERIFY_THROWS_EXCEPTION(DbError, d.open(out, Settings::kDefaultPassword));
+    }
+
+    void keepsExistingDatabase() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("base.MDB");
+        QCOMPARE(run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out}).code,
+                 0);
+        {
+            Database d;
+            d.open(out, Settings::kDefaultPassword);
+            d.exec("INSERT INTO accounts (Login) VALUES ('anna')");
+        }
+        const QByteArray before = bytes(out);
+        Run keep = run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out,
+                                  "--if-missing"});
+        QCOMPARE(keep.code, 0);
+        QVERIFY2(keep.out.contains("оставлен"), qPrintable(keep.out));
+        QCOMPARE(bytes(out), before);
+        // Without a flag an existing file is an error, and stays as it was.
+        Run refuse = run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out});
+        QCOMPARE(refuse.code, 1);
+        QVERIFY2(refuse.err.contains("--force"), qPrintable(refuse.err));
+        QCOMPARE(bytes(out), before);
+        // --force builds it afresh.
+        QCOMPARE(
+            run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out, "--force"})
+                .code,
+            0);
+        QCOMPARE(scalar(out, "SELECT count(*) FROM accounts").toInt(), 0);
+    }
+
+    void seedFormat() {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("seed"));
+        write(dir.filePath("seed/a.questions"),
+              "# comment\n\nglava: 2\nq: Первая строка\n  вторая строка\n# a comment inside\na: "
+              "A1\nb: B1\nc: C1\nd: D1\n"
+              "e: E1\nok: E\n\n\nglava: 9\r\nq: Q2\r\na: 1\r\nb: 2\r\nc: 3\r\nd: 4\r\ne: 5\r\nok: "
+              "A\r\n");
+        write(dir.filePath("seed/b.questions"),
+              "glava: 1\nq: Третий\na: a\nb: b\nc: c\nd: d\ne: e\nok: C");
+        write(dir.filePath("seed/commands.tsv"),
+              "# id\tcommand\tdiscription\n1\tls -l\tПодробный список\tс табуляцией\n");
+        const QString out = dir.filePath("base.MDB");
+        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--out", out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // Short banks are built, with a warning that names what falls short.
+        QVERIFY2(r.err.contains("нет команды с id 2"), qPrintable(r.err));
+        QCOMPARE(scalar(out,
+                        "SELECT group_concat(vopros_test, '|') FROM (SELECT vopros_test FROM test "
+                        "ORDER BY id_test)")
+                     .toString(),
+                 QString("Первая строка\nвторая строка|Q2|Третий"));
+        QCOMPARE(scalar(out, "SELECT pravilno || glava FROM test WHERE id_test = 2").toString(),
+                 QString("A9"));
+        QCOMPARE(scalar(out, "SELECT discription FROM commands WHERE id = 1").toString(),
+                 QString("Подробный список\tс табуляцией"));
+    }
+
+    void malformedSeed_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        const QByteArray good = "glava: 1\nq: Q\na: a\nb: b\nc: c\nd: d\ne: e\nok: B\n";
+        QTest::newRow("no ok") << "x.questions"
+                               << good + "\nglava: 1\nq: Q\na: a\nb: b\nc: c\nd: d\ne: e\n"
+                               << "x.questions:10:";
+        QTest::newRow("lower-case letter")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: b") << "x.questions:1:";
+        QTest::newRow("Cyrillic В")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: В") << "x.questions:1:";
+        QTest::newRow("glava not a number")
+            << "x.questions" << QByteArray(good).replace("glava: 1", "glava: one")
+            << "x.questions:1:";
+        QTest::newRow("glava out of range")
+            << "x.questions" << QByteArray(good).replace("glava: 1", "glava: 10")
+            << "x.questions:1:";
+        QTest::newRow("unknown key")
+            << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
+        QTest::newRow("repeated key")
+            << "x.questions" << QByteArray(good).replace("e: e", "a: e") << "x.questions:7:";
+        QTest::newRow("stray continuation") << "x.questions"
+                                            << "  orphan\n" + good << "x.questions:1:";
+        QTest::newRow("too long") << "x.questions"
+                                  << QByteArray(good).replace("a: a", "a: " + QByteArray(2001, 'a'))
+                                  << "x.questions:1:";
+        QTest::newRow("command without tabs")
+            << "commands.tsv" << QByteArray("1\tls\tСписок\n2 pwd Путь\n") << "commands.tsv:2:";
+        QTest::newRow("command id")
+            << "commands.tsv" << QByteArray("x\tls\tСписок\n") << "commands.tsv:1:";
+        QTest::newRow("command twice")
+            << "commands.tsv" << QByteArray("1\tls\tА\n1\tpwd\tБ\n") << "commands.tsv:2:";
+    }
+    void malformedSeed() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("seed"));
+        write(dir.filePath("seed/" + file), text);
+        const QString out = dir.filePath("base.MDB");
+        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--out", out});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(where), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(!QFile::exists(out + ".building"));
+    }
+
+    void badArguments() {
+        QTemporaryDir dir;
+        QCOMPARE(run("mkbase", {"--schema", schema()}).code, 2);
+        QCOMPARE(run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out",
+                                dir.filePath("b"), "--force", "--if-missing"})
+                     .code,
+                 2);
+        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("none"), "--out",
+                               dir.filePath("b")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(!QFile::exists(dir.filePath("b")));
+    }
+
+    void settingsDefaults() {
+        QTemporaryDir dir;
+        Settings::setFileForTests(dir.filePath("t.ini"));
+        QCOMPARE(Settings::fileName(), dir.filePath("t.ini"));
+        QCOMPARE(Settings::databasePassword(), QString("tomatogreen"));
+        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
+        QVERIFY(!Settings::checkAdminPassword("Tomatogreen"));
+        QVERIFY(!Settings::checkAdminPassword("tomatogreen "));
+        QVERIFY(!Settings::checkAdminPassword(""));
+        Settings::setAdminPassword("Пароль-1");
+        QVERIFY(Settings::checkAdminPassword("Пароль-1"));
+        QVERIFY(!Settings::checkAdminPassword("пароль-1"));
+        QVERIFY(!Settings::checkAdminPassword("tomatogreen"));
+        // Only the hash is kept, in a file that only its owner reads.
+        QVERIFY(!QString::fromUtf8(bytes(dir.filePath("t.ini"))).contains("Пароль-1"));
+        QCOMPARE(QFile::permissions(dir.filePath("t.ini")) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        Settings::setDatabasePassword("db-2");
+        QCOMPARE(Settings::databasePassword(), QString("db-2"));
+        // A value that is no hash matches nothing rather than being compared in clear.
+        write(dir.filePath("t.ini"), "[admin]\npassword_hash=plain\n");
+        QVERIFY(!Settings::checkAdminPassword("plain"));
+        Settings::setFileForTests(QString());
+        QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
+    }
+
+    void passwordHashes() {
+        const QString h = PasswordHash::make("секрет");
+        QVERIFY(PasswordHash::looksLikeHash(h));
+        QVERIFY(PasswordHash::verify(h, "секрет"));
+        QVERIFY(!PasswordHash::verify(h, "Секрет"));
+        QVERIFY(h != PasswordHash::make("секрет"));  // salted
+        QVERIFY(!PasswordHash::verify("", "секрет"));
+        QVERIFY(!PasswordHash::verify("$argon2id$broken", "секрет"));
+        QVERIFY(!PasswordHash::looksLikeHash("секрет"));
+    }
+
+    void passwdAdmin() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("t.ini");
+        Run r = run("trivesta-passwd", {"admin", "--settings", ini}, "Новый-1\nНовый-1\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!(r.out + r.err).contains("Новый-1"));
+        Settings::setFileForTests(ini);
+        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        // A mismatch or an empty password changes nothing.
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "a\nb\n").code, 1);
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "\n\n").code, 1);
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "only-once\n").code, 1);
+        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        Settings::setFileForTests(QString());
+    }
+
+    void passwdDatabase() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("t.ini"), db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Run r = run("trivesta-passwd", {"database", "--settings", ini, "--db", db},
+                    "green-2\ngreen-2\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!(r.out + r.err).contains("green-2"));
+        Settings::setFileForTests(ini);
+        QCOMPARE(Settings::databasePassword(), QString("green-2"));
+        QCOMPARE(scalar(db, "SELECT count(*) FROM test", "green-2").toInt(), 102);
+        Database d;
+        QVERIFY_THROWS_EXCEPTION(DbError, d.open(db, Settings::kDefaultPassword));
+        // With the setting out of step with the file, nothing is changed.
+        Settings::setDatabasePassword("wrong");
+        const QByteArray before = bytes(db);
+        r = run("trivesta-passwd", {"database", "--settings", ini, "--db", db}, "x\nx\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Неверный пароль базы данных"), qPrintable(r.err));
+        QCOMPARE(bytes(db), before);
+        Settings::setFileForTests(QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTools)
+#include "tst_tools.moc"
