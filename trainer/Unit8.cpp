@@ -1,6 +1,192 @@
+// The command trainer: type the command described, thirty seconds a game.
 #include "trainer/Unit8.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <chrono>
+
+#include "accounts/Unit2.h"
+#include "app/core/Messages.h"
+#include "data/Unit6.h"
 
 TTrenazher* Trenazher = nullptr;
 
+namespace {
+
+// Arial and Calibri are not installed here; these keep their metrics and look.
+QString sansFamily() {
+    for (const char* f : {"Liberation Sans", "Arimo", "DejaVu Sans"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(f))) return QString::fromLatin1(f);
+    return QStringLiteral("Sans Serif");
+}
+
+void setAutoText(QLabel* l, const QString& text) {
+    l->setText(text);
+    l->adjustSize();
+}
+
+void setStatement(Query* q, const QString& sql) {
+    q->Close();
+    q->SQL.clear();
+    q->ClearParams();
+    q->SQL.append(sql);
+}
+
+}  // namespace
+
+void TEntryEdit::keyPressEvent(QKeyEvent* e) {
+    if (onKeyDown && onKeyDown(e->key(), e->modifiers())) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
 TTrenazher::TTrenazher(QWidget* parent)
-    : TForm("Trenazher", "# Командный тренажер", 500, 250, TForm::Frame::Dialog, TForm::Position::Screen, parent) {}
+    : TForm("Trenazher", "# Командный тренажер", 500, 250, TForm::Frame::Dialog,
+            TForm::Position::Screen, parent) {
+    Trenazher = this;
+    const QString sans = sansFamily();
+
+    sLabelFX1 = place(new QLabel(QStringLiteral("Интерактивное приложение \"Командный тренажер\""), this),
+                      27, 16, 447, 24);
+    sLabelFX1->setObjectName("sLabelFX1");
+    sLabelFX1->setAlignment(Qt::AlignCenter);
+    sLabelFX1->setStyleSheet("QLabel { color: rgb(66, 69, 82); font-weight: bold; font-size: 16px; }");
+
+    sButton1 = place(new QPushButton(QStringLiteral("Старт!"), this), 212, 40, 75, 25);
+    sButton1->setObjectName("sButton1");
+    connect(sButton1, &QPushButton::clicked, this, &TTrenazher::sButton1Click);
+
+    Edit1 = place(new TEntryEdit(this), 21, 72, 457, 49);
+    Edit1->setObjectName("Edit1");
+    Edit1->setFixedHeight(49);
+    Edit1->setStyleSheet(QStringLiteral("QLineEdit { background-color: black; color: silver; "
+                                        "font-family: \"%1\"; font-weight: bold; font-size: 13px; }")
+                             .arg(sans));
+    Edit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) { return Edit1KeyDown(key, shift); };
+
+    sDBMemo1 = place(new TDBMemo("sDBMemo1", DM->DataSource3, "discription", this), 21, 131, 457, 65);
+    sDBMemo1->setReadOnly(true);
+    sDBMemo1->setStyleSheet(
+        "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }");
+
+    const char* labelStyle = "QLabel { color: rgb(66, 69, 82); }";
+    sLabel3 = place(new QLabel(this), 50, 208);
+    sLabel3->setObjectName("sLabel3");
+    sLabel3->setStyleSheet(labelStyle);
+    sLabel4 = place(new QLabel(this), 400, 208);
+    sLabel4->setObjectName("sLabel4");
+    sLabel4->setStyleSheet(labelStyle);
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+
+    sLabel5 = place(new QLabel(this), 167, 208, 162, 25);
+    sLabel5->setObjectName("sLabel5");
+    sLabel5->setAlignment(Qt::AlignCenter);
+    sLabel5->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(66, 69, 82); font-family: \"%1\"; font-size: 13px; }").arg(sans));
+    sLabel5->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(16);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &TTrenazher::Timer1Timer);
+
+    Edit1->setEnabled(false);
+}
+
+void TTrenazher::FormCreate() {
+    command_id = 1;
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+    Edit1->setEnabled(false);
+    sLabel5->hide();
+}
+
+void TTrenazher::pickCommand() {
+    // The clock's nanoseconds, plus a count so that two reseeds never share a seed.
+    static quint32 reseeds = 0;
+    const quint64 ns = quint64(std::chrono::system_clock::now().time_since_epoch().count());
+    const quint32 seed[3] = {quint32(ns), quint32(ns >> 32), ++reseeds};
+    random_ = QRandomGenerator(seed, 3);
+    command_id = int(random_.bounded(1, 20));  // 1 … 19
+}
+
+void TTrenazher::loadCommand() {
+    setStatement(DM->ADOQuery3,
+                 QStringLiteral("SELECT * FROM commands WHERE id = ") + QString::number(command_id) + " ");
+    DM->ADOQuery3->Open();
+}
+
+void TTrenazher::sButton1Click() {
+    countdown.start();
+    Timer1->start();
+    sLabel5->show();
+    Edit1->setEnabled(true);
+    verno = 0;
+    neverno = 0;
+    pickCommand();
+    loadCommand();
+    Edit1->setFocus();
+    Edit1->clear();
+}
+
+bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+
+    Query* q = DM->ADOQuery2;
+    setStatement(q, QStringLiteral("SELECT * FROM commands WHERE command = :cmd AND id = ") +
+                        QString::number(command_id));
+    q->SetParam("cmd", Edit1->text());
+    q->Open();
+    if (q->RecordCount() > 0) {
+        ++verno;
+        setAutoText(sLabel3, QStringLiteral("Верно: ") + QString::number(verno));
+    } else {
+        ++neverno;
+        setAutoText(sLabel4, QStringLiteral("Неверно: ") + QString::number(neverno));
+    }
+    Edit1->clear();
+    pickCommand();
+    loadCommand();
+    return true;
+}
+
+void TTrenazher::Timer1Timer() {
+    const bool over = countdown.tick();
+    if (over) {
+        Timer1->stop();
+        const int s = Trainer::score(verno, neverno);
+        Msg::plain(Trainer::scoreMessage(s));
+        setStatement(DM->ADOQuery3, QStringLiteral("Update accounts set commands_record=") +
+                                        QString::number(s) + QStringLiteral(" where id=") +
+                                        QString::number(Authorization->current_user.user_id));
+        DM->ADOQuery3->ExecSQL();
+        command_id = 1;
+        setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+        setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+        Edit1->setEnabled(false);
+        sLabel5->hide();
+    }
+    ticks_text = Trainer::twoDigits(countdown.ticks);
+    seconds_text = Trainer::twoDigits(countdown.seconds);
+    sLabel5->setText(countdown.label());
+}
+
+void TTrenazher::FormClose() {
+    DM->ADOQuery2->Close();
+    DM->ADOQuery3->Close();
+    Edit1->setEnabled(false);
+    sLabel5->hide();
+    Timer1->stop();
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+}
+
+void TTrenazher::closeEvent(QCloseEvent* e) {
+    FormClose();
+    e->accept();  // hidden, never destroyed
+}

@@ -1,13 +1,61 @@
 // The command trainer: type the command described, thirty seconds a game.
 #pragma once
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include "trainer/Countdown.h"
+#include "widgets/DBControls.h"
 #include "widgets/Form.h"
+
+// The entry box: reports every key press to the window before handling it itself.
+class TEntryEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEntryEdit(QWidget* parent) : QLineEdit(parent) {}
+    std::function<bool(int key, Qt::KeyboardModifiers shift)> onKeyDown;  // true: handled
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
 
 class TTrenazher : public TForm {
     Q_OBJECT
 public:
     explicit TTrenazher(QWidget* parent = nullptr);
     void FormCreate();
+
+    QLabel* sLabelFX1;
+    QPushButton* sButton1;
+    TEntryEdit* Edit1;
+    TDBMemo* sDBMemo1;
+    QLabel* sLabel3;
+    QLabel* sLabel4;
+    QLabel* sLabel5;
+    QTimer* Timer1;
+
+    int command_id = 1;
+    int verno = 0;
+    int neverno = 0;
+    Trainer::Countdown countdown;  // hours, minutes, seconds, ticks
+    QString seconds_text, ticks_text;
+
+    void sButton1Click();
+    // Enter counts an answer; true when the key was handled here.
+    bool Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void Timer1Timer();
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QRandomGenerator random_;
+    void pickCommand();
+    void loadCommand();
 };
 
 extern TTrenazher* Trenazher;

@@ -1,0 +1,100 @@
+// The question draw: which bank questions a new test gets, and copying them into temp_test.
+#include "testing/Draw.h"
+
+#include <chrono>
+
+#include "data/Dataset.h"
+
+namespace Testing {
+
+void ClockRandom::reseed() {
+    // The clock's nanoseconds, plus a count so that two reseeds never share a seed.
+    static quint32 reseeds = 0;
+    const quint64 ns = quint64(std::chrono::system_clock::now().time_since_epoch().count());
+    const quint32 seed[3] = {quint32(ns), quint32(ns >> 32), ++reseeds};
+    gen_ = QRandomGenerator(seed, 3);
+}
+
+int ClockRandom::bounded(int bound) { return int(gen_.bounded(quint32(bound))); }
+
+namespace {
+ClockRandom clockRandom;
+RandomSource* current = nullptr;
+
+void setStatement(Query& q, const QString& sql) {
+    q.Close();
+    q.SQL.clear();
+    q.ClearParams();
+    q.SQL.append(sql);
+}
+}  // namespace
+
+RandomSource& drawRandom() { return current ? *current : clockRandom; }
+void setDrawRandom(RandomSource* source) { current = source; }
+
+int drawSize(bool exam) { return exam ? 40 : 10; }
+
+QString poolStatement(bool exam, int glava) {
+    return exam ? QStringLiteral("SELECT * FROM test")
+                : QStringLiteral("SELECT * FROM test WHERE glava=") + QString::number(glava);
+}
+
+QString fetchStatement(bool exam, int glava, qint64 id) {
+    if (exam) return QStringLiteral("SELECT * FROM test WHERE id_test=") + QString::number(id);
+    return QStringLiteral("SELECT * FROM test WHERE glava=") + QString::number(glava) +
+           QStringLiteral(" and id_test=") + QString::number(id);
+}
+
+QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
+    QVector<qint64> out;
+    const int r = int(ids.size());
+    const int n = qMin(count, r);  // a small pool gives what it has, never past its end
+    out.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const int live = r - k;
+        const int i = rnd.bounded(live);
+        Q_ASSERT(i >= 0 && i < live);
+        out.append(ids[i]);
+        for (int j = i; j < live - 1; ++j) ids[j] = ids[j + 1];
+    }
+    return out;
+}
+
+int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
+                  RandomSource& rnd) {
+    setStatement(clearAndFetch, QStringLiteral("DELETE FROM temp_test"));
+    clearAndFetch.ExecSQL();
+
+    setStatement(pool, poolStatement(exam, glava));
+    pool.Open();
+
+    temp.Close();
+    temp.Open();
+
+    int number = 0;
+    pool.First();
+    QVector<qint64> ids;
+    ids.reserve(pool.RecordCount());
+    rnd.reseed();
+    for (; !pool.Eof(); pool.Next()) ids.append(pool.FieldByName("id_test").AsInteger());
+    // Only the ids are needed from here on; the whole bank need not stay in memory.
+    pool.Close();
+
+    static const char* const copied[] = {"vopros_test", "a", "b", "c", "d", "e", "pravilno"};
+    for (qint64 id : pick(ids, drawSize(exam), rnd)) {
+        setStatement(clearAndFetch, fetchStatement(exam, glava, id));
+        clearAndFetch.Open();
+        for (clearAndFetch.First(); !clearAndFetch.Eof(); clearAndFetch.Next()) {
+            ++number;
+            temp.Append();
+            temp.FieldByName("nomervopros").SetAsInteger(number);
+            for (const char* col : copied)
+                temp.FieldByName(col).SetAsString(clearAndFetch.FieldByName(col).AsString());
+            temp.Post();
+        }
+    }
+    temp.First();
+    return number;
+}
+
+}  // namespace Testing

@@ -1,0 +1,51 @@
+// The question draw: which bank questions a new test gets, and copying them into temp_test.
+#pragma once
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QVector>
+
+class Query;
+class Table;
+
+namespace Testing {
+
+// Where the draw's randomness comes from; tests swap in their own.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void reseed() = 0;
+    // Uniform over 0 … bound − 1 (bound ≥ 1).
+    virtual int bounded(int bound) = 0;
+};
+
+// A pseudo-random generator reseeded from the clock.
+class ClockRandom : public RandomSource {
+public:
+    void reseed() override;
+    int bounded(int bound) override;
+
+private:
+    QRandomGenerator gen_;
+};
+
+// The source the textbook window's draw uses: a ClockRandom unless a test set another.
+RandomSource& drawRandom();
+void setDrawRandom(RandomSource* source);  // nullptr restores the clock source
+
+int drawSize(bool exam);
+QString poolStatement(bool exam, int glava);
+QString fetchStatement(bool exam, int glava, qint64 id);
+
+// Picks `count` ids from the list without repetition: each pick is uniform over the ids
+// not drawn yet, and the gap it leaves is closed by moving the later ones down. A list
+// shorter than `count` gives every id it has.
+QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd);
+
+// The whole draw on the given datasets: empties temp_test, opens the pool, picks, fetches
+// each question and appends it numbered 1, 2, 3 …, then moves to the first row.
+// Returns the number of rows appended.
+int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
+                  RandomSource& rnd);
+
+}  // namespace Testing

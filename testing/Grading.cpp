@@ -1,0 +1,74 @@
+// Grading a finished test: the right count, and what follows from it (messages, the mark,
+// the progress step, the page shown next).
+#include "testing/Grading.h"
+
+#include "data/Dataset.h"
+#include "data/Errors.h"
+
+namespace Testing {
+
+int rightCount(Dataset& temp) {
+    // Read from the rows as held, without moving the cursor: the bound panel would
+    // otherwise redraw every question on the way.
+    if (!temp.Active()) throw DbError(QStringLiteral("Набор данных %1 закрыт").arg(temp.Name()));
+    const int ok = temp.FieldIndex("pravilno");
+    const int answer = temp.FieldIndex("vashotvet");
+    if (ok < 0 || answer < 0) throw DbError(QStringLiteral("В таблице temp_test нет столбцов ответов"));
+    int right = 0;
+    for (int r = 0; r < temp.RecordCount(); ++r)
+        if (temp.CellText(r, ok) == temp.CellText(r, answer)) ++right;
+    return right;
+}
+
+QString gradeWord(bool exam, int right) {
+    const int good = exam ? 30 : 7;
+    const int best = exam ? 35 : 9;
+    if (right >= best) return QStringLiteral("Отлично");
+    if (right >= good) return QStringLiteral("Хорошо");
+    return QStringLiteral("Удовлетворительно");
+}
+
+QString resultMessage(int points, const QString& grade) {
+    return QStringLiteral("Поздравляем! Вы прошли тестирование. ") + QChar(13) +
+           QStringLiteral(" Вы набрали ") + QString::number(points) + QStringLiteral(" баллов ") +
+           QChar(13) + QStringLiteral(" Оценка:  ") + grade;
+}
+
+Outcome outcome(bool exam, int glava, int right, int userId) {
+    Outcome o;
+    const QString id = QString::number(userId);
+    const bool passed = right > 5;
+    if (exam && right > 1) {
+        // The exam's count is kept from 2 right answers on, passed or not.
+        o.markStatement = QStringLiteral("Update accounts set exam=") + QString::number(right) +
+                          QStringLiteral(" where id=") + id;
+        if (passed) o.resultMessage = resultMessage(right, gradeWord(true, right));
+    } else if (!exam && passed) {
+        const int points = right * 10;
+        o.markStatement = QStringLiteral("Update accounts set g") + QString::number(glava) +
+                          QStringLiteral(" = ") + QString::number(points) +
+                          QStringLiteral(" where id=") + id;
+        o.resultMessage = resultMessage(points, gradeWord(false, right));
+    }
+    o.advance = passed;
+    if (!passed) o.failureMessage = kFailureMessage;
+    o.conclusion = exam && passed;
+    return o;
+}
+
+QString progressStatement(int userId) {
+    return QStringLiteral("Update accounts set progress = progress + 1 where id=") +
+           QString::number(userId);
+}
+
+QString accountStatement(int userId) {
+    return QStringLiteral("SELECT * FROM accounts WHERE id=") + QString::number(userId);
+}
+
+QString pageFile(const QString& root, const Outcome& o, int progress) {
+    if (o.conclusion) return root + QStringLiteral("/content/100.html");
+    return root + QStringLiteral("/content/") + QString::number(progress * 10) +
+           QStringLiteral(".html");
+}
+
+}  // namespace Testing

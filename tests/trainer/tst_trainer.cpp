@@ -1,0 +1,278 @@
+// The command trainer window: a game from "Старт!" to the stored score, answers, closing.
+#include "accounts/Unit2.h"
+#include "data/Unit6.h"
+#include "support/TestEnv.h"
+#include "textbook/Unit7.h"
+#include "trainer/Unit8.h"
+
+namespace {
+
+int signIn(TestEnv& env) {
+    const int id = env.addAccount("learner", "secret", 3);
+    env.start();
+    Authorization->current_user.user_id = id;
+    env.sql(QStringLiteral("UPDATE accounts SET commands_record=77 WHERE ID=%1").arg(id));
+    return id;
+}
+
+QVariant stored(TestEnv& env, int id) {
+    return env.scalar(QStringLiteral("SELECT commands_record FROM accounts WHERE ID=%1").arg(id));
+}
+
+QString commandOnShow(TestEnv& env) {
+    return env.scalar("SELECT command FROM commands WHERE id=:id", {{"id", Trenazher->command_id}})
+        .toString();
+}
+
+void type(const QString& text) {
+    QTest::keyClicks(Trenazher->Edit1, text);
+    QTest::keyClick(Trenazher->Edit1, Qt::Key_Return);
+}
+
+void ticks(int n) {
+    for (int i = 0; i < n; ++i) Trenazher->Timer1Timer();
+}
+
+void verifyIdle() {
+    TTrenazher* t = Trenazher;
+    QVERIFY(!t->Edit1->isEnabled());
+    QVERIFY(t->sLabel5->isHidden());
+    QVERIFY(!t->Timer1->isActive());
+    QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
+    QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 0"));
+}
+
+}  // namespace
+
+class TestTrainer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void createdIdleAndLaidOut() {
+        TestEnv env;
+        signIn(env);
+        TTrenazher* t = Trenazher;
+        verifyIdle();
+        QCOMPARE(t->command_id, 1);
+        QCOMPARE(t->size(), QSize(500, 250));
+        QCOMPARE(t->windowTitle(), QStringLiteral("# Командный тренажер"));
+        QCOMPARE(t->sLabelFX1->text(), QStringLiteral("Интерактивное приложение \"Командный тренажер\""));
+        QCOMPARE(t->sLabelFX1->geometry(), QRect(27, 16, 447, 24));
+        QCOMPARE(t->sButton1->geometry(), QRect(212, 40, 75, 25));
+        QCOMPARE(t->sButton1->text(), QStringLiteral("Старт!"));
+        QCOMPARE(t->Edit1->geometry(), QRect(21, 72, 457, 49));
+        QCOMPARE(t->sDBMemo1->geometry(), QRect(21, 131, 457, 65));
+        QVERIFY(t->sDBMemo1->isReadOnly());
+        QCOMPARE(t->sLabel5->geometry(), QRect(167, 208, 162, 25));
+        QCOMPARE(t->sLabel3->pos(), QPoint(50, 208));
+        QCOMPARE(t->sLabel4->pos(), QPoint(400, 208));
+        QCOMPARE(t->Timer1->interval(), 16);
+        QCOMPARE(t->Timer1->timerType(), Qt::PreciseTimer);
+        // The entry box's look: black, silver, bold.
+        t->ensurePolished();
+        t->Edit1->ensurePolished();
+        QCOMPARE(t->Edit1->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(t->Edit1->palette().color(QPalette::Text), QColor(192, 192, 192));
+        QVERIFY(t->Edit1->font().bold());
+    }
+
+    void startShowsACommand() {
+        TestEnv env;
+        signIn(env);
+        TTrenazher* t = Trenazher;
+        click(t->sButton1);
+        QVERIFY(t->Edit1->isEnabled());
+        QVERIFY(!t->sLabel5->isHidden());
+        QVERIFY(t->Timer1->isActive());
+        QVERIFY(t->Edit1->text().isEmpty());
+        QVERIFY(t->command_id >= 1 && t->command_id <= 19);
+        const QString description =
+            env.scalar("SELECT discription FROM commands WHERE id=:id", {{"id", t->command_id}}).toString();
+        QVERIFY(!description.isEmpty());
+        QCOMPARE(t->sDBMemo1->text(), description);
+
+        ticks(1);
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
+        ticks(1255 - 1);
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 09 сек 05 мc "));
+    }
+
+    void eachIdComesUp() {
+        TestEnv env;
+        signIn(env);
+        QSet<int> seen;
+        click(Trenazher->sButton1);
+        for (int i = 0; i < 400 && seen.size() < 19; ++i) {
+            seen.insert(Trenazher->command_id);
+            type("x");
+            QVERIFY(Trenazher->command_id >= 1 && Trenazher->command_id <= 19);
+        }
+        QCOMPARE(seen.size(), 19);
+    }
+
+    // The box always shows what is stored: 10 per right answer, minus 5 per wrong one.
+    void scores_data() {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<int>("score");
+        QTest::newRow("no answers") << 0 << 0 << 0;
+        QTest::newRow("0 right 3 wrong") << 0 << 3 << -15;
+        QTest::newRow("1 right 3 wrong") << 1 << 3 << -5;
+        QTest::newRow("4 right 1 wrong") << 4 << 1 << 35;
+    }
+    void scores() {
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        QFETCH(int, score);
+        TestEnv env;
+        const int id = signIn(env);
+        TTrenazher* t = Trenazher;
+        click(t->sButton1);
+        for (int i = 0; i < right; ++i) type(commandOnShow(env));
+        for (int i = 0; i < wrong; ++i) type("no-such-command");
+        QCOMPARE(t->verno, right);
+        QCOMPARE(t->neverno, wrong);
+        QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: %1").arg(right));
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: %1").arg(wrong));
+
+        bool timerAtBox = true;
+        QVariant storedAtBox;
+        env.onBox = [&](const Msg::Box&) {
+            timerAtBox = t->Timer1->isActive();
+            storedAtBox = stored(env, id);
+        };
+        ticks(1799);
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 00 сек 01 мc "));
+        ticks(1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].kind, Msg::Kind::Plain);
+        QCOMPARE(env.boxes[0].text, QStringLiteral("Ваши очки равны: %1").arg(score));
+        QVERIFY(!timerAtBox);
+        QCOMPARE(storedAtBox.toInt(), 77);  // stored only once the box is closed
+        QCOMPARE(stored(env, id).toInt(), score);
+        verifyIdle();
+        QCOMPARE(t->command_id, 1);
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 00 сек 00 мc "));
+    }
+
+    void enterAndOtherKeys() {
+        TestEnv env;
+        signIn(env);
+        TTrenazher* t = Trenazher;
+        click(t->sButton1);
+        QTest::keyClick(t->Edit1, Qt::Key_Return);  // empty box
+        QCOMPARE(t->neverno, 1);
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 1"));
+
+        const QString cmd = commandOnShow(env);
+        QTest::keyClicks(t->Edit1, cmd);
+        for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Left})
+            QTest::keyClick(t->Edit1, k);
+        QTest::keyClick(t->Edit1, Qt::Key_A, Qt::ShiftModifier);
+        QCOMPARE(t->verno + t->neverno, 1);
+
+        // The keypad's Enter and Enter with a shift key count too.
+        t->Edit1->clear();
+        QTest::keyClicks(t->Edit1, commandOnShow(env));
+        QTest::keyClick(t->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(t->verno, 1);
+        QVERIFY(t->Edit1->text().isEmpty());
+        QTest::keyClicks(t->Edit1, commandOnShow(env));
+        QTest::keyClick(t->Edit1, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(t->verno, 2);
+    }
+
+    void capitalsMatchLowerCase() {
+        TestEnv env;
+        signIn(env);
+        env.sql("UPDATE commands SET command = lower(command)");
+        click(Trenazher->sButton1);
+        const QString cmd = commandOnShow(env);
+        QVERIFY(cmd != cmd.toUpper());
+        type(cmd.toUpper());
+        QCOMPARE(Trenazher->verno, 1);
+        QCOMPARE(Trenazher->neverno, 0);
+    }
+
+    void missingCommandCountsEveryAnswerWrong() {
+        TestEnv env;
+        signIn(env);
+        env.sql("DELETE FROM commands");
+        click(Trenazher->sButton1);
+        QVERIFY(Trenazher->sDBMemo1->text().isEmpty());
+        for (const char* a : {"ls", "", "pwd"}) type(QString::fromLatin1(a));
+        QCOMPARE(Trenazher->verno, 0);
+        QCOMPARE(Trenazher->neverno, 3);
+        QVERIFY(Trenazher->sDBMemo1->text().isEmpty());
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    void typedTextIsOnlyCompared() {
+        TestEnv env;
+        signIn(env);
+        env.sql("UPDATE commands SET command = :c", {{"c", "echo 'a' \"b\""}});
+        click(Trenazher->sButton1);
+        for (const char* a : {"' OR '1'='1", "x' OR 1=1 --", "\"; DELETE FROM commands; --",
+                              "%", "echo 'a' \"b\" OR 1=1"})
+            type(QString::fromLatin1(a));
+        QCOMPARE(Trenazher->verno, 0);
+        QCOMPARE(Trenazher->neverno, 5);
+        QCOMPARE(env.scalar("SELECT count(*) FROM commands").toInt(), 19);
+        type("echo 'a' \"b\"");  // the stored text with its quotes, typed exactly
+        QCOMPARE(Trenazher->verno, 1);
+    }
+
+    void restartDuringGame() {
+        TestEnv env;
+        const int id = signIn(env);
+        TTrenazher* t = Trenazher;
+        click(t->sButton1);
+        type("wrong");
+        type("wrong");
+        ticks(700);
+        click(t->sButton1);
+        QCOMPARE(t->verno, 0);
+        QCOMPARE(t->neverno, 0);
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 2"));  // rewritten by the next answer
+        ticks(1);
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
+        type("wrong");
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 1"));
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(stored(env, id).toInt(), 77);
+        ticks(1799);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(stored(env, id).toInt(), -5);
+    }
+
+    void closeDuringGameStoresNothing() {
+        TestEnv env;
+        const int id = signIn(env);
+        TTrenazher* t = Trenazher;
+        t->Show();
+        click(t->sButton1);
+        type(commandOnShow(env));
+        type("wrong");
+        ticks(300);
+        t->close();
+        QVERIFY(!t->isVisible());
+        verifyIdle();
+        QVERIFY(t->sDBMemo1->text().isEmpty());
+        QVERIFY(!DM->ADOQuery3->Active());
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(stored(env, id).toInt(), 77);
+
+        // Opened again from the textbook window: still idle, and a new game starts afresh.
+        click(Book->sButton6);
+        QVERIFY(t->isVisible());
+        verifyIdle();
+        click(t->sButton1);
+        ticks(1800);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QStringLiteral("Ваши очки равны: 0"));
+        QCOMPARE(stored(env, id).toInt(), 0);
+    }
+};
+
+TRIVESTA_TEST_MAIN(TestTrainer)
+#include "tst_trainer.moc"
