@@ -1,6 +1,87 @@
+// The sign-in window: login and password checked against the accounts, then on to the
+// introduction or the textbook.
 #include "accounts/Unit2.h"
+
+#include "accounts/Buttons.h"
+#include "accounts/Login.h"
+#include "accounts/Unit3.h"
+#include "app/Unit1.h"
+#include "data/Unit6.h"
+#include "textbook/Unit4.h"
+#include "textbook/Unit7.h"
 
 TAuthorization* Authorization = nullptr;
 
 TAuthorization::TAuthorization(QWidget* parent)
-    : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    sLabel1 = place(new QLabel("Логин", this), 16, 8, 31, 13);
+    sLabel1->setObjectName("sLabel1");
+    sLabel2 = place(new QLabel("Пароль", this), 8, 40, 38, 13);
+    sLabel2->setObjectName("sLabel2");
+
+    sEdit1 = place(new QLineEdit(this), 56, 8, 153, 21);
+    sEdit1->setObjectName("sEdit1");
+    sEdit2 = place(new QLineEdit(this), 56, 40, 153, 21);
+    sEdit2->setObjectName("sEdit2");
+    sEdit2->setEchoMode(QLineEdit::Password);
+
+    sButton1 = place(plainButton(new QPushButton("Войти", this), "sButton1"), 56, 72, 75, 25);
+    sButton3 = place(plainButton(new QPushButton("Отмена", this), "sButton3"), 136, 72, 75, 25);
+    sButton2 =
+        place(plainButton(new QPushButton("Регистрация", this), "sButton2"), 56, 104, 153, 25);
+
+    setTabOrder(sEdit1, sEdit2);
+    setTabOrder(sEdit2, sButton1);
+    setTabOrder(sButton1, sButton2);
+    setTabOrder(sButton2, sButton3);
+
+    connect(sButton1, &QPushButton::clicked, this, &TAuthorization::sButton1Click);
+    connect(sButton2, &QPushButton::clicked, this, &TAuthorization::sButton2Click);
+    connect(sButton3, &QPushButton::clicked, this, &TAuthorization::sButton3Click);
+}
+
+void TAuthorization::sButton1Click() {
+    Login::lookup(sEdit1->text());
+    Query* q = DM->seach;
+    if (q->Eof()) return;
+
+    const QString typed = sEdit2->text();
+    const Login::Match m = Login::check(q->FieldByName("Password").AsString(), typed);
+    if (m == Login::Match::No) return;
+
+    const qint64 id = q->FieldByName("ID").AsInteger();
+    if (m == Login::Match::YesLegacy) {
+        // An account from before hashing: keep no plain text, in the file or in seach.
+        Login::rehash(id, typed);
+        q->Close();
+        q->Open();
+        while (!q->Eof() && q->FieldByName("ID").AsInteger() != id) q->Next();  // stay on it
+    }
+
+    current_user.user_id = int(id);
+    current_user.progress = int(q->FieldByName("progress").AsInteger());
+    const QString greeting =
+        Login::greeting(q->FieldByName("Name").AsString(), q->FieldByName("Surname").AsString());
+
+    if (current_user.progress != 0) {
+        Book->Show();
+        Main->hide();
+        hide();
+    } else {
+        Movie->Show();
+        Main->hide();
+        hide();
+        Login::startIntro();
+    }
+    Book->Label2->setText(greeting);
+}
+
+void TAuthorization::sButton2Click() {
+    Registration->Show();
+    close();
+}
+
+void TAuthorization::sButton3Click() {
+    close();
+}

@@ -1,6 +1,115 @@
+// The registration window: five required fields, a free login, the new account appended.
 #include "accounts/Unit3.h"
+
+#include "accounts/Buttons.h"
+#include "accounts/Login.h"
+#include "accounts/Unit2.h"
+#include "accounts/Unit5.h"
+#include "app/Unit1.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "textbook/Unit4.h"
+#include "textbook/Unit7.h"
 
 TRegistration* Registration = nullptr;
 
+namespace {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w,
+              int h) {
+    auto* lb = place(new QLabel(text, parent), l, t, w, h);
+    lb->setObjectName(name);
+    return lb;
+}
+QLineEdit* edit(QWidget* parent, const QString& name, int l, int t, int w, int h) {
+    auto* e = place(new QLineEdit(parent), l, t, w, h);
+    e->setObjectName(name);
+    return e;
+}
+}  // namespace
+
 TRegistration::TRegistration(QWidget* parent)
-    : TForm("Registration", "Регистрация", 266, 293, TForm::Frame::Dialog, TForm::Position::Screen, parent) {}
+    : TForm("Registration", "Регистрация", 266, 293, TForm::Frame::Dialog, TForm::Position::Screen,
+            parent) {
+    sStickyLabel1 = label(this, "sStickyLabel1", "Имя ", 60, 20, 25, 13);
+    sStickyLabel2 = label(this, "sStickyLabel2", "Фамилия ", 36, 52, 52, 13);
+    sStickyLabel3 = label(this, "sStickyLabel3", "Группа ", 52, 84, 38, 13);
+    sLabel4 = label(this, "sLabel4", "Учетные данные", 96, 112, 85, 13);
+    sStickyLabel4 = label(this, "sStickyLabel4", "Логин ", 52, 140, 34, 13);
+    sStickyLabel5 = label(this, "sStickyLabel5", "Пароль ", 44, 172, 41, 13);
+
+    sEdit1 = edit(this, "sEdit1", 87, 16, 121, 21);
+    sEdit2 = edit(this, "sEdit2", 90, 48, 119, 21);
+    sEdit3 = edit(this, "sEdit3", 92, 80, 117, 21);
+    sEdit4 = edit(this, "sEdit4", 88, 136, 121, 21);
+    sEdit5 = edit(this, "sEdit5", 87, 168, 121, 21);
+    sEdit5->setEchoMode(QLineEdit::Password);
+
+    sButton1 =
+        place(plainButton(new QPushButton("Зарегистрировать", this), "sButton1"), 32, 232, 121, 25);
+    sCheckBox1 = new QCheckBox("Начать обучение", this);
+    sCheckBox1->setObjectName("sCheckBox1");
+    // 110 px holds the caption in the original's font; ours may need a few more.
+    place(sCheckBox1, 88, 200, qMax(110, sCheckBox1->sizeHint().width()), 19);
+    sButton2 = place(plainButton(new QPushButton("Отмена", this), "sButton2"), 160, 232, 81, 25);
+
+    setTabOrder(sEdit1, sEdit2);
+    setTabOrder(sEdit2, sEdit3);
+    setTabOrder(sEdit3, sEdit4);
+    setTabOrder(sEdit4, sEdit5);
+    setTabOrder(sEdit5, sButton1);
+    setTabOrder(sButton1, sCheckBox1);
+    setTabOrder(sCheckBox1, sButton2);
+
+    connect(sButton1, &QPushButton::clicked, this, &TRegistration::sButton1Click);
+    connect(sButton2, &QPushButton::clicked, this, &TRegistration::sButton2Click);
+}
+
+void TRegistration::sButton1Click() {
+    // A text of spaces counts as filled.
+    for (QLineEdit* e : {sEdit1, sEdit2, sEdit3, sEdit4, sEdit5}) {
+        if (e->text().isEmpty()) {
+            Correct->Show();
+            return;
+        }
+    }
+
+    Login::lookup(sEdit4->text());
+    if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
+        Correct->Show();
+        return;
+    }
+
+    Table* t = DM->accounts;
+    t->Append();
+    try {
+        t->FieldByName("Name").SetAsString(sEdit1->text());
+        t->FieldByName("Surname").SetAsString(sEdit2->text());
+        t->FieldByName("Group").SetAsString(sEdit3->text());
+        t->FieldByName("Login").SetAsString(sEdit4->text());
+        t->FieldByName("Password").SetAsString(PasswordHash::make(sEdit5->text()));
+        t->Post();
+    } catch (...) {
+        // No half-made account stays pending behind the error box.
+        if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
+        throw;
+    }
+
+    if (sCheckBox1->isChecked()) {
+        Main->hide();
+        hide();
+        Movie->Show();
+        Login::startIntro();
+    }
+
+    Login::lookup(sEdit4->text());
+    Authorization->current_user.user_id = int(DM->seach->FieldByName("ID").AsInteger());
+    Authorization->current_user.progress = int(DM->seach->FieldByName("progress").AsInteger());
+
+    Book->Label2->setText(
+        Login::greeting(t->FieldByName("Name").AsString(), t->FieldByName("Surname").AsString()));
+    hide();
+}
+
+void TRegistration::sButton2Click() {
+    hide();
+}

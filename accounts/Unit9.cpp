@@ -1,6 +1,57 @@
+// The profile window: every control follows seach, the row of the last login look-up.
 #include "accounts/Unit9.h"
+
+#include <QHeaderView>
+
+#include "accounts/Buttons.h"
+#include "data/Unit6.h"
 
 TInfoprof* Infoprof = nullptr;
 
+namespace {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w,
+              int h) {
+    auto* lb = place(new QLabel(text, parent), l, t, w, h);
+    lb->setObjectName(name);
+    return lb;
+}
+}  // namespace
+
 TInfoprof::TInfoprof(QWidget* parent)
-    : TForm("Infoprof", "Информация о профиле", 734, 159, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("Infoprof", "Информация о профиле", 734, 159, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    DataSource* src = DM ? DM->DataSource2 : nullptr;
+
+    sStickyLabel2 = label(this, "sStickyLabel2", "Фамилия", 96, 9, 49, 13);
+    sStickyLabel1 = label(this, "sStickyLabel1", "Имя ", 295, 9, 25, 13);
+    sStickyLabel3 = label(this, "sStickyLabel3", "Группа", 489, 9, 35, 13);
+
+    sDBEdit2 = place(new TDBEdit("sDBEdit2", src, "Surname", this), 96, 24, 185, 21);
+    sDBEdit1 = place(new TDBEdit("sDBEdit1", src, "Name", this), 295, 24, 178, 21);
+    sDBEdit3 = place(new TDBEdit("sDBEdit3", src, "Group", this), 489, 24, 121, 21);
+    for (TDBEdit* e : {sDBEdit1, sDBEdit2, sDBEdit3}) e->setReadOnly(true);
+
+    QVector<GridColumn> cols;
+    for (int i = 1; i <= 8; ++i)
+        cols.push_back({"g" + QString::number(i), "Глава " + QString::number(i), 64});
+    cols.push_back({"exam", "Экзамен", 64});
+    cols.push_back({"commands_record", "Очки по командам", 115});
+    TDBGrid::Options opts;
+    opts.titles = true;
+    opts.indicator = true;
+    opts.readOnly = true;
+    sDBGrid1 = place(new TDBGrid("sDBGrid1", src, cols, opts, this), 8, 56, 721, 65);
+    sDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    sButton1 = place(plainButton(new QPushButton("ОК", this), "sButton1"), 320, 128, 75, 25);
+    connect(sButton1, &QPushButton::clicked, this, &TInfoprof::sButton1Click);
+
+    setTabOrder(sDBEdit1, sDBEdit2);
+    setTabOrder(sDBEdit2, sDBEdit3);
+    setTabOrder(sDBEdit3, sButton1);
+    setTabOrder(sButton1, sDBGrid1);
+}
+
+void TInfoprof::sButton1Click() {
+    hide();
+}

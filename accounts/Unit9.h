@@ -1,12 +1,27 @@
 // The profile window: the learner's name, group and results, read-only.
 #pragma once
 
+#include <QLabel>
+#include <QPushButton>
+
+#include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
 class TInfoprof : public TForm {
     Q_OBJECT
 public:
     explicit TInfoprof(QWidget* parent = nullptr);
+
+    QLabel* sStickyLabel2;
+    QLabel* sStickyLabel1;
+    QLabel* sStickyLabel3;
+    TDBEdit* sDBEdit2;  // Surname
+    TDBEdit* sDBEdit1;  // Name
+    TDBEdit* sDBEdit3;  // Group
+    TDBGrid* sDBGrid1;
+    QPushButton* sButton1;
+
+    void sButton1Click();
 };
 
 extern TInfoprof* Infoprof;

@@ -1,0 +1,11 @@
+// Buttons of the account windows: neither Enter nor Escape presses them.
+#pragma once
+
+#include <QPushButton>
+
+inline QPushButton* plainButton(QPushButton* b, const QString& name) {
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}

@@ -1,0 +1,46 @@
+#include "accounts/Login.h"
+
+#include "app/core/Globals.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "textbook/Unit4.h"
+
+namespace Login {
+
+void lookup(const QString& login) {
+    Query* q = DM->seach;
+    q->Close();
+    q->SQL.clear();
+    q->ClearParams();
+    q->SQL.append("SELECT * FROM accounts WHERE Login = :login");
+    q->SetParam("login", login);
+    q->Open();
+}
+
+Match check(const QString& stored, const QString& typed) {
+    if (stored.isEmpty() || typed.isEmpty()) return Match::No;
+    if (PasswordHash::looksLikeHash(stored))
+        return PasswordHash::verify(stored, typed) ? Match::Yes : Match::No;
+    return stored == typed ? Match::YesLegacy : Match::No;
+}
+
+void rehash(qint64 id, const QString& password) {
+    Query* q = DM->ADOQuery1;
+    q->Close();
+    q->SQL.clear();
+    q->ClearParams();
+    q->SQL.append("UPDATE accounts SET Password = :hash WHERE id=" + QString::number(id));
+    q->SetParam("hash", PasswordHash::make(password));
+    q->ExecSQL();
+}
+
+QString greeting(const QString& name, const QString& surname) {
+    return "Здравствуйте, " + name + " " + surname + "!";
+}
+
+void startIntro() {
+    Movie->webbrowser->Navigate(path + "/content/intro.html");
+    Movie->Timer1->start();
+}
+
+}  // namespace Login
