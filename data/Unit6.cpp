@@ -40,7 +40,14 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 
 TDM::~TDM() {
     // Datasets first, then the connection they read through.
-    for (Dataset* ds : findChildren<Dataset*>(Qt::FindDirectChildrenOnly)) ds->Close();
+    // A detail re-reads when its master closes; at exit nothing may throw out of here.
+    for (Dataset* ds : findChildren<Dataset*>(Qt::FindDirectChildrenOnly)) ds->blockSignals(true);
+    for (Dataset* ds : findChildren<Dataset*>(Qt::FindDirectChildrenOnly)) {
+        try {
+            ds->Close();
+        } catch (...) {
+        }
+    }
     ADOConnection_base.close();
     if (DM == this) DM = nullptr;
 }

@@ -22,6 +22,8 @@ private:
     QPointer<DataSource> src_;
     QString field_;
     bool loading_ = false;
+    bool writing_ = false;  // our own write is under way: its echo must not reset the text
+    void write(const QString& text);
 };
 
 class TDBMemo : public QPlainTextEdit {
@@ -36,11 +38,14 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;  // a cursor set on the memo applies to its text area too
 
 private:
     QPointer<DataSource> src_;
     QString field_;
     bool loading_ = false;
+    bool writing_ = false;  // our own write is under way: its echo must not reset the text
+    void write(const QString& text);
 };
 
 class TDBComboBox : public QComboBox {
@@ -55,6 +60,8 @@ private:
     QPointer<DataSource> src_;
     QString field_;
     bool loading_ = false;
+    bool writing_ = false;  // our own write is under way: its echo must not reset the text
+    void write(const QString& text);
 };
 
 struct GridColumn {
@@ -73,32 +80,44 @@ public:
         bool indicator = true;  // the row indicator column at the left
         bool readOnly = false;  // no editing in place
     };
-    TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>& columns,
-            Options opts, QWidget* parent);
+    TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>& columns, Options opts,
+            QWidget* parent);
     DatasetModel* datasetModel() const { return model_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;  // Ctrl+Delete asks "Delete record?" when editable
+    // After the view has committed an open editor into the old row, moves the dataset.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     DatasetModel* model_;
     QPointer<DataSource> src_;
+    bool readOnly_ = false;
+    bool syncing_ = false;  // the grid is being moved to the dataset's row
+    void followDataset();
+    void rowChosen(int row);
 };
 
 class TDBNavigator : public QWidget {
     Q_OBJECT
 public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
-    TDBNavigator(const QString& name, DataSource* src, const QVector<Button>& buttons,
-                 bool hints, QWidget* parent);
+    Q_ENUM(Button)
+    TDBNavigator(const QString& name, DataSource* src, const QVector<Button>& buttons, bool hints,
+                 QWidget* parent);
     QToolButton* button(Button b) const;  // nullptr when not shown
-    void BtnClick(Button b);               // what a click on that button does
+    void BtnClick(Button b);              // what a click on that button does
+    QSize sizeHint() const override;      // 25 × 25 a button
 
 signals:
     void clickedButton(TDBNavigator::Button b);  // after the operation succeeded
 
 private:
     QPointer<DataSource> src_;
-    QVector<QToolButton*> buttons_;
+    QVector<QToolButton*> buttons_;  // by Button, nullptr when not shown
+    QVector<Button> shown_;          // in the order shown
     void updateEnabled();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;  // the buttons share the width evenly
 };

@@ -1,0 +1,65 @@
+// The program's look: the application font, palette and one style sheet from the resources.
+#include "widgets/Skin.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace {
+
+// A sans with Arial's metrics, so texts sized for the small dialog font fit their labels.
+QString uiFamily() {
+    const QStringList families = QFontDatabase::families();
+    for (const char* f : {"Liberation Sans", "Arimo", "DejaVu Sans"})
+        if (families.contains(QString::fromLatin1(f))) return QString::fromLatin1(f);
+    return QFont().family();
+}
+
+}  // namespace
+
+static void initSkinResource() {
+    // The style sheet lives in a static library: its resource must be registered by hand.
+    Q_INIT_RESOURCE(skin);
+}
+
+namespace Skin {
+
+void apply(QApplication& app) {
+    initSkinResource();
+    if (QStyle* s = QStyleFactory::create("Fusion")) app.setStyle(s);
+
+    const QString family = uiFamily();
+    // Windows name the fonts of the other platform; give them the metric-compatible one.
+    for (const char* name : {"MS Sans Serif", "Tahoma", "Calibri", "Arial", "Verdana"})
+        QFont::insertSubstitution(QString::fromLatin1(name), family);
+
+    QFont f(family);
+    f.setPixelSize(11);
+    app.setFont(f);
+
+    QPalette p = app.palette();
+    const QColor window(228, 233, 241), label(66, 69, 82), edit(242, 242, 245);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, label);
+    p.setColor(QPalette::Base, edit);
+    p.setColor(QPalette::AlternateBase, QColor(246, 247, 250));
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Button, QColor(232, 237, 245));
+    p.setColor(QPalette::ButtonText, QColor(33, 38, 52));
+    p.setColor(QPalette::Highlight, QColor(86, 116, 160));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 154, 164));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 134, 144));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 156, 168));
+    app.setPalette(p);
+
+    QFile qss(QStringLiteral(":/widgets/skin.qss"));
+    if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+}
+
+}  // namespace Skin
