@@ -1,6 +1,222 @@
 #include "admin/Unit10.h"
 
+#include <QCloseEvent>
+#include <QDir>
+
+#include "admin/BankCheck.h"
+#include "admin/MarksSheet.h"
+#include "admin/Workbook.h"
+#include "app/Unit1.h"
+#include "app/core/Messages.h"
+#include "data/Errors.h"
+#include "data/Unit6.h"
+#include "textbook/Unit7.h"
+
 Ttestredaktor* testredaktor = nullptr;
 
+namespace {
+
+// A label at its designed place. Our font is not the one the layout was drawn with, so
+// a text that does not fit grows its label about the designed centre rather than clip.
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
+              int width = -1, int height = 13) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    const QSize hint = l->sizeHint();
+    if (width < 0) width = hint.width();
+    if (hint.width() > width) {
+        left -= (hint.width() - width) / 2;
+        width = hint.width();
+    }
+    height = qMax(height, hint.height());
+    l->setGeometry(left, top, width, height);
+    return l;
+}
+
+// A label that sits on the left of its edit, right-aligned against it, and moves with it.
+QLabel* stickyLabel(QWidget* parent, const char* name, const QString& text, QWidget* edit) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QSize hint = l->sizeHint();
+    l->setGeometry(edit->x() - 6 - hint.width(), edit->y() + (edit->height() - hint.height()) / 2,
+                   hint.width(), hint.height());
+    return l;
+}
+
+template <class W>
+W* named(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
 Ttestredaktor::Ttestredaktor(QWidget* parent)
-    : TForm("testredaktor", "Администрирование", 940, 627, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("testredaktor", "Администрирование", 940, 627, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    testredaktor = this;
+    buildBankEditor();
+    buildUsers();
+    if (DM) DM->testBankCheck = [](Dataset& ds) { testredaktor->checkQuestion(ds); };
+}
+
+Ttestredaktor::~Ttestredaktor() {
+    if (DM) DM->testBankCheck = nullptr;
+    if (testredaktor == this) testredaktor = nullptr;
+}
+
+void Ttestredaktor::buildBankEditor() {
+    sGroupBox1 =
+        place(named(new QGroupBox("Редактирование тестов", this), "sGroupBox1"), 8, 8, 505, 609);
+    QWidget* g = sGroupBox1;
+    DataSource* src = DM->DStest;
+
+    DBGrid1 = place(
+        new TDBGrid("DBGrid1", src, {{"vopros_test", "Текст вопроса", 405}, {"glava", "Глава", 40}},
+                    TDBGrid::Options{}, g),
+        8, 24, 481, 115);
+    sDBNavigator1 =
+        place(new TDBNavigator("sDBNavigator1", src,
+                               {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
+                                TDBNavigator::Last, TDBNavigator::Insert, TDBNavigator::Delete,
+                                TDBNavigator::Post, TDBNavigator::Cancel, TDBNavigator::Refresh},
+                               true, g),
+              113, 142);
+
+    sDBMemo1 = place(new TDBMemo("sDBMemo1", src, "vopros_test", g), 8, 173, 481, 84);
+    struct Answer {
+        TDBMemo** memo;
+        QLabel** label;
+        const char* memoName;
+        const char* labelName;
+        const char* field;
+        const char* caption;
+        int left, top, width;
+    };
+    // The first letter is the Cyrillic А, the others Latin.
+    const Answer answers[] = {
+        {&sDBMemo2, &sLabel4, "sDBMemo2", "sLabel4", "a", "А)", 25, 272, 464},
+        {&sDBMemo3, &sLabel5, "sDBMemo3", "sLabel5", "b", "B)", 25, 332, 464},
+        {&sDBMemo4, &sLabel6, "sDBMemo4", "sLabel6", "c", "C)", 25, 392, 464},
+        {&sDBMemo5, &sLabel7, "sDBMemo5", "sLabel7", "d", "D)", 24, 452, 465},
+        {&sDBMemo6, &sLabel8, "sDBMemo6", "sLabel8", "e", "E)", 25, 511, 464},
+    };
+    for (const Answer& a : answers) {
+        *a.memo = place(new TDBMemo(a.memoName, src, a.field, g), a.left, a.top, a.width, 50);
+        *a.label = label(g, a.labelName, a.caption, 7, a.top + 2);
+    }
+
+    sDBComboBox1 =
+        place(new TDBComboBox("sDBComboBox1", src, "pravilno", {"", "A", "B", "C", "D", "E"}, g),
+              96, 580, 145, 21);
+    sDBComboBox2 = place(new TDBComboBox("sDBComboBox2", src, "glava",
+                                         {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, g),
+                         268, 580, 145, 21);
+    sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
+    sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
+}
+
+void Ttestredaktor::buildUsers() {
+    sGroupBox2 = place(named(new QGroupBox("Пользователи", this), "sGroupBox2"), 528, 8, 401, 609);
+    QWidget* g = sGroupBox2;
+    DataSource* src = DM->DSaccounts;
+
+    sDBGrid1 =
+        place(new TDBGrid("sDBGrid1", src, {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}},
+                          TDBGrid::Options{}, g),
+              16, 24, 369, 113);
+    sDBNavigator2 =
+        place(new TDBNavigator("sDBNavigator2", src,
+                               {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
+                                TDBNavigator::Last, TDBNavigator::Delete, TDBNavigator::Refresh},
+                               false, g),
+              72, 144);
+    // Refresh re-reads the marks view too: the detail view re-reads itself whenever its
+    // master is refreshed, so marks written during the run show without a restart.
+
+    sLabel2 = label(g, "sLabel2", "Учетные данные пользователя", 112, 176, 161);
+    sDBEdit1 = place(new TDBEdit("sDBEdit1", src, "Name", g), 112, 200, 161, 21);
+    sDBEdit2 = place(new TDBEdit("sDBEdit2", src, "Surname", g), 112, 232, 161, 21);
+    sDBEdit3 = place(new TDBEdit("sDBEdit3", src, "Group", g), 112, 264, 161, 21);
+    sStickyLabel1 = stickyLabel(g, "sStickyLabel1", "Имя", sDBEdit1);
+    sStickyLabel2 = stickyLabel(g, "sStickyLabel2", "Фамилия", sDBEdit2);
+    sStickyLabel3 = stickyLabel(g, "sStickyLabel3", "Группа", sDBEdit3);
+
+    sLabel1 = label(g, "sLabel1", "Успеваемасть по результатам тестирования изученных глав:", 40,
+                    304, 316);
+    QVector<GridColumn> marks;
+    for (int i = 1; i <= 8; ++i)
+        marks.push_back({QString("g%1").arg(i), QString("Глава %1").arg(i), 45});
+    TDBGrid::Options ro;
+    ro.readOnly = true;
+    sDBGrid2 = place(new TDBGrid("sDBGrid2", DM->DataSource1, marks, ro, g), 8, 328, 385, 41);
+    sLabel3 = label(g, "sLabel3", "Оценки представлены в баллах по каждой главе", 64, 400, 252);
+
+    sDBEdit4 = place(new TDBEdit("sDBEdit4", src, "exam", g), 224, 432, 57, 21);
+    sStickyLabel4 = stickyLabel(g, "sStickyLabel4", "Экзаменационные баллы", sDBEdit4);
+    for (TDBEdit* e : {sDBEdit1, sDBEdit2, sDBEdit3, sDBEdit4}) e->setReadOnly(true);
+
+    sButton1 =
+        place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
+    sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
+    sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
+    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
+    connect(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
+}
+
+void Ttestredaktor::checkQuestion(Dataset&) {
+    const auto& rules = BankCheck::rules();
+    QVector<QWidget*> controls;
+    QStringList texts;
+    for (const BankCheck::Rule& r : rules) {
+        QWidget* w = findChild<QWidget*>(r.control);
+        controls << w;
+        if (auto* m = qobject_cast<TDBMemo*>(w))
+            texts << m->text();
+        else if (auto* c = qobject_cast<TDBComboBox*>(w))
+            texts << c->text();
+        else
+            texts << QString();
+    }
+    const int i = BankCheck::firstEmpty(texts);
+    if (i < 0) return;
+    Msg::info(QString::fromUtf8(rules[i].message));
+    if (controls[i]) controls[i]->setFocus();
+    throw Abort();
+}
+
+void Ttestredaktor::sButton1Click() {
+    Query* q = DM->ADOQexport;
+    q->Close();
+    q->SQL.clear();
+    q->SQL << "SELECT * FROM accounts";
+    q->Open();
+    const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
+
+    const QString file = Workbook::reserveFile(Workbook::exportFolder());
+    Workbook::write(file, MarksSheet::headers(), rows);
+    if (!Workbook::open(file))
+        throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
+                               "не найдено приложение для электронных таблиц.")
+                           .arg(QDir::toNativeSeparators(file)));
+}
+
+void Ttestredaktor::sButton2Click() {
+    // The textbook's exit question decides: Yes ends the program, No leaves every window
+    // as it is. It is asked even while the textbook is hidden.
+    Book->closeWindow();
+}
+
+void Ttestredaktor::sButton3Click() {
+    hide();
+    Main->Show();
+}
+
+void Ttestredaktor::closeEvent(QCloseEvent* e) {
+    // The start window is hidden while this one is shown; without it nothing would be left
+    // on the screen.
+    Main->Show();
+    e->accept();
+}

@@ -1,12 +1,76 @@
-// The administration window: the question bank editor, the learners and their marks, export.
+// The administration window: the question bank editor on the left; the learners, their
+// marks, the export of all marks and the way out on the right.
 #pragma once
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "widgets/DBControls.h"
 #include "widgets/Form.h"
+
+class Dataset;
 
 class Ttestredaktor : public TForm {
     Q_OBJECT
 public:
     explicit Ttestredaktor(QWidget* parent = nullptr);
+    ~Ttestredaktor() override;
+
+    // "Редактирование тестов"
+    QGroupBox* sGroupBox1;
+    TDBGrid* DBGrid1;
+    TDBNavigator* sDBNavigator1;
+    TDBMemo* sDBMemo1;
+    TDBMemo* sDBMemo2;
+    TDBMemo* sDBMemo3;
+    TDBMemo* sDBMemo4;
+    TDBMemo* sDBMemo5;
+    TDBMemo* sDBMemo6;
+    QLabel* sLabel4;   // "А)"
+    QLabel* sLabel5;   // "B)"
+    QLabel* sLabel6;   // "C)"
+    QLabel* sLabel7;   // "D)"
+    QLabel* sLabel8;   // "E)"
+    QLabel* sLabel9;   // "Правильный ответ"
+    QLabel* sLabel10;  // "Глава"
+    TDBComboBox* sDBComboBox1;
+    TDBComboBox* sDBComboBox2;
+
+    // "Пользователи"
+    QGroupBox* sGroupBox2;
+    TDBGrid* sDBGrid1;
+    TDBNavigator* sDBNavigator2;
+    QLabel* sLabel2;
+    TDBEdit* sDBEdit1;
+    TDBEdit* sDBEdit2;
+    TDBEdit* sDBEdit3;
+    TDBEdit* sDBEdit4;
+    QLabel* sStickyLabel1;
+    QLabel* sStickyLabel2;
+    QLabel* sStickyLabel3;
+    QLabel* sStickyLabel4;
+    QLabel* sLabel1;
+    TDBGrid* sDBGrid2;
+    QLabel* sLabel3;
+    QPushButton* sButton1;
+    QPushButton* sButton3;
+    QPushButton* sButton2;
+
+    void sButton1Click();  // "Вывод данных в MS Exel"
+    void sButton2Click();  // "Выход"
+    void sButton3Click();  // "Главное меню"
+
+    // Runs before every save of a question: refuses it, silently after its message, while
+    // a field is empty.
+    void checkQuestion(Dataset& ds);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildBankEditor();
+    void buildUsers();
 };
 
 extern Ttestredaktor* testredaktor;

@@ -1,6 +1,60 @@
 #include "admin/Unit11.h"
 
+#include <QProxyStyle>
+
+#include "admin/Unit10.h"
+#include "app/Unit1.h"
+#include "app/core/Messages.h"
+#include "data/Settings.h"
+
 TPassword* Password = nullptr;
 
+namespace {
+// The application's style, with "*" as the mask of a password edit. (A style sheet hint
+// would be lost under the application's own style sheet.)
+class StarMask : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+}  // namespace
+
 TPassword::TPassword(QWidget* parent)
-    : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    Password = this;
+
+    sEdit1 = place(new QLineEdit(this), 48, 16, 169, 21);
+    sEdit1->setObjectName("sEdit1");
+    // Each typed character shows as "*", not the style's bullet.
+    auto* stars = new StarMask;
+    stars->setParent(sEdit1);
+    sEdit1->setStyle(stars);
+    sEdit1->setEchoMode(QLineEdit::Password);
+
+    sButton1 = place(new QPushButton("Войти", this), 96, 48, 75, 25);
+    sButton1->setObjectName("sButton1");
+    // Enter in the edit presses nothing.
+    sButton1->setAutoDefault(false);
+    sButton1->setDefault(false);
+    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+}
+
+TPassword::~TPassword() {
+    if (Password == this) Password = nullptr;
+}
+
+void TPassword::sButton1Click() {
+    // Exact and case-sensitive over the whole text: no trimming.
+    if (!Settings::checkAdminPassword(sEdit1->text())) {
+        Msg::info("Вы ввели неверный пароль");
+        return;
+    }
+    testredaktor->Show();
+    Main->hide();
+    hide();
+    sEdit1->clear();
+}

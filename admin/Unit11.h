@@ -1,5 +1,9 @@
-// The administrator password window.
+// The administrator password window: one masked edit and "Войти", the road to the
+// administration window.
 #pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "widgets/Form.h"
 
@@ -7,6 +11,12 @@ class TPassword : public TForm {
     Q_OBJECT
 public:
     explicit TPassword(QWidget* parent = nullptr);
+    ~TPassword() override;
+
+    QLineEdit* sEdit1;
+    QPushButton* sButton1;
+
+    void sButton1Click();
 };
 
 extern TPassword* Password;

@@ -1,0 +1,27 @@
+#include "admin/BankCheck.h"
+
+namespace BankCheck {
+
+const QVector<Rule>& rules() {
+    // The answer letters in the messages are Latin capitals.
+    static const QVector<Rule> r = {
+        {"sDBMemo1", "vopros_test", "Укажите ВОПРОС)"},
+        {"sDBMemo2", "a", "Укажите ОТВЕТ (A)"},
+        {"sDBMemo3", "b", "Укажите ОТВЕТ (B)"},
+        {"sDBMemo4", "c", "Укажите ОТВЕТ (C)"},
+        {"sDBMemo5", "d", "Укажите ОТВЕТ (D)"},
+        {"sDBMemo6", "e", "Укажите ОТВЕТ (E)"},
+        {"sDBComboBox1", "pravilno", "Укажите ПРАВИЛЬНЫЙ ОТВЕТ"},
+        {"sDBComboBox2", "glava", "Укажите ГЛАВУ"},
+    };
+    return r;
+}
+
+int firstEmpty(const QStringList& texts) {
+    const int n = qMin(int(texts.size()), int(rules().size()));
+    for (int i = 0; i < n; ++i)
+        if (texts[i].isEmpty()) return i;
+    return -1;
+}
+
+}  // namespace BankCheck

@@ -1,0 +1,31 @@
+// The exported workbook: a fresh file in a folder, written with libxlsxwriter, and the
+// desktop's spreadsheet application that opens it.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "admin/MarksSheet.h"
+
+namespace Workbook {
+
+// The folder exports go to: the system's temporary folder.
+QString exportFolder();
+
+// Reserves a new file "Оценки-YYYYMMDD-HHMMSS-N.xlsx" in `folder` (created empty, never an
+// existing one), so that every export gets a workbook of its own. Throws AppError when
+// the folder cannot take a file.
+QString reserveFile(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
+
+// Writes the sheet "Оценки": the headers in bold 12 points over columns fitted to them,
+// then the rows. Throws AppError naming the file and the reason; a file that could not be
+// written completely is removed.
+void write(const QString& file, const QStringList& headers, const MarksSheet::Rows& rows);
+
+// Opens a file in the desktop's application for it; false when none could be started.
+using Opener = std::function<bool(const QString& file)>;
+bool open(const QString& file);
+void setOpener(Opener o);  // tests; an empty opener restores the desktop's
+
+}  // namespace Workbook

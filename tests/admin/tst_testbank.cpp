@@ -1,0 +1,248 @@
+// The question bank editor: the check before every save, moves, insert and delete.
+#include "AdminTest.h"
+#include "admin/BankCheck.h"
+#include "data/Unit6.h"
+
+namespace {
+QString questionRow(TestEnv& env, qint64 id) {
+    const auto r = env.rows(
+        "SELECT vopros_test, a, b, c, d, e, pravilno, glava FROM test "
+        "WHERE id_test = :id",
+        {{"id", id}});
+    if (r.isEmpty()) return "<none>";
+    QStringList cells;
+    for (const char* k : {"vopros_test", "a", "b", "c", "d", "e", "pravilno", "glava"})
+        cells << r.first().value(k).toString();
+    return cells.join('|');
+}
+int bankSize(TestEnv& env) {
+    return env.scalar("SELECT count(*) FROM test").toInt();
+}
+QWidget* control(int i) {
+    return testredaktor->findChild<QWidget*>(BankCheck::rules()[i].control);
+}
+void fill(int i, const QString& text) {
+    QWidget* w = control(i);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        typeInto(m, text);
+    else
+        typeInto(qobject_cast<QComboBox*>(w), text);
+}
+void press(TDBNavigator::Button b) {
+    click(testredaktor->sDBNavigator1->button(b));
+}
+}  // namespace
+
+class TestBank : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eightChecksInOrder();
+    void moveFromChangedRowSavesThroughCheck_data();
+    void moveFromChangedRowSavesThroughCheck();
+    void anyNonEmptyTextPasses();
+    void insertThenMoveAddsNothing();
+    void deleteAsks_data();
+    void deleteAsks();
+    void chapterNotWholeNumberIsRefused();
+    void layoutOfTheEditor();
+};
+
+void TestBank::eightChecksInOrder() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    Table* t = DM->ADOtest;
+    const int before = bankSize(env);
+    press(TDBNavigator::Insert);
+    QCOMPARE(t->State(), DsState::Insert);
+
+    const QStringList texts = {"Что делает ls?", "Список файлов", "Копирует", "Удаляет",
+                               "Перемещает",     "Ничего",        "A",        "1"};
+    const QStringList messages = {
+        "Укажите ВОПРОС)",   "Укажите ОТВЕТ (A)", "Укажите ОТВЕТ (B)",        "Укажите ОТВЕТ (C)",
+        "Укажите ОТВЕТ (D)", "Укажите ОТВЕТ (E)", "Укажите ПРАВИЛЬНЫЙ ОТВЕТ", "Укажите ГЛАВУ"};
+    testredaktor->DBGrid1->setFocus();
+    for (int i = 0; i < 8; ++i) {
+        // Fields i to 7 are all empty: the first of them in the fixed order is named.
+        env.boxes.clear();
+        press(TDBNavigator::Post);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].kind, Msg::Kind::Information);
+        QCOMPARE(env.boxes[0].text, messages[i]);
+        QVERIFY2(control(i)->hasFocus(), qPrintable(messages[i]));
+        QCOMPARE(t->State(), DsState::Insert);
+        QCOMPARE(bankSize(env), before);
+        for (int j = 0; j < i; ++j)  // what was typed is still there
+            QCOMPARE(t->FieldByName(BankCheck::rules()[j].column).AsString(), texts[j]);
+        fill(i, texts[i]);
+    }
+    env.boxes.clear();
+    press(TDBNavigator::Post);
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(t->State(), DsState::Browse);
+    QCOMPARE(bankSize(env), before + 1);
+    QCOMPARE(questionRow(env, t->FieldByName("id_test").AsInteger()),
+             QString("Что делает ls?|Список файлов|Копирует|Удаляет|Перемещает|Ничего|A|1"));
+}
+
+void TestBank::moveFromChangedRowSavesThroughCheck_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("button");
+    QTest::newRow("question, Next") << 0 << int(TDBNavigator::Next);
+    QTest::newRow("answer C, Last") << 3 << int(TDBNavigator::Last);
+    QTest::newRow("right answer, Prior") << 6 << int(TDBNavigator::Prior);
+    QTest::newRow("chapter, Refresh") << 7 << int(TDBNavigator::Refresh);
+}
+
+void TestBank::moveFromChangedRowSavesThroughCheck() {
+    QFETCH(int, field);
+    QFETCH(int, button);
+    TestEnv env;
+    env.start();
+    openAdministration();
+    Table* t = DM->ADOtest;
+    t->MoveTo(3);
+    const qint64 id = t->FieldByName("id_test").AsInteger();
+    const QString stored = questionRow(env, id);
+
+    fill(field, "");
+    QCOMPARE(t->State(), DsState::Edit);
+    testredaktor->DBGrid1->setFocus();
+    press(TDBNavigator::Button(button));
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].text, QString(BankCheck::rules()[field].message));
+    QVERIFY(control(field)->hasFocus());
+    // The move did not happen and nothing was written.
+    QCOMPARE(t->RecNo(), 3);
+    QCOMPARE(t->State(), DsState::Edit);
+    QCOMPARE(questionRow(env, id), stored);
+
+    // Filled in again, the same move saves the row and goes on.
+    const QString letter = stored.contains("|E|") ? "A" : "E";
+    const QString again = field == 6 ? letter : field == 7 ? "8" : "Новый текст";
+    fill(field, again);
+    env.boxes.clear();
+    press(TDBNavigator::Button(button));
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(t->State(), DsState::Browse);
+    QCOMPARE(questionRow(env, id).split('|').value(field), again);
+}
+
+void TestBank::anyNonEmptyTextPasses() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    Table* t = DM->ADOtest;
+    const qint64 id = t->FieldByName("id_test").AsInteger();
+    fill(0, " ");
+    fill(6, "Z");
+    fill(7, "42");
+    press(TDBNavigator::Post);
+    QVERIFY(env.boxes.isEmpty());
+    QVERIFY(questionRow(env, id).startsWith(" |"));
+    QVERIFY(questionRow(env, id).endsWith("|Z|42"));
+}
+
+void TestBank::insertThenMoveAddsNothing() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    const int before = bankSize(env);
+    for (auto move :
+         {TDBNavigator::First, TDBNavigator::Next, TDBNavigator::Last, TDBNavigator::Refresh}) {
+        DM->ADOtest->MoveTo(4);
+        press(TDBNavigator::Insert);
+        QVERIFY(testredaktor->sDBNavigator1->button(move)->isEnabled());
+        press(move);
+        QVERIFY(env.boxes.isEmpty());
+        QCOMPARE(DM->ADOtest->State(), DsState::Browse);
+        QCOMPARE(DM->ADOtest->RecordCount(), before);
+    }
+    QCOMPARE(bankSize(env), before);
+}
+
+void TestBank::deleteAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("OK") << 0 << true;
+    QTest::newRow("Cancel") << 1 << false;
+}
+
+void TestBank::deleteAsks() {
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    TestEnv env;
+    env.start();
+    openAdministration();
+    DM->ADOtest->MoveTo(5);
+    const qint64 id = DM->ADOtest->FieldByName("id_test").AsInteger();
+    const int before = bankSize(env);
+    env.answers.enqueue(answer);
+    press(TDBNavigator::Delete);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::DeleteRecord);
+    QCOMPARE(env.boxes[0].text, QString("Delete record?"));
+    QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(bankSize(env), removed ? before - 1 : before);
+    QCOMPARE(questionRow(env, id) == "<none>", removed);
+    QCOMPARE(DM->ADOtest->FieldByName("id_test").AsInteger() == id, !removed);
+}
+
+void TestBank::chapterNotWholeNumberIsRefused() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    Table* t = DM->ADOtest;
+    const int before = bankSize(env);
+    press(TDBNavigator::Insert);
+    for (int i = 0; i < 7; ++i) fill(i, i == 6 ? "B" : QString("Текст %1").arg(i));
+    fill(7, "три");
+    press(TDBNavigator::Post);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+    QVERIFY2(env.boxes[0].text.contains("glava"), qPrintable(env.boxes[0].text));
+    QCOMPARE(t->State(), DsState::Insert);
+    QCOMPARE(testredaktor->sDBMemo1->text(), QString("Текст 0"));
+    QCOMPARE(testredaktor->sDBComboBox2->text(), QString("три"));
+    QCOMPARE(bankSize(env), before);
+
+    fill(7, "3");
+    press(TDBNavigator::Post);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(bankSize(env), before + 1);
+}
+
+void TestBank::layoutOfTheEditor() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    // The first answer's label carries the Cyrillic А.
+    QCOMPARE(testredaktor->sLabel4->text(), QString("\u0410)"));
+    QCOMPARE(testredaktor->sDBComboBox1->count(), 6);
+    QCOMPARE(testredaktor->sDBComboBox1->itemText(0), QString());
+    QCOMPARE(testredaktor->sDBComboBox1->itemText(5), QString("E"));
+    QCOMPARE(testredaktor->sDBComboBox2->count(), 10);
+    QCOMPARE(testredaktor->sDBComboBox2->itemText(9), QString("9"));
+    // Picking an item puts its text into the column: here the empty one.
+    testredaktor->sDBComboBox1->setCurrentIndex(0);
+    emit testredaktor->sDBComboBox1->activated(0);
+    testredaktor->DBGrid1->setFocus();
+    QCOMPARE(DM->ADOtest->FieldByName("pravilno").AsString(), QString());
+    press(TDBNavigator::Post);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].text, QString("Укажите ПРАВИЛЬНЫЙ ОТВЕТ"));
+    QVERIFY(testredaktor->sDBComboBox1->hasFocus());
+
+    TDBNavigator* nav = testredaktor->sDBNavigator1;
+    QVERIFY(!nav->button(TDBNavigator::Edit));
+    QCOMPARE(nav->button(TDBNavigator::Insert)->toolTip(), QString("Insert record"));
+    QVERIFY(!testredaktor->sDBNavigator2->button(TDBNavigator::Insert));
+    QVERIFY(testredaktor->sDBNavigator2->button(TDBNavigator::First)->toolTip().isEmpty());
+    // Every control lies inside its group box.
+    for (QGroupBox* g : {testredaktor->sGroupBox1, testredaktor->sGroupBox2})
+        for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(g->rect().contains(w->geometry()), qPrintable(w->objectName()));
+}
+
+TRIVESTA_TEST_MAIN(TestBank)
+#include "tst_testbank.moc"
