@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace {
@@ -18,6 +19,17 @@ QString uiFamily() {
     return QFont().family();
 }
 
+// Password edits show each typed character as "*", as learners expect from this program.
+class SkinStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
 }  // namespace
 
 static void initSkinResource() {
@@ -29,7 +41,7 @@ namespace Skin {
 
 void apply(QApplication& app) {
     initSkinResource();
-    if (QStyle* s = QStyleFactory::create("Fusion")) app.setStyle(s);
+    if (QStyle* s = QStyleFactory::create("Fusion")) app.setStyle(new SkinStyle(s));
 
     const QString family = uiFamily();
     // Windows name the fonts of the other platform; give them the metric-compatible one.

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -19,6 +20,7 @@ private slots:
     void colours();
     void captionsFit_data();
     void captionsFit();
+    void passwordMask();
 };
 
 void TstSkin::applicationFont() {
@@ -92,6 +94,18 @@ void TstSkin::captionsFit() {
     const int need = c->fontMetrics().horizontalAdvance(text) + (button ? 10 : 0);
     QVERIFY2(need <= width, qPrintable(QString("needs %1 of %2").arg(need).arg(width)));
     QVERIFY(c->fontMetrics().height() <= 13);
+}
+
+
+// A masked edit shows "*" for each character, whatever the style sheet does.
+void TstSkin::passwordMask() {
+    QLineEdit edit;
+    edit.setEchoMode(QLineEdit::Password);
+    edit.setText("секрет");
+    edit.ensurePolished();
+    QCOMPARE(edit.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &edit),
+             int('*'));
+    QCOMPARE(edit.displayText(), QString("******"));
 }
 
 TRIVESTA_TEST_MAIN(TstSkin)
