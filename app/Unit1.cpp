@@ -1,6 +1,74 @@
+// The start window: the picture, "Начать обучение", "Администратор", "Выйти".
 #include "app/Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "accounts/Unit2.h"
+#include "admin/Unit11.h"
+#include "app/core/Globals.h"
+#include "textbook/Unit7.h"
 
 TMain* Main = nullptr;
 
 TMain::TMain(QWidget* parent)
-    : TForm("Main", "Интерактивное обучение", 596, 477, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("Main", "Интерактивное обучение", 596, 477, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    Main = this;
+
+    // The picture first, so that the buttons lie over it.
+    Image1 = place(new QLabel(this), 0, 0, 601, 481);
+    Image1->setObjectName("Image1");
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Painted at build time (app/picture) and embedded: decoding is cheaper than painting.
+    Image1->setPixmap(QPixmap(":/app/start.bmp"));
+
+    auto button = [this](const char* name, const QString& text, int left, int top, int w) {
+        auto* b = place(new QPushButton(text, this), left, top, w, 25);
+        b->setObjectName(name);
+        return b;
+    };
+    sButton1 = button("sButton1", "Начать обучение", 488, 376, 105);
+    sButton4 = button("sButton4", "Администратор", 488, 408, 105);
+    sButton2 = button("sButton2", "Выйти", 488, 440, 105);
+    sButton3 = button("sButton3", "sButton3", 8, 56, 75);
+    sButton3->hide();
+
+    setTabOrder(sButton1, sButton2);
+    setTabOrder(sButton2, sButton3);
+    setTabOrder(sButton3, sButton4);
+    sButton1->setFocus();
+
+    connect(sButton1, &QPushButton::clicked, this, &TMain::sButton1Click);
+    connect(sButton4, &QPushButton::clicked, this, &TMain::sButton4Click);
+    connect(sButton2, &QPushButton::clicked, this, &TMain::sButton2Click);
+    connect(sButton3, &QPushButton::clicked, this, &TMain::sButton3Click);
+}
+
+void TMain::FormCreate() {
+    path = QDir::currentPath();
+}
+
+void TMain::sButton1Click() {
+    Authorization->Show();
+}
+
+void TMain::sButton4Click() {
+    Password->Show();
+}
+
+// Ends at once: no window is asked to close, so no confirmation arises.
+void TMain::sButton2Click() {
+    QCoreApplication::exit(0);
+}
+
+void TMain::sButton3Click() {
+    Book->Show();
+}
+
+// Closing the main window ends the program, without a question.
+void TMain::closeEvent(QCloseEvent* e) {
+    e->accept();
+    QCoreApplication::exit(0);
+}

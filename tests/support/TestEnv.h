@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
+#include <memory>
 
 #include "app/core/Application.h"
 #include "app/core/Messages.h"
+#include "data/Database.h"
 
 class QAbstractButton;
 
@@ -47,6 +49,8 @@ public:
 private:
     QTemporaryDir dir_;
     bool started_ = false;
+    std::unique_ptr<Database> db_;  // opened on first use
+    Database& db();
 };
 
 // A click that goes through the event loop (so what escapes the handler reaches the error box).

@@ -1,0 +1,71 @@
+// The application object: what escapes a handler is shown in the error box and the loop
+// goes on; a silent Abort ends the handler with no box.
+#include "app/core/Application.h"
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QOpenGLContext>
+
+#include "app/core/Messages.h"
+#include "data/Errors.h"
+
+// Qt's own hooks for the context that every OpenGL context shares with.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+// Runs before the QApplication base is built: these take effect only when set first.
+int& prepare(int& argc) {
+    // QtWebEngine refuses to start as root with its sandbox on; a normal user keeps it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web view, created later, draws through a context shared with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return argc;
+}
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc), argv) {
+    // The title names the program on the task bar (the window class). It is not set as
+    // the display name, which X11 would append to every window's caption.
+    setApplicationName(kAppTitle);
+    setDesktopFileName("trivesta");
+    // The program ends only in its own ways; hiding or closing the last shown window
+    // (the administration window, say) must not end it.
+    setQuitOnLastWindowClosed(false);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showError(std::current_exception());
+    }
+    return true;  // the handler ran and its failure was dealt with
+}
+
+void TApplication::prepareWebEngine() {
+    if (qt_gl_global_share_context()) return;
+    // What the application object does at start when contexts are shared, done on demand.
+    auto* ctx = new QOpenGLContext(qApp);
+    ctx->create();
+    qt_gl_set_global_share_context(ctx);
+}
+
+void TApplication::showError(const std::exception_ptr& e) {
+    if (!e) return;
+    QString text;
+    try {
+        std::rethrow_exception(e);
+    } catch (const Abort&) {
+        return;
+    } catch (const AppError& x) {
+        text = x.text();
+    } catch (const std::exception& x) {
+        text = QString::fromUtf8(x.what());
+    } catch (...) {
+        text = "Неизвестная ошибка.";
+    }
+    Msg::error(text);
+}

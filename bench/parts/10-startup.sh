@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Start-up: the time from process start to the start window being mapped, against a bare
+# Qt window of the same size, and the resident memory at the start window.
+set -euo pipefail
+
+runs=${BENCH_STARTUP_RUNS:-9}
+wait=$BENCH_BUILD/bench/startup/bench-waitshown
+bare=$BENCH_BUILD/bench/startup/bench-bare-window
+[ -x "$wait" ] || { echo "no $wait (libxcb1-dev missing at build?)" >&2; exit 1; }
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+: >"$BENCH_TMP/app" && : >"$BENCH_TMP/bare"
+# One timed start: appends "<ms> <kB>" to the file, or stops with the helper's reason.
+measure() {
+    local into=$1
+    shift
+    if ! "$wait" "$@" >>"$into" 2>"$BENCH_TMP/err"; then
+        echo "$(basename "$3"): $(grep -v '^QStandardPaths' "$BENCH_TMP/err" | tail -1)" >&2
+        exit 1
+    fi
+}
+cd "$BENCH_BIN"
+# One warm-up each, then alternate so that both see the same machine.
+measure /dev/null "Интерактивное обучение" 300 ./trivesta
+measure /dev/null "Пустое окно" 300 "$bare"
+for _ in $(seq "$runs"); do
+    measure "$BENCH_TMP/app" "Интерактивное обучение" 300 ./trivesta
+    measure "$BENCH_TMP/bare" "Пустое окно" 300 "$bare"
+done
+
+t_app=$(cut -d' ' -f1 "$BENCH_TMP/app" | median)
+t_bare=$(cut -d' ' -f1 "$BENCH_TMP/bare" | median)
+m_app=$(cut -d' ' -f2 "$BENCH_TMP/app" | median)
+m_bare=$(cut -d' ' -f2 "$BENCH_TMP/bare" | median)
+awk -v ta="$t_app" -v tb="$t_bare" -v ma="$m_app" -v mb="$m_bare" -v n="$runs" 'BEGIN {
+    printf "| start window shown (median of %d) | %.0f ms | %.0f ms (bare Qt window) | %.2f |\n", n, ta, tb, ta / tb
+    printf "| resident memory at the start window | %.1f MB | %.1f MB (bare Qt window) | %.2f |\n", ma / 1024, mb / 1024, ma / mb
+}'

@@ -1,0 +1,101 @@
+// The test fixture: a private copy of the fixture database and settings, the real start-up
+// routine, and a responder that records and answers every box.
+#include "TestEnv.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+
+#include "app/Startup.h"
+#include "app/core/Globals.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "textbook/WebViewer.h"
+
+TestEnv::TestEnv(bool realViewer) {
+    QVERIFY2(dir_.isValid(), "no temporary folder");
+    QFile::remove(dbFile());
+    if (!QFile::copy(TRIVESTA_FIXTURE_DB, dbFile()))
+        qFatal("cannot copy the fixture database %s", TRIVESTA_FIXTURE_DB);
+    QFile(dbFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    TDM::setDatabaseFolderForTests(dir_.path());
+    Settings::setFileForTests(dir_.filePath("trivesta.ini"));
+    TWebViewer::setRecordOnly(!realViewer);
+    Msg::setResponder([this](const Msg::Box& b) {
+        boxes << b;
+        if (onBox) onBox(b);
+        return answers.isEmpty() ? 0 : answers.dequeue();
+    });
+}
+
+TestEnv::~TestEnv() {
+    if (started_) Startup::destroyAll();
+    db_.reset();
+    path.clear();
+    page = 0;
+    exam_mode = false;
+    Msg::setResponder({});
+    TDM::setDatabaseFolderForTests(QString());
+}
+
+void TestEnv::start() {
+    Startup::createAll();
+    started_ = true;
+    path = contentRoot();
+}
+
+QString TestEnv::dbFile() const {
+    return dir_.filePath("base.MDB");
+}
+
+QString TestEnv::contentRoot() const {
+    return QStringLiteral(TRIVESTA_SOURCE_DIR);
+}
+
+Database& TestEnv::db() {
+    if (!db_) {
+        db_ = std::make_unique<Database>();
+        db_->open(dbFile(), Settings::databasePassword());
+    }
+    return *db_;
+}
+
+void TestEnv::sql(const QString& statement, const QVariantMap& params) {
+    db().exec(statement, params);
+}
+
+QVariant TestEnv::scalar(const QString& statement, const QVariantMap& params) {
+    const ResultSet r = db().select(statement, params);
+    if (r.rows.isEmpty() || r.rows.first().isEmpty()) return {};
+    return r.rows.first().first();
+}
+
+QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& params) {
+    const ResultSet r = db().select(statement, params);
+    QList<QVariantMap> out;
+    for (const auto& row : r.rows) {
+        QVariantMap m;
+        for (int i = 0; i < r.columns.size() && i < row.size(); ++i) m[r.columns[i]] = row[i];
+        out << m;
+    }
+    return out;
+}
+
+int TestEnv::addAccount(const QString& login, const QString& password, int progress,
+                        const QString& name, const QString& surname, const QString& group) {
+    db().exec(
+        "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
+        "VALUES (:name, :surname, :grp, :login, :password, :progress)",
+        {{"name", name},
+         {"surname", surname},
+         {"grp", group},
+         {"login", login},
+         {"password", PasswordHash::make(password)},
+         {"progress", progress}});
+    return int(db().lastInsertId());
+}
+
+void click(QAbstractButton* b) {
+    QVERIFY2(b, "no such button");
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+}
