@@ -1,26 +1,11 @@
 #include "admin/Unit11.h"
 
-#include <QProxyStyle>
-
 #include "admin/Unit10.h"
 #include "app/Unit1.h"
 #include "app/core/Messages.h"
 #include "data/Settings.h"
 
 TPassword* Password = nullptr;
-
-namespace {
-// The application's style, with "*" as the mask of a password edit. (A style sheet hint
-// would be lost under the application's own style sheet.)
-class StarMask : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
-                  QStyleHintReturn* ret) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, opt, w, ret);
-    }
-};
-}  // namespace
 
 TPassword::TPassword(QWidget* parent)
     : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog,
@@ -29,10 +14,8 @@ TPassword::TPassword(QWidget* parent)
 
     sEdit1 = place(new QLineEdit(this), 48, 16, 169, 21);
     sEdit1->setObjectName("sEdit1");
-    // Each typed character shows as "*", not the style's bullet.
-    auto* stars = new StarMask;
-    stars->setParent(sEdit1);
-    sEdit1->setStyle(stars);
+    // The application style shows each typed character as "*"; a style of the edit's own
+    // would draw it unlike the program's other edits.
     sEdit1->setEchoMode(QLineEdit::Password);
 
     sButton1 = place(new QPushButton("Войти", this), 96, 48, 75, 25);

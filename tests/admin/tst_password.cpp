@@ -1,5 +1,6 @@
 // The administrator password window: the exact check, the road in, the edit cleared.
 #include "AdminTest.h"
+#include "accounts/Unit2.h"
 #include "data/Settings.h"
 #include "widgets/Skin.h"
 
@@ -110,6 +111,8 @@ void TestPassword::editMasksAndEnterPressesNothing() {
     QCOMPARE(Password->sEdit1->echoMode(), QLineEdit::Password);
     Password->sEdit1->setText("tomatogreen");
     QCOMPARE(Password->sEdit1->displayText(), QString(11, '*'));
+    // Drawn by the same style as the program's other password edits.
+    QCOMPARE(Password->sEdit1->style(), Authorization->sEdit2->style());
     QTest::keyClick(Password->sEdit1, Qt::Key_Return);
     QTest::keyClick(Password->sEdit1, Qt::Key_Enter);
     QVERIFY(!testredaktor->isVisible());
