@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,10 @@ void writeValue(const char* key, const QString& value) {
         if (s.status() != QSettings::NoError)
             throw AppError("Не удалось записать файл настроек " + file);
     }
-    // The file holds the database password in clear: readable by its owner only.
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // A user's own file holds the database password in clear: readable by its owner only.
+    // The machine-wide file keeps the permissions its installer gave it.
+    if (file != Settings::machineFileName())
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void initSodium() {
@@ -47,8 +50,16 @@ void initSodium() {
 
 namespace Settings {
 
+QString machineFileName() {
+    return QCoreApplication::applicationDirPath() + "/trivesta.ini";
+}
+
 QString fileName() {
     if (!g_fileForTests.isEmpty()) return g_fileForTests;
+    // An installation shared by several users keeps one file beside the program, writable
+    // only by the machine's administrator; otherwise each user has a file of their own.
+    const QString machine = machineFileName();
+    if (QFileInfo::exists(machine)) return machine;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            "/Trivesta/trivesta.ini";
 }

@@ -7,7 +7,10 @@
 namespace Settings {
 inline constexpr const char* kDefaultPassword = "tomatogreen";
 
-QString fileName();                       // ~/.config/Trivesta/trivesta.ini unless overridden
+// trivesta.ini beside the program when it exists (a shared installation), else
+// ~/.config/Trivesta/trivesta.ini; tests point it elsewhere.
+QString fileName();
+QString machineFileName();
 void setFileForTests(const QString& file);
 
 QString databasePassword();

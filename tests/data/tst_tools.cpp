@@ -1,5 +1,6 @@
 // The builder of base.MDB, the password tool and the settings they share with the program.
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -226,6 +227,27 @@ private slots:
         write(dir.filePath("t.ini"), "[admin]\npassword_hash=plain\n");
         QVERIFY(!Settings::checkAdminPassword("plain"));
         Settings::setFileForTests(QString());
+        QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
+    }
+
+    // A settings file beside the program serves every user of the machine and keeps the
+    // permissions its installer gave it.
+    void machineWideSettings() {
+        Settings::setFileForTests(QString());
+        const QString machine = Settings::machineFileName();
+        QCOMPARE(machine, QCoreApplication::applicationDirPath() + "/trivesta.ini");
+        QVERIFY2(!QFile::exists(machine), "a stray settings file beside the test");
+        write(machine, "");
+        QFile::setPermissions(machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther);
+        QCOMPARE(Settings::fileName(), machine);
+        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
+        Settings::setAdminPassword("Школа-7");
+        const bool shared = (QFile::permissions(machine) & QFile::ReadOther) != 0;
+        const bool checked = Settings::checkAdminPassword("Школа-7");
+        QFile::remove(machine);
+        QVERIFY(shared);
+        QVERIFY(checked);
         QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
     }
 
