@@ -1,6 +1,287 @@
+// The textbook window: chapter tree, viewer, start panel, clock, navigation and the exit question.
 #include "textbook/Unit7.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLocale>
+#include <QTime>
+
+#include "accounts/Unit2.h"
+#include "accounts/Unit9.h"
+#include "app/core/Globals.h"
+#include "app/core/Messages.h"
+#include "data/Unit6.h"
+#include "textbook/PageMap.h"
+#include "trainer/Unit8.h"
 
 TBook* Book = nullptr;
 
+namespace {
+
+QFrame* panel(const QString& name, QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(const QString& name, const QString& text, const QString& style, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+}  // namespace
+
 TBook::TBook(QWidget* parent)
-    : TForm("Book", "Тривеста [интерактивное обучение]", 968, 630, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {}
+    : TForm("Book", "Тривеста [интерактивное обучение]", 968, 630, TForm::Frame::Dialog,
+            TForm::Position::Desktop, parent) {
+    Book = this;
+
+    // The tree first: it is first in the tab order and takes the focus.
+    tree = place(new QTreeWidget(this), 8, 56, 241, 529);
+    tree->setObjectName("tree");
+    buildTree();
+
+    Label2 = label("Label2", "Здравствуйте, ", "QLabel { font-size: 13px; }", this);
+    // Wide enough for any greeting up to the clock; the text itself sits at the left.
+    place(Label2, 16, 8, 856 - 16, -1);
+    Label1 = place(label("Label1", "НАВИГАЦИЯ", "", this), 88, 35);
+    sLabel2 =
+        place(label("sLabel2", "Учебное пособие по операционной системе Linux",
+                    "QLabel { font-size: 16px; font-weight: bold; color: rgb(66, 69, 82); }", this),
+              408, 24, 418, 20);
+
+    sPanel1 = place(panel("sPanel1", this), 872, 16, 81, 25);
+    sLabelFX1 = place(label("sLabelFX1", "sLabelFX1",
+                            "QLabel { font-size: 16px; color: rgb(66, 69, 82); }", sPanel1),
+                      8, 1, 81, 24);
+    auto* glow = new QGraphicsDropShadowEffect(sLabelFX1);
+    glow->setOffset(1, 1);
+    glow->setBlurRadius(3);
+    glow->setColor(QColor(255, 255, 255, 200));
+    sLabelFX1->setGraphicsEffect(glow);
+
+    sbrowserpanel = place(panel("sbrowserpanel", this), 256, 56, 697, 529);
+    browser = place(new TWebViewer("browser", sbrowserpanel), 0, 0, 697, 529);
+
+    sstartpanel = place(panel("sstartpanel", this), 256, 56, 697, 529);
+    sLabel1 = place(label("sLabel1", "   \"Тривеста\"\r\n\r\n" + QString(22, ' ') + "Тестирование",
+                          "QLabel { font-size: 24px; color: rgb(66, 69, 82); }", sstartpanel),
+                    176, 162, 353, 87);
+    sLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 232, 264, 249, 33);
+    sstartpanel->hide();
+
+    stestpanel = place(panel("stestpanel", this), 255, 57, 698, 528);
+    stestpanel->hide();
+    buildTestPanel();
+
+    sButton6 = place(button("sButton6", "# Командный тренажер", this), 64, 592, 145, 25);
+    sButton9 = place(button("sButton9", "Информация о профиле", this), 256, 592, 137, 25);
+    sButton7 = place(button("sButton7", "< Назад", this), 528, 592, 75, 25);
+    sButton8 = place(button("sButton8", "Далее >", this), 616, 592, 75, 25);
+    sButton3 = place(button("sButton3", "Свернуть", this), 784, 592, 81, 25);
+    sButton4 = place(button("sButton4", "Выход", this), 872, 592, 81, 25);
+    sButton2 = place(button("sButton2", "test load", this), -56, 592, 97, 25);
+    sButton2->hide();
+
+    connect(sButton5, &QPushButton::clicked, this, &TBook::sButton5Click);
+    connect(sButton6, &QPushButton::clicked, this, &TBook::sButton6Click);
+    connect(sButton9, &QPushButton::clicked, this, &TBook::sButton9Click);
+    connect(sButton7, &QPushButton::clicked, this, &TBook::sButton7Click);
+    connect(sButton8, &QPushButton::clicked, this, &TBook::sButton8Click);
+    connect(sButton3, &QPushButton::clicked, this, &TBook::sButton3Click);
+    connect(sButton4, &QPushButton::clicked, this, &TBook::sButton4Click);
+    connect(sButton2, &QPushButton::clicked, this, &TBook::sButton2Click);
+
+    // The clock runs from creation, shown or not.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TBook::Timer1Timer);
+    Timer1->start();
+}
+
+void TBook::buildTree() {
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIndentation(19);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setStyleSheet(
+        "QTreeWidget#tree { background-color: rgb(242, 242, 245); color: black; "
+        "font-size: 11px; }");
+    QTreeWidgetItem* heading = nullptr;
+    for (const PageMap::Node& n : PageMap::nodes()) {
+        QTreeWidgetItem* item;
+        if (n.level == 0) {
+            item = new QTreeWidgetItem(tree, {n.text});
+            heading = item;
+        } else {
+            item = new QTreeWidgetItem(heading, {n.text});
+        }
+        item->setData(0, Qt::UserRole, n.page);
+    }
+    tree->collapseAll();
+    // The selection, not the current item, drives navigation: the tree makes its first
+    // item current on taking the focus, and that must not load a page.
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        markSelected();
+        const QList<QTreeWidgetItem*> sel = tree->selectedItems();
+        if (!sel.isEmpty()) treeChange(sel.first());
+    });
+}
+
+// Underlines the selected node only, and keeps one chapter's branch open at a time.
+void TBook::markSelected() {
+    if (underlined_) underlined_->setData(0, Qt::FontRole, QVariant());
+    underlined_ = nullptr;
+    const QList<QTreeWidgetItem*> sel = tree->selectedItems();
+    if (sel.isEmpty()) return;
+    QTreeWidgetItem* item = sel.first();
+    QFont f = tree->font();
+    f.setUnderline(true);
+    item->setFont(0, f);
+    underlined_ = item;
+
+    QTreeWidgetItem* top = item->parent() ? item->parent() : item;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* t = tree->topLevelItem(i);
+        if (t != top && t->isExpanded()) t->setExpanded(false);
+    }
+    // The selected node is in view: its own branch open, or its chapter's.
+    if (item->childCount() > 0 || item->parent()) top->setExpanded(true);
+}
+
+void TBook::showPanel(Panel p) {
+    sstartpanel->setVisible(p == Panel::Start);
+    sbrowserpanel->setVisible(p == Panel::Browser);
+    stestpanel->setVisible(p == Panel::Test);
+}
+
+TBook::Panel TBook::shownPanel() const {
+    if (!sstartpanel->isHidden()) return Panel::Start;
+    if (!stestpanel->isHidden()) return Panel::Test;
+    return Panel::Browser;
+}
+
+void TBook::guardedLoad(int n) {
+    browser->Navigate(PageMap::guardedFile(path, n, Authorization->current_user.progress));
+}
+
+void TBook::treeChange(QTreeWidgetItem* node) {
+    const int n = node->data(0, Qt::UserRole).toInt();
+    page = n;
+    const PageMap::Kind kind = PageMap::kindOf(n);
+    if (kind == PageMap::Kind::Content) {
+        exam_mode = false;
+        if (sbrowserpanel->isHidden()) showPanel(Panel::Browser);
+        guardedLoad(n);
+        return;
+    }
+
+    // A refused test leaves glava and exam_mode naming the test that a start or test panel
+    // still showing will start or grade.
+    const int glava = PageMap::chapterOf(n);
+    auto& user = Authorization->current_user;
+    Query* q = DM->ADOQuery1;
+    q->Close();
+    q->SQL.clear();
+    q->SQL.append("SELECT * FROM accounts where id=" + QString::number(user.user_id));
+    q->Open();
+    const int stored = int(q->FieldByName("progress").AsInteger());
+    switch (PageMap::dueCheck(glava, stored)) {
+        case PageMap::Due::AlreadyPassed:
+            Msg::info("Вы уже прошли тестирование по данной главе");
+            break;
+        case PageMap::Due::Due:
+            exam_mode = kind == PageMap::Kind::Exam;
+            user.glava = glava;
+            showPanel(Panel::Start);
+            break;
+        case PageMap::Due::NotYetOpen:
+            Msg::info("Тестирование по данной главе вам недоступно");
+            break;
+    }
+}
+
+void TBook::sButton8Click() {
+    page = PageMap::nextPage(page);
+    guardedLoad(page);
+}
+
+void TBook::sButton7Click() {
+    page = PageMap::backPage(page);
+    guardedLoad(page);
+}
+
+QString TBook::clockText(const QTime& t) {
+    // Hours, minutes and seconds as the locale writes them; the zone name would not fit.
+    QString fmt = QLocale::system().timeFormat(QLocale::LongFormat);
+    fmt.remove('t');
+    return QLocale::system().toString(t, fmt.trimmed());
+}
+
+void TBook::Timer1Timer() {
+    sLabelFX1->setText(clockText(QTime::currentTime()));
+}
+
+void TBook::sButton3Click() {
+    // The whole application, not this window alone.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip) w->showMinimized();
+    }
+}
+
+void TBook::sButton4Click() {
+    closeWindow();
+}
+
+void TBook::sButton5Click() {
+    showPanel(Panel::Test);
+    // The question draw.
+    sButton2Click();
+}
+
+void TBook::sButton6Click() {
+    Trenazher->Show();
+}
+
+void TBook::sButton9Click() {
+    Infoprof->Show();
+}
+
+bool TBook::closeWindow() {
+    // QWidget::close() may skip the close event of a hidden window; send it ourselves so the
+    // question is asked however the window stands.
+    QCloseEvent e;
+    QCoreApplication::sendEvent(this, &e);
+    if (!e.isAccepted()) return false;
+    hide();
+    return true;
+}
+
+void TBook::closeEvent(QCloseEvent* e) {
+    FormClose(e);
+}
+
+void TBook::FormClose(QCloseEvent* e) {
+    if (Msg::confirm("Вы действительно хотите выйти?")) {
+        e->accept();
+        QCoreApplication::exit(0);
+    } else {
+        e->ignore();
+    }
+}

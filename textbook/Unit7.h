@@ -10,6 +10,8 @@
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
+class QCloseEvent;
+
 class TBook : public TForm {
     Q_OBJECT
 public:
@@ -22,6 +24,20 @@ public:
     TWebViewer* browser;
     QTreeWidget* tree;
     QPushButton* sButton2;  // "test load", never visible
+
+    QLabel* Label1;
+    QLabel* sLabel2;
+    QWidget* sPanel1;
+    QLabel* sLabelFX1;  // the clock
+    QLabel* sLabel1;    // on the start panel
+    QPushButton* sButton5;
+    QPushButton* sButton6;
+    QPushButton* sButton9;
+    QPushButton* sButton7;
+    QPushButton* sButton8;
+    QPushButton* sButton3;
+    QPushButton* sButton4;
+    QTimer* Timer1;
 
     // Test panel controls (built by buildTestPanel).
     TDBGrid* DBGrid1 = nullptr;
@@ -36,6 +52,27 @@ public:
     // Shows one of the three panels, switching them in the fixed order.
     enum class Panel { Start, Browser, Test };
     void showPanel(Panel p);
+    Panel shownPanel() const;
+
+    // Navigation: the tree's selection, Next, Back, and the load they share.
+    void treeChange(QTreeWidgetItem* node);
+    void sButton8Click();
+    void sButton7Click();
+    void guardedLoad(int n);
+
+    void Timer1Timer();
+    void sButton3Click();
+    void sButton4Click();
+    void sButton5Click();
+    void sButton6Click();
+    void sButton9Click();
+
+    // Closes the window through the exit question, also while the window is hidden;
+    // returns whether the close went ahead. Other windows close the textbook this way.
+    bool closeWindow();
+
+    // The clock's text for a time: the long time format, without a time zone.
+    static QString clockText(const QTime& t);
 
     // The question draw, answering and grading (textbook/Unit7Test.cpp).
     void buildTestPanel();
@@ -47,6 +84,15 @@ public:
     void sDBMemo4Click();
     void sDBMemo5Click();
     void sDBMemo6Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void FormClose(QCloseEvent* e);
+
+private:
+    void buildTree();
+    void markSelected();
+    QTreeWidgetItem* underlined_ = nullptr;
 };
 
 extern TBook* Book;

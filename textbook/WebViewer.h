@@ -1,27 +1,42 @@
-// The page viewer: one operation, Navigate to a local file. The web engine is created on
-// the first navigation, so it costs nothing at start-up.
+// The page viewer: one operation, Navigate to a local file. The web engine is loaded and
+// created on the first navigation, so it costs nothing at start-up.
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
-
-class QWebEngineView;
 
 class TWebViewer : public QWidget {
     Q_OBJECT
 public:
     TWebViewer(const QString& name, QWidget* parent);
+    ~TWebViewer() override;
+    // Shows the file in place of whatever was shown; returns at once, loading goes on.
     void Navigate(const QString& file);
 
     QString currentFile() const { return current_; }
-    QWebEngineView* view() const { return view_; }
+    // The engine's view (a QWebEngineView), or null before the first page.
+    QWidget* view() const { return view_; }
+
+    // Colour behind a page while it loads (the intro is black, not white).
+    void setPageBackground(const QColor& c) { background_ = c; }
 
     // Tests: record navigations instead of creating the web engine.
     static void setRecordOnly(bool on);
     static bool recordOnly();
     QStringList navigations;
 
+signals:
+    // A page finished loading (never emitted in record-only mode).
+    void loaded(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
-    QWebEngineView* view_ = nullptr;
+    void createView();
+
+    QWidget* view_ = nullptr;
     QString current_;
+    QColor background_ = Qt::white;
 };

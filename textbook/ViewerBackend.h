@@ -1,0 +1,27 @@
+// What the viewer asks of the web engine module, which is loaded on the first page shown so
+// that start-up neither maps nor initialises the engine.
+#pragma once
+
+#include <QColor>
+#include <QtPlugin>
+#include <functional>
+
+class QUrl;
+class QWidget;
+
+class ViewerBackend {
+public:
+    virtual ~ViewerBackend() = default;
+    // A web view inside `parent`, showing `background` until a page paints; `loaded` is
+    // called when each page finishes, with whether it loaded.
+    virtual QWidget* createView(QWidget* parent, const QColor& background,
+                                std::function<void(bool)> loaded) = 0;
+    // Shows the url in place of whatever the view showed; returns at once.
+    virtual void load(QWidget* view, const QUrl& url) = 0;
+};
+
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/1"
+Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
+
+// File name of the module, looked for beside the executable.
+inline constexpr const char* kViewerModule = "trivesta-webview.so";

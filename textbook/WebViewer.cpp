@@ -1,0 +1,100 @@
+// The page viewer: the web engine module loaded and its view created on the first page.
+#include "textbook/WebViewer.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QResizeEvent>
+#include <QUrl>
+
+#include "data/Errors.h"
+#include "textbook/ViewerBackend.h"
+
+static bool gRecordOnly = false;
+
+void TWebViewer::setRecordOnly(bool on) {
+    gRecordOnly = on;
+}
+bool TWebViewer::recordOnly() {
+    return gRecordOnly;
+}
+
+namespace {
+
+// The module beside the executable; from a build's test or benchmark folder, the build's.
+ViewerBackend* backend() {
+    static ViewerBackend* loaded = nullptr;
+    if (loaded) return loaded;
+    QStringList dirs{QCoreApplication::applicationDirPath()};
+#ifdef TRIVESTA_VIEWER_DIR
+    dirs << QStringLiteral(TRIVESTA_VIEWER_DIR);
+#endif
+    QString why = "файл " + QString(kViewerModule) + " не найден";
+    for (const QString& d : dirs) {
+        const QString file = d + "/" + kViewerModule;
+        if (!QFileInfo::exists(file)) continue;
+        QPluginLoader loader(file);
+        loaded = qobject_cast<ViewerBackend*>(loader.instance());
+        if (loaded) return loaded;
+        why = loader.errorString();
+        break;
+    }
+    throw AppError("Не удалось запустить просмотр страниц: " + why);
+}
+
+// Started without a GL context shared from start-up (which would slow every start of the
+// program), the engine composes in software and says so as it comes up; only those notes
+// are dropped, everything else goes on to the usual handler.
+QtMessageHandler usualHandler = nullptr;
+
+void quietEngineStart(QtMsgType type, const QMessageLogContext& where, const QString& text) {
+    static const char* const expected[] = {
+        "Qt WebEngine seems to be initialized from a plugin",
+        "WebEngineContext used before QtWebEngineCore::initialize()",
+        "No suitable graphics backend found",
+    };
+    for (const char* e : expected)
+        if (text.startsWith(QLatin1String(e))) return;
+    if (usualHandler) usualHandler(type, where, text);
+}
+
+}  // namespace
+
+TWebViewer::TWebViewer(const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+}
+
+TWebViewer::~TWebViewer() {
+    // The view (and its page) goes while the module that made it is still loaded.
+    delete view_;
+}
+
+void TWebViewer::createView() {
+    // The engine's sandbox cannot work for root (CI machines); an ordinary user keeps it.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    usualHandler = qInstallMessageHandler(quietEngineStart);
+    struct Restore {
+        ~Restore() { qInstallMessageHandler(usualHandler); }
+    } restore;
+    view_ = backend()->createView(this, background_, [this](bool ok) { Q_EMIT loaded(ok); });
+    view_->setGeometry(rect());
+    view_->show();
+}
+
+void TWebViewer::Navigate(const QString& file) {
+    current_ = file;
+    if (gRecordOnly) {
+        navigations.append(file);
+        return;
+    }
+    if (!view_) createView();
+    backend()->load(view_, QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+void TWebViewer::resizeEvent(QResizeEvent* e) {
+    if (view_) view_->setGeometry(QRect(QPoint(0, 0), e->size()));
+    QWidget::resizeEvent(e);
+}
