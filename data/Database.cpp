@@ -58,21 +58,36 @@ QString plainMessage(const QString& msg) {
     return "Ошибка базы данных: " + msg;
 }
 
-[[noreturn]] void fail(sqlite3* db, int rc, const QString& sql) {
-    QString msg =
-        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    QString text;
+QString fileOf(sqlite3* db) {
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f && *f ? QString::fromUtf8(f) : QString("base.MDB");
+}
+
+// What the user can do something about says so plainly, without the statement: another
+// copy holding the file, a file that cannot be written, a full disk.
+QString conditionText(sqlite3* db, int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            text = "База данных занята другой программой, повторите действие позже";
-            break;
+            return "База данных занята другой копией программы, повторите действие позже";
         case SQLITE_READONLY:
-            text = "База данных доступна только для чтения";
-            break;
+            return QString("База данных открыта только для чтения: изменения не сохраняются (%1)")
+                .arg(fileOf(db));
         case SQLITE_FULL:
-            text = "Нет места на диске для записи в базу данных";
-            break;
+            return QString("Нет места на диске для базы данных: изменения не сохранены (%1)")
+                .arg(fileOf(db));
+        default:
+            return QString();
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& sql) {
+    QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString condition = conditionText(db, rc);
+    if (!condition.isEmpty()) throw DbError(condition);
+    QString text;
+    switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             text = "Файл базы данных повреждён";
@@ -230,11 +245,8 @@ void Database::open(const QString& file, const QString& password) {
         sqlite3_close(db);
         throw DbError(text);
     };
-    if (sqlite3_db_readonly(db, "main") == 1)
-        refuse(
-            QString(
-                "Файл базы данных %1 доступен только для чтения: программе нужно записывать в него")
-                .arg(file));
+    // A file that cannot be written (read-only, or on a read-only medium) opens for reading:
+    // the learner can still read, and the first write says plainly why it is refused.
     sqlite3_busy_timeout(db, 2000);
     try {
         registerCollation(db);
@@ -247,9 +259,8 @@ void Database::open(const QString& file, const QString& password) {
     rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'password_verifier'", -1, &st,
                             nullptr);
     if (rc != SQLITE_OK) {
-        int code = rc & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            refuse(QString("Файл базы данных %1 занят другой программой").arg(file));
+        const QString condition = conditionText(db, rc);
+        if (!condition.isEmpty()) refuse(condition);
         refuse(QString("Файл %1 не является базой данных программы").arg(file));
     }
     QString stored;
@@ -260,8 +271,12 @@ void Database::open(const QString& file, const QString& password) {
         found = true;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // A read-only file with a hot journal left by a crash cannot be rolled back.
+        const QString condition = conditionText(db, rc);
+        if (!condition.isEmpty()) refuse(condition);
         refuse(QString("Файл %1 не является базой данных программы").arg(file));
+    }
     if (!found) refuse(QString("В файле базы данных %1 нет проверочной записи пароля").arg(file));
     if (!Verifier::check(stored, password))
         refuse(QString("Неверный пароль базы данных %1").arg(file));

@@ -1,0 +1,185 @@
+// base.MDB that cannot be written: a read-only file, and a full disk. The program starts and
+// reads as usual; the first write shows a clear error box, and nothing that was in the
+// file is lost or changed.
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Driving.h"
+#include "Writer.h"
+#include "accounts/Unit2.h"
+#include "app/core/Application.h"
+#include "data/Database.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "textbook/Unit7.h"
+
+namespace {
+
+QByteArray digest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool writable(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite);
+}
+
+// The file made read-only for as long as this lives. Root ignores permission bits, so
+// there the file is made immutable instead.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString& file) : file_(file) {
+        if (geteuid() == 0)
+            immutable_ = run("chattr", {"+i", file});
+        else
+            QFile(file).setPermissions(QFile::ReadOwner);
+    }
+    ~ReadOnly() {
+        if (immutable_) run("chattr", {"-i", file_});
+        QFile(file_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool ok() const { return !writable(file_); }
+
+private:
+    QString file_;
+    bool immutable_ = false;
+};
+
+// A small file system of its own, filled to the last byte but for what is in it.
+class FullDisk {
+public:
+    FullDisk() {
+        // Room for the fixture database and a little more, which the filler then takes.
+        const qint64 size = QFileInfo(TRIVESTA_FIXTURE_DB).size() + 256 * 1024;
+        mounted_ =
+            dir_.isValid() &&
+            run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", dir_.path()});
+        if (!mounted_) return;
+        ok_ = QFile::copy(TRIVESTA_FIXTURE_DB, file());
+        QFile(file()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        fill();
+    }
+    ~FullDisk() {
+        if (mounted_) run("umount", {dir_.path()});
+    }
+    bool ok() const { return mounted_ && ok_; }
+    QString folder() const { return dir_.path(); }
+    QString file() const { return dir_.filePath("base.MDB"); }
+    void fill() {
+        QFile f(dir_.filePath("filler"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        const QByteArray byte(1, 'x');  // the last partial block
+        while (f.write(byte) == 1 && f.flush()) {
+        }
+    }
+    void makeRoom() { QFile::remove(dir_.filePath("filler")); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
+
+int count(const QString& file, const QString& sql) {
+    Database db;
+    db.open(file, Settings::kDefaultPassword);
+    return db.select(sql).rows.value(0).value(0).toInt();
+}
+
+QString integrity(const QString& file) {
+    Database db;
+    db.open(file, Settings::kDefaultPassword);
+    return db.select("PRAGMA integrity_check").rows.value(0).value(0).toString();
+}
+
+}  // namespace
+
+class NoWriteTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Read-only: start-up, sign-in and reading work; the first write (a registration) is
+    // refused with the reason and the file, and the file is unchanged.
+    void readOnlyFile() {
+        TestEnv env;
+        env.addAccount("ivan", "секрет", 2);
+        const QByteArray before = digest(env.dbFile());
+        ReadOnly ro(env.dbFile());
+        if (!ro.ok()) QSKIP("this machine cannot make a file read-only for this user");
+
+        env.start();
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(boxesText(env.boxes)));
+        QVERIFY(DM->accounts->Active());
+
+        Authorization->sEdit1->setText("ivan");
+        Authorization->sEdit2->setText("секрет");
+        click(Authorization->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(boxesText(env.boxes)));
+        QVERIFY(Book->isVisible());  // signed in, the textbook open
+
+        const QList<Msg::Box> boxes = registerAs(env, "olga");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, Msg::Kind::Error);
+        QCOMPARE(boxes[0].caption, QString("Тривеста"));
+        QCOMPARE(boxes[0].text,
+                 "База данных открыта только для чтения: изменения не сохраняются (" +
+                     env.dbFile() + ")");
+        QVERIFY(Registration->isVisible());
+        QCOMPARE(DM->accounts->RecordCount(), 1);  // the refused row is not left pending
+        QCOMPARE(digest(env.dbFile()), before);
+        QVERIFY(!QFile::exists(env.dbFile() + "-journal"));
+        QCOMPARE(count(env.dbFile(), "SELECT count(*) FROM accounts WHERE Login = 'ivan'"), 1);
+    }
+
+    // A full disk: the write is refused with the reason, the file keeps everything it held
+    // and stays intact, and once there is room the same registration goes through.
+    void fullDisk() {
+        FullDisk disk;
+        if (!disk.ok())
+            QSKIP("mounting a small file system needs root; the full-disk case is not run");
+        TestEnv env;
+        TDM::setDatabaseFolderForTests(disk.folder());
+        const QByteArray before = digest(disk.file());
+        const int accounts = count(disk.file(), "SELECT count(*) FROM accounts");
+        const int questions = count(disk.file(), "SELECT count(*) FROM test");
+
+        env.start();
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(boxesText(env.boxes)));
+        const QList<Msg::Box> boxes = registerAs(env, "olga");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, Msg::Kind::Error);
+        QCOMPARE(boxes[0].caption, QString("Тривеста"));
+        QCOMPARE(boxes[0].text, "Нет места на диске для базы данных: изменения не сохранены (" +
+                                    disk.file() + ")");
+        QCOMPARE(digest(disk.file()), before);
+        QCOMPARE(integrity(disk.file()), QString("ok"));
+        QCOMPARE(count(disk.file(), "SELECT count(*) FROM accounts"), accounts);
+        QCOMPARE(count(disk.file(), "SELECT count(*) FROM test"), questions);
+
+        disk.makeRoom();
+        const QList<Msg::Box> again = registerAs(env, "olga");
+        QVERIFY2(again.isEmpty(), qPrintable(boxesText(again)));
+        QCOMPARE(count(disk.file(), "SELECT count(*) FROM accounts WHERE Login = 'olga'"), 1);
+        QCOMPARE(integrity(disk.file()), QString("ok"));
+    }
+};
+
+TRIVESTA_ROBUST_MAIN(NoWriteTest)
+#include "tst_nowrite.moc"

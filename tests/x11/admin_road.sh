@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The administrator's road through the real program in a real X window, driven from
+# outside: a wrong then the right password, a question added with all its fields, one with
+# an empty field refused, a learner's marks looked at, the export of all marks (the opener
+# stubbed, the workbook checked on disk), back to the start window and out.
+# Usage: admin_road.sh <folder of trivesta> <output folder for screenshots>
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+x11_init "$@"
+
+START="Интерактивное обучение"
+PASSWORD="Введите пароль администратора"
+ADMIN="Администрирование"
+
+# Two learners with marks, as earlier runs would have left them.
+sql "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress, g1, g2, exam, commands_record)
+     VALUES ('Иван', 'Петров', 'ИТ-11', 'ivan', 'x', 3, 80, 100, NULL, -15),
+            ('Мария', 'Кузнецова', 'ИТ-12', 'maria', 'x', 10, 90, 90, 35, 40)"
+questions=$(sql "SELECT count(*) FROM test")
+
+# The bank editor's navigator buttons (First … Refresh, 25 px each) and its fields, in
+# window coordinates.
+nav() { echo $((121 + 25 * $1 + 12)); }
+INSERT=$(nav 4) POST=$(nav 6) CANCEL=$(nav 7) NAV_Y=162
+answer_y() { case $1 in a) echo 305 ;; b) echo 365 ;; c) echo 425 ;; d) echo 485 ;; e) echo 544 ;; esac; }
+
+step "start window"
+app_start
+expect_window "$START" 30
+shot start
+expect_no_box
+
+step "wrong password"
+click "$START" 540 420                  # "Администратор"
+expect_window "$PASSWORD"
+expect_size "$PASSWORD" 259x84
+fill "$PASSWORD" 132 26 "tomatogreeN"
+click "$PASSWORD" 133 60                # "Войти"
+answer_box Information wrong-password
+is_shown "$PASSWORD" || fail "the password window went away after a wrong password"
+is_shown "$ADMIN" && fail "a wrong password opened the administration"
+
+step "right password"
+fill "$PASSWORD" 132 26 "tomatogreen"
+click "$PASSWORD" 133 60
+expect_window "$ADMIN"
+expect_size "$ADMIN" 940x627
+wait_no_window "$PASSWORD"
+wait_no_window "$START"
+shot administration
+expect_no_box
+
+step "a question added"
+click "$ADMIN" "$INSERT" $NAV_Y
+fill "$ADMIN" 256 223 "Какая команда показывает текущий каталог?"
+fill "$ADMIN" 265 "$(answer_y a)" "ls"
+fill "$ADMIN" 265 "$(answer_y b)" "pwd"
+fill "$ADMIN" 265 "$(answer_y c)" "cd"
+fill "$ADMIN" 265 "$(answer_y d)" "whoami"
+fill "$ADMIN" 265 "$(answer_y e)" "echo \$PWD"
+fill "$ADMIN" 176 598 "B"               # "Правильный ответ"
+fill "$ADMIN" 348 598 "6"               # "Глава"
+shot question-filled
+click "$ADMIN" "$POST" $NAV_Y
+expect_no_box
+wait_sql "SELECT count(*) FROM test" $((questions + 1))
+expect_sql "SELECT a || '|' || b || '|' || c || '|' || d || '|' || e || '|' || pravilno || '|' || glava
+            FROM test WHERE vopros_test = 'Какая команда показывает текущий каталог?'" \
+    'ls|pwd|cd|whoami|echo $PWD|B|6'
+shot question-saved
+
+step "a question with an empty field refused"
+click "$ADMIN" "$INSERT" $NAV_Y
+fill "$ADMIN" 256 223 "Вопрос без ответа B"
+fill "$ADMIN" 265 "$(answer_y a)" "первый"
+fill "$ADMIN" 265 "$(answer_y c)" "третий"
+fill "$ADMIN" 265 "$(answer_y d)" "четвёртый"
+fill "$ADMIN" 265 "$(answer_y e)" "пятый"
+fill "$ADMIN" 176 598 "A"
+fill "$ADMIN" 348 598 "2"
+click "$ADMIN" "$POST" $NAV_Y
+answer_box Information empty-field      # "Укажите ОТВЕТ (B)"
+expect_sql "SELECT count(*) FROM test" $((questions + 1))
+shot refused-kept-in-edit
+click "$ADMIN" "$CANCEL" $NAV_Y         # drop it
+sleep 0.5
+expect_no_box
+expect_sql "SELECT count(*) FROM test WHERE vopros_test = 'Вопрос без ответа B'" 0
+
+step "a learner's marks"
+click "$ADMIN" 620 78                   # the second learner in the accounts grid
+sleep 0.5
+shot marks-second-learner
+click "$ADMIN" 620 60                   # the first one
+sleep 0.5
+shot marks-first-learner
+expect_no_box
+
+step "export"
+click "$ADMIN" 724 564                  # "Вывод данных в MS Exel"
+for _ in $(seq 100); do [ -s "$WORK/opened.log" ] && break; sleep 0.1; done
+[ -s "$WORK/opened.log" ] || fail "the workbook was not handed to the desktop's opener"
+expect_no_box
+book=$(head -n 1 "$WORK/opened.log")
+book=${book#file://}
+book=$(printf '%b' "${book//%/\\x}")  # the URL's %XX escapes
+case $book in "$WORK/tmp/"*.xlsx) ;; *) fail "opened \"$book\", not a workbook in the temporary folder" ;; esac
+[ -s "$book" ] || fail "no workbook at $book"
+cp "$book" "$OUT/export.xlsx"
+unzip -p "$book" xl/workbook.xml | grep -q 'name="Оценки"' || fail "the workbook has no sheet \"Оценки\""
+strings=$(unzip -p "$book" xl/sharedStrings.xml)
+for want in Петров Кузнецова ИТ-12 "Глава 8" Тренажер; do
+    grep -qF "$want" <<<"$strings" || fail "the workbook lacks \"$want\""
+done
+shot exported
+
+step "main menu"
+click "$ADMIN" 676 596                  # "Главное меню"
+expect_window "$START"
+wait_no_window "$ADMIN"
+shot back-at-start
+
+step "exit"
+click "$START" 540 452                  # "Выйти"
+wait_exit
+
+step "the database afterwards"
+expect_intact
+expect_sql "SELECT count(*) FROM test" $((questions + 1))
+expect_sql "SELECT count(*) FROM accounts" 2
+say "PASS: the administrator's road; screenshots in $OUT"

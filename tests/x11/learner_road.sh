@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The learner's road through the real program in a real X window, driven from outside:
+# registration with "Начать обучение", the intro skipped with Esc, a page of chapter 1,
+# the chapter 1 test passed, a trainer game, the profile, and the confirmed exit; the
+# database is checked after each step that writes and once more at the end.
+# Usage: learner_road.sh <folder of trivesta> <output folder for screenshots>
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+x11_init "$@"
+
+START="Интерактивное обучение"
+SIGNIN="Авторизация"
+REG="Регистрация"
+BOOK="Тривеста [интерактивное обучение]"
+TRAINER="# Командный тренажер"
+PROFILE="Информация о профиле"
+
+step "start window"
+app_start
+expect_window "$START" 30
+expect_size "$START" 596x477
+shot start
+expect_no_box
+
+step "sign-in window"
+click "$START" 540 388                  # "Начать обучение"
+expect_window "$SIGNIN"
+expect_size "$SIGNIN" 224x135
+shot signin
+
+step "registration"
+click "$SIGNIN" 132 116                 # "Регистрация"
+expect_window "$REG"
+expect_size "$REG" 266x293
+wait_no_window "$SIGNIN"
+fill "$REG" 147 26 "Анна"
+fill "$REG" 149 58 "Смирнова"
+fill "$REG" 150 90 "ИТ-21"
+fill "$REG" 148 146 "anna.s"
+fill "$REG" 147 178 "Секрет-42"
+click "$REG" 96 209                     # tick "Начать обучение"
+shot registration-filled
+expect_sql "SELECT count(*) FROM accounts" 0
+click "$REG" 92 244                     # "Зарегистрировать"
+expect_window "Movie"
+expect_size "Movie" 440x325
+wait_no_window "$REG"
+wait_no_window "$START"
+shot intro
+expect_sql "SELECT Name || '|' || Surname || '|' || \"Group\" || '|' || Login || '|' || progress FROM accounts" \
+    "Анна|Смирнова|ИТ-21|anna.s|0"
+# The password is kept as a hash, never as typed.
+expect_sql "SELECT Password LIKE '\$argon2id\$%' AND instr(Password, 'Секрет') = 0 FROM accounts" 1
+
+step "intro skipped with Esc"
+focus "Movie"
+keys Escape
+expect_window "$BOOK"
+expect_size "$BOOK" 968x630
+wait_no_window "Movie"
+wait_sql "SELECT progress FROM accounts" 1
+sleep 1
+shot textbook-greeting
+expect_no_box
+
+step "a page of chapter 1"
+click "$BOOK" 48 64                     # "Введение", the first node
+keys Down Down                          # "Глава 1 …", then "Что такое Linux?"
+sleep 1.5
+shot chapter1-page
+expect_no_box
+
+step "the test of chapter 1"
+keys Down Down Down Down Down Down Down # on down to "Тест по главе 1": due, no box
+sleep 0.5
+expect_no_box
+shot start-panel
+click "$BOOK" 612 336                   # "Начать тестирование"
+wait_sql "SELECT count(*) FROM temp_test" 10
+# Ten questions of chapter 1, numbered 1 to 10 in the order of their rows, none answered.
+expect_sql "SELECT count(*) FROM temp_test t JOIN test q ON q.vopros_test = t.vopros_test AND q.glava = 1" 10
+expect_sql "SELECT group_concat(nomervopros) FROM (SELECT nomervopros FROM temp_test ORDER BY rowid)" \
+    "1,2,3,4,5,6,7,8,9,10"
+expect_sql "SELECT count(*) FROM temp_test WHERE coalesce(vashotvet, '') <> ''" 0
+shot test-panel
+
+# The answer memos A to E in window coordinates, and the grid row of question i.
+memo_y() { case $1 in A) echo 244 ;; B) echo 299 ;; C) echo 354 ;; D) echo 409 ;; E) echo 465 ;; esac; }
+other() { case $1 in A) echo B ;; B) echo C ;; C) echo D ;; D) echo E ;; *) echo A ;; esac; }
+answer() {  # question, letter: each click is in the database at once
+    click "$BOOK" 896 $((57 + 1 + 18 * ($1 - 1) + 9))
+    click "$BOOK" 575 "$(memo_y "$2")"
+    wait_sql "SELECT vashotvet FROM temp_test WHERE nomervopros = $1" "$2" 5
+}
+for i in $(seq 10); do
+    right=$(sql "SELECT pravilno FROM temp_test WHERE nomervopros = $i")
+    case $i in
+        1) answer 1 "$(other "$right")"; answer 1 "$right" ;;  # the last click counts
+        9 | 10) answer "$i" "$(other "$right")" ;;             # two wrong: 80 points
+        *) answer "$i" "$right" ;;
+    esac
+done
+expect_sql "SELECT count(*) FROM temp_test WHERE vashotvet = pravilno" 8
+shot test-answered
+
+step "the test finished"
+click "$BOOK" 579 525                   # "Завершить тестирование"
+answer_box Information test-result      # 80 points, "Хорошо"
+wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
+sleep 1
+shot chapter2-opened
+expect_no_box
+
+step "the trainer game"
+click "$BOOK" 136 604                   # "# Командный тренажер"
+expect_window "$TRAINER"
+expect_size "$TRAINER" 500x250
+shot trainer
+click "$TRAINER" 249 52                 # "Старт!"
+started=$(date +%s)
+# Three right answers, each read off the description memo through the mouse selection,
+# then one wrong one: 3 × 10 − 5 = 25.
+for n in 1 2 3; do
+    click "$TRAINER" 249 150 3          # a triple click selects the description
+    task=$(xclip -o -selection primary 2>/dev/null || true)
+    [ -n "$task" ] || fail "no command description shown in the trainer"
+    cmd=$(sql "SELECT command FROM commands WHERE discription = '${task//\'/\'\'}'")
+    [ -n "$cmd" ] || fail "the description \"$task\" is none of the commands"
+    click "$TRAINER" 249 96
+    type_text "$cmd"
+    keys Return
+done
+click "$TRAINER" 249 96
+type_text "rm -rf неверно"
+keys Return
+shot trainer-playing
+[ $(($(date +%s) - started)) -lt 25 ] || fail "the answers took too long to fit in one game"
+expect_window "Тривеста" 60             # the score, at the end of the countdown
+answer_box "Тривеста" trainer-score
+wait_sql "SELECT commands_record FROM accounts" 25
+
+step "the profile window"
+click "$BOOK" 324 604                   # "Информация о профиле"
+expect_window "$PROFILE"
+expect_size "$PROFILE" 734x159
+shot profile
+click "$PROFILE" 357 140                # "ОК"
+wait_no_window "$PROFILE"
+
+step "exit confirmed"
+click "$BOOK" 912 604                   # "Выход"
+answer_box Confirm exit-question        # "&Yes" is the default button
+wait_exit
+
+step "the database afterwards"
+expect_intact
+expect_sql "SELECT count(*) FROM accounts" 1
+expect_sql "SELECT Name || '|' || Surname || '|' || progress || '|' || g1 || '|' || commands_record || '|' || coalesce(g2, '') FROM accounts" \
+    "Анна|Смирнова|2|80|25|"
+say "PASS: the learner's road; screenshots in $OUT"
