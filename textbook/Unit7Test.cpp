@@ -141,13 +141,20 @@ void TBook::sButton1Click() {
         q->SQL.append(sql);
     };
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
-    if (!o.markStatement.isEmpty()) {
-        setStatement(o.markStatement);
-        q->ExecSQL();
+    {
+        // The mark and the opened chapter land together or not at all.
+        Transaction tx(DM->ADOConnection_base);
+        if (!o.markStatement.isEmpty()) {
+            setStatement(o.markStatement);
+            q->ExecSQL();
+        }
+        if (o.advance) {
+            setStatement(Testing::progressStatement(user.user_id));
+            q->ExecSQL();
+        }
+        tx.commit();
     }
     if (o.advance) {
-        setStatement(Testing::progressStatement(user.user_id));
-        q->ExecSQL();
         setStatement(Testing::accountStatement(user.user_id));
         q->Open();
         if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());

@@ -311,6 +311,24 @@ private Q_SLOTS:
         QCOMPARE(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull(), !passes);
     }
 
+    // A passed test whose chapter cannot be opened keeps no mark either: both or neither.
+    void markAndProgressLandTogether() {
+        TestEnv env;
+        const int id = signIn(env, 3, 3, false);
+        env.sql("CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
+                "BEGIN SELECT RAISE(ABORT, 'progress refused'); END");
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        answer(8);
+        click(Book->sButton1);
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[0].text, result(80, "Хорошо"));
+        QCOMPARE(env.boxes[1].kind, Msg::Kind::Error);
+        QVERIFY(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull());
+        QCOMPARE(env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(), 3);
+        QCOMPARE(Authorization->current_user.progress, 3);
+    }
+
     void outcomes_data() {
         QTest::addColumn<bool>("exam");
         QTest::addColumn<int>("right");
