@@ -83,7 +83,7 @@ cp "$bindir"/*.so "$work/nodb/" 2>/dev/null || true
 ppid_=$!
 box=
 for _ in $(seq 150); do
-    box=$(xdotool search --onlyvisible --name "^Тривеста\$" 2>/dev/null | head -1 || true)
+    box=$(xdotool search --all --onlyvisible --pid "$ppid_" --name "^Тривеста\$" 2>/dev/null | head -1 || true)
     [ -n "$box" ] && break
     kill -0 "$ppid_" 2>/dev/null || fail "the program ended before its error box appeared"
     sleep 0.2
@@ -93,8 +93,9 @@ sleep 0.5
 import -window root "$out/missing-database.png"
 [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true)" ] ||
     fail "the start window was shown before the error box was answered"
-xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+# A real key press on the focused box: a synthetic event to a window id may miss it.
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
+xdotool key Return
 wid=
 for _ in $(seq 100); do
     wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
