@@ -44,9 +44,9 @@ ViewerBackend* backend() {
     throw AppError("Не удалось запустить просмотр страниц: " + why);
 }
 
-// Started without a GL context shared from start-up (which would slow every start of the
-// program), the engine composes in software and says so as it comes up; only those notes
-// are dropped, everything else goes on to the usual handler.
+// When the program starts without an OpenGL context shared from the start (which would slow
+// every start), the engine notes as it comes up that it composes in software, as intended
+// here; only those notes are dropped, everything else goes on to the usual handler.
 QtMessageHandler usualHandler = nullptr;
 
 void quietEngineStart(QtMsgType type, const QMessageLogContext& where, const QString& text) {
