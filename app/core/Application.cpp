@@ -5,14 +5,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QOpenGLContext>
 
 #include "app/core/Messages.h"
 #include "data/Errors.h"
-
-// Qt's own hooks for the context that every OpenGL context shares with.
-Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 // Runs before the QApplication base is built: these take effect only when set first.
@@ -20,8 +15,8 @@ int& prepare(int& argc) {
     // QtWebEngine refuses to start as root with its sandbox on; a normal user keeps it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The web view, created later, draws through a context shared with the application's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context is shared from the start: the viewer draws in software, and a
+    // shared context would cost every start about 60 MB and a third of its time.
     return argc;
 }
 }  // namespace
@@ -43,14 +38,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         showError(std::current_exception());
     }
     return true;  // the handler ran and its failure was dealt with
-}
-
-void TApplication::prepareWebEngine() {
-    if (qt_gl_global_share_context()) return;
-    // What the application object does at start when contexts are shared, done on demand.
-    auto* ctx = new QOpenGLContext(qApp);
-    ctx->create();
-    qt_gl_set_global_share_context(ctx);
 }
 
 void TApplication::showError(const std::exception_ptr& e) {

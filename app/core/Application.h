@@ -11,9 +11,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     // Shows what escaped a handler (used by notify and by start-up itself).
     static void showError(const std::exception_ptr& e);
-    // Makes the shared OpenGL context the web view needs, if start-up did not (call it
-    // before the web engine is first loaded; nothing happens when it exists already).
-    static void prepareWebEngine();
 };
 
 inline constexpr const char* kAppTitle = "Тривеста";
