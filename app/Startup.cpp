@@ -41,7 +41,8 @@ QList<QWidget*> windows() {
     return out;
 }
 
-void createAll() {
+namespace {
+void createDataModule() {
     DM = new TDM;
     try {
         DM->DataModuleCreate();
@@ -49,8 +50,9 @@ void createAll() {
         // Shown once; the datasets after the failing step stay closed and start-up goes on.
         TApplication::showError(std::current_exception());
     }
+}
 
-    make(Main)->FormCreate();
+void createOtherWindows() {
     make(Authorization);
     make(Registration);
     make(Movie);
@@ -60,6 +62,13 @@ void createAll() {
     make(Infoprof);
     make(testredaktor);
     make(Password);
+}
+}  // namespace
+
+void createAll() {
+    createDataModule();
+    make(Main)->FormCreate();
+    createOtherWindows();
 }
 
 void destroyAll() {
@@ -86,8 +95,13 @@ void destroyAll() {
 int run(int argc, char** argv) {
     TApplication app(argc, argv);
     Skin::apply(app);
-    createAll();
+    // The same creation order as createAll, but the start window goes on screen as soon
+    // as it exists: the other windows are made before any key or click is handled.
+    createDataModule();
+    make(Main)->FormCreate();
     Main->show();
+    app.processEvents(QEventLoop::ExcludeUserInputEvents);
+    createOtherWindows();
     const int rc = app.exec();
     destroyAll();
     return rc;

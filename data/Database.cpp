@@ -395,13 +395,13 @@ void Transaction::commit() {
 
 namespace Verifier {
 // The file's content is not encrypted, so a costly hash here would protect nothing and
-// only slow every start of the program: a light Argon2id (2 passes over 4 MiB, ~5 ms).
+// only slow every start of the program: a light Argon2id (2 passes over 1 MiB, ~1 ms).
 QString make(const QString& password) {
     if (sodium_init() < 0) throw DbError("Не удалось подготовить библиотеку libsodium");
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()), 2,
-                          4u * 1024u * 1024u) != 0)
+                          1024u * 1024u) != 0)
         throw DbError("Не хватает памяти для проверочной записи пароля базы данных");
     return QString::fromLatin1(out);
 }
