@@ -96,9 +96,11 @@ QString make(const QString& password) {
     initSodium();
     QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    // Argon2id, 2 passes over 19 MiB: the commonly recommended floor for stored passwords,
+    // and about a quarter of libsodium's interactive cost, so that signing in (which also
+    // opens the textbook) stays under the ~100 ms a person notices. Hashes made with other
+    // costs still verify: the cost is read from the stored string.
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), 2, 19u * 1024u * 1024u) != 0)
         throw AppError("Не хватает памяти для вычисления хэша пароля");
     sodium_memzero(pw.data(), size_t(pw.size()));
     return QString::fromLatin1(out);
