@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPalette>
 
 #include "accounts/Unit2.h"
 #include "app/core/Globals.h"
@@ -13,7 +14,8 @@
 TMovie* Movie = nullptr;
 
 namespace {
-const char* const kSkipStyle = "QLabel { color: rgb(0, 0, 255); font-size: 11px; }";
+// A link's blue, light enough to read on the black window.
+const char* const kSkipStyle = "QLabel { color: rgb(90, 150, 255); font-size: 11px; }";
 const char* const kSkipHoverStyle = "QLabel { color: palette(window-text); font-size: 11px; }";
 }  // namespace
 
@@ -22,6 +24,10 @@ TMovie::TMovie(QWidget* parent)
     Movie = this;
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet("TMovie#Movie { background-color: black; }");
+    // The window's text colour, which the link takes under the mouse, is light on black.
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    setPalette(pal);
 
     webbrowser = place(new TWebViewer("webbrowser", this), 0, 0, 440, 313);
     webbrowser->setPageBackground(Qt::black);
