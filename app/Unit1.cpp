@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
+#include <QtEndian>
 
 #include "accounts/Unit2.h"
 #include "admin/Unit11.h"
@@ -11,6 +15,29 @@
 #include "textbook/Unit7.h"
 
 TMain* Main = nullptr;
+
+namespace {
+// The start picture, read straight from its 24-bit uncompressed bitmap in the resources:
+// the general image reader took most of the start window's creation time.
+QPixmap startPicture(const QString& resource) {
+    QResource r(resource);
+    const auto* d = reinterpret_cast<const uchar*>(r.data());
+    auto u32 = [d](int at) { return qFromLittleEndian<quint32>(d + at); };
+    auto u16 = [d](int at) { return qFromLittleEndian<quint16>(d + at); };
+    if (d && r.compressionAlgorithm() == QResource::NoCompression && r.size() > 54 && d[0] == 'B' && d[1] == 'M') {
+        const quint32 offset = u32(10);
+        const qint32 w = qint32(u32(18)), h = qint32(u32(22));
+        const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+        if (u16(28) == 24 && u32(30) == 0 && w > 0 && h > 0 &&
+            qint64(offset) + stride * h <= r.size()) {
+            // Rows are stored bottom-up, each pixel blue, green, red.
+            QImage rows(d + offset, w, h, stride, QImage::Format_BGR888);
+            return QPixmap::fromImage(rows.mirrored(false, true));
+        }
+    }
+    return QPixmap(resource);
+}
+}  // namespace
 
 TMain::TMain(QWidget* parent)
     : TForm("Main", "Интерактивное обучение", 596, 477, TForm::Frame::Dialog,
@@ -22,7 +49,7 @@ TMain::TMain(QWidget* parent)
     Image1->setObjectName("Image1");
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Painted at build time (app/picture) and embedded: decoding is cheaper than painting.
-    Image1->setPixmap(QPixmap(":/app/start.bmp"));
+    Image1->setPixmap(startPicture(":/app/start.bmp"));
 
     auto button = [this](const char* name, const QString& text, int left, int top, int w) {
         auto* b = place(new QPushButton(text, this), left, top, w, 25);

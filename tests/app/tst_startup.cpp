@@ -224,6 +224,11 @@ void TestStartup::startWindowControls() {
     for (int y = 0; y < img.height(); y += 7)
         for (int x = 0; x < img.width(); x += 7) colours.insert(img.pixel(x, y));
     QVERIFY2(colours.size() > 200, qPrintable(QString::number(colours.size())));
+    // Read straight from the bitmap, the picture is what the general image reader makes
+    // of the same file: right way up, same colours.
+    const QImage reference = QImage(":/app/start.bmp").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(reference.size(), QSize(599, 479));
+    QVERIFY(img.convertToFormat(QImage::Format_RGB32) == reference);
     // The buttons lie over the picture.
     QVERIFY(Main->childAt(540, 388) == Main->sButton1);
 
