@@ -228,7 +228,7 @@ QString where(const Question& q) { return QString("%1:%2").arg(q.file).arg(q.lin
 
 }  // namespace
 
-class TstContentPart1 : public QObject {
+class TstChapters1to4 : public QObject {
     Q_OBJECT
 private slots:
     void checkerCatchesFaults_data();
@@ -243,7 +243,7 @@ private slots:
 };
 
 // The checker itself must be able to fail, or the page checks below prove nothing.
-void TstContentPart1::checkerCatchesFaults_data() {
+void TstChapters1to4::checkerCatchesFaults_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("good");
     QTest::newRow("good") << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
@@ -258,20 +258,20 @@ void TstContentPart1::checkerCatchesFaults_data() {
     QTest::newRow("style body skipped") << "<style>a < b { }</style>" << true;
 }
 
-void TstContentPart1::checkerCatchesFaults() {
+void TstChapters1to4::checkerCatchesFaults() {
     QFETCH(QString, html);
     QFETCH(bool, good);
     const Parsed p = parseHtml(html);
     QCOMPARE(p.error.isEmpty(), good);
 }
 
-void TstContentPart1::page_data() {
+void TstChapters1to4::page_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("heading");
     for (const auto& [file, heading] : pages()) QTest::newRow(qPrintable(file)) << file << heading;
 }
 
-void TstContentPart1::page() {
+void TstChapters1to4::page() {
     QFETCH(QString, file);
     QFETCH(QString, heading);
     const QString path = sourcePath("content/" + file);
@@ -305,7 +305,7 @@ void TstContentPart1::page() {
     QVERIFY2(words >= 150, qPrintable(QString("%1: всего %2 слов").arg(file).arg(words)));
 }
 
-void TstContentPart1::specialPages() {
+void TstChapters1to4::specialPages() {
     const QString access = QString::fromUtf8(readAll(sourcePath("content/accessx.html")));
     QVERIFY(access.contains("Чтобы открыть эту главу, сдайте тест по предыдущей главе"));
     QVERIFY(access.contains("<svg"));  // the lock
@@ -327,7 +327,7 @@ void TstContentPart1::specialPages() {
 }
 
 // Every figure the pages show is a well-formed SVG no wider than the page.
-void TstContentPart1::figures() {
+void TstChapters1to4::figures() {
     QSet<QString> svgs;
     for (const auto& pg : pages()) {
         const Parsed p = parseHtml(QString::fromUtf8(readAll(sourcePath("content/" + pg.first))));
@@ -354,12 +354,12 @@ void TstContentPart1::figures() {
     }
 }
 
-void TstContentPart1::bank_data() {
+void TstChapters1to4::bank_data() {
     QTest::addColumn<int>("chapter");
     for (int c = 1; c <= 4; ++c) QTest::newRow(qPrintable(QString("ch%1").arg(c))) << c;
 }
 
-void TstContentPart1::bank() {
+void TstChapters1to4::bank() {
     QFETCH(int, chapter);
     QString error;
     const QList<Question> qs = readBank(sourcePath(QString("data/seed/ch%1.questions").arg(chapter)), &error);
@@ -392,7 +392,7 @@ void TstContentPart1::bank() {
 }
 
 // No question repeats anywhere in the bank, whichever file holds it.
-void TstContentPart1::noDuplicateQuestions() {
+void TstChapters1to4::noDuplicateQuestions() {
     QHash<QString, QString> seen;
     const QDir seed(sourcePath("data/seed"));
     for (const QString& f : seed.entryList({"*.questions"}, QDir::Files, QDir::Name)) {
@@ -408,5 +408,5 @@ void TstContentPart1::noDuplicateQuestions() {
     QVERIFY(seen.size() >= 60);
 }
 
-QTEST_GUILESS_MAIN(TstContentPart1)
-#include "tst_content_part1.moc"
+QTEST_GUILESS_MAIN(TstChapters1to4)
+#include "tst_chapters1to4.moc"

@@ -313,7 +313,7 @@ QString svgFault(const QString& path, int maxWidth) {
 
 }  // namespace
 
-class TstContentPart2 : public QObject {
+class TstChapters5to8 : public QObject {
     Q_OBJECT
 private slots:
     void scanFindsFaults_data();
@@ -330,7 +330,7 @@ private slots:
 };
 
 // The page scan must be able to fail, or passing pages prove nothing.
-void TstContentPart2::scanFindsFaults_data() {
+void TstChapters5to8::scanFindsFaults_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("ok");
     QTest::newRow("well formed") << "<html><head><meta charset=\"utf-8\"><title>т</title></head><body>"
@@ -344,13 +344,13 @@ void TstContentPart2::scanFindsFaults_data() {
     QTest::newRow("quoted bracket") << "<img alt=\"a > b\" src=\"x.svg\">" << true;
 }
 
-void TstContentPart2::scanFindsFaults() {
+void TstChapters5to8::scanFindsFaults() {
     QFETCH(QString, html);
     QFETCH(bool, ok);
     QCOMPARE(scan(html).error.isEmpty(), ok);
 }
 
-void TstContentPart2::page_data() {
+void TstChapters5to8::page_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<int>("kind");
@@ -358,7 +358,7 @@ void TstContentPart2::page_data() {
         QTest::newRow(p.file) << QString(p.file) << QString::fromUtf8(p.heading) << int(p.kind);
 }
 
-void TstContentPart2::page() {
+void TstChapters5to8::page() {
     QFETCH(QString, file);
     QFETCH(QString, heading);
     QFETCH(int, kind);
@@ -393,7 +393,7 @@ void TstContentPart2::page() {
 }
 
 // A test page tells what is asked and how it is graded; the exam page tells its own scale.
-void TstContentPart2::testAndExamPages() {
+void TstChapters5to8::testAndExamPages() {
     for (const char* f : {"58.html", "65.html", "74.html", "85.html"}) {
         const QString t = pageText(f);
         for (const char* must : {"10 вопросов", "по 10 баллов", "больше 5 верных ответов", "60 баллов",
@@ -409,7 +409,7 @@ void TstContentPart2::testAndExamPages() {
         QVERIFY2(exam.contains(QString::fromUtf8(must)), qPrintable(QString("90.html: нет «%1»").arg(must)));
 }
 
-void TstContentPart2::figures() {
+void TstChapters5to8::figures() {
     QSet<QString> seen;
     for (const PageSpec& p : myPages()) {
         const Scan s = scan(QString::fromUtf8(slurp(src(QString("content/") + p.file))));
@@ -427,7 +427,7 @@ void TstContentPart2::figures() {
 
 // The intro window plays the page for 54.85 s: the video must start by itself, fill the
 // black viewer and end before the window does.
-void TstContentPart2::introVideo() {
+void TstChapters5to8::introVideo() {
     const QString html = QString::fromUtf8(slurp(src("content/intro.html")));
     const Scan s = scan(html);
     QVERIFY(s.error.isEmpty());
@@ -453,7 +453,7 @@ void TstContentPart2::introVideo() {
 }
 
 // The video is rebuilt from these sources: one narration line per slide, slides 1..N.
-void TstContentPart2::introScriptSources() {
+void TstChapters5to8::introScriptSources() {
     const QFileInfo script(src("tools/make-intro-video.sh"));
     QVERIFY(script.isFile() && script.isExecutable());
     QStringList spoken;
@@ -468,7 +468,7 @@ void TstContentPart2::introScriptSources() {
     }
 }
 
-void TstContentPart2::bank_data() {
+void TstChapters5to8::bank_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("glava");
     QTest::addColumn<int>("least");
@@ -476,7 +476,7 @@ void TstContentPart2::bank_data() {
     QTest::newRow("exam") << QString("exam") << 9 << 12;
 }
 
-void TstContentPart2::bank() {
+void TstChapters5to8::bank() {
     QFETCH(QString, file);
     QFETCH(int, glava);
     QFETCH(int, least);
@@ -513,7 +513,7 @@ void TstContentPart2::bank() {
 
 // The trainer asks for ids 1–19 and compares the whole typed text, ignoring case: each task
 // needs one command, told apart from every other.
-void TstContentPart2::commands() {
+void TstChapters5to8::commands() {
     const QStringList lines = QString::fromUtf8(slurp(src("data/seed/commands.tsv"))).split('\n');
     QHash<int, QString> command, task;
     for (const QString& l : lines) {
@@ -541,5 +541,5 @@ void TstContentPart2::commands() {
     QCOMPARE(tasksSeen.size(), 19);
 }
 
-QTEST_GUILESS_MAIN(TstContentPart2)
-#include "tst_content_part2.moc"
+QTEST_GUILESS_MAIN(TstChapters5to8)
+#include "tst_chapters5to8.moc"
