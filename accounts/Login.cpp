@@ -9,10 +9,7 @@ namespace Login {
 
 void lookup(const QString& login) {
     Query* q = DM->seach;
-    q->Close();
-    q->SQL.clear();
-    q->ClearParams();
-    q->SQL.append("SELECT * FROM accounts WHERE Login = :login");
+    q->SetSQL("SELECT * FROM accounts WHERE Login = :login");
     q->SetParam("login", login);
     q->Open();
 }
@@ -26,10 +23,7 @@ Match check(const QString& stored, const QString& typed) {
 
 void rehash(qint64 id, const QString& password) {
     Query* q = DM->ADOQuery1;
-    q->Close();
-    q->SQL.clear();
-    q->ClearParams();
-    q->SQL.append("UPDATE accounts SET Password = :hash WHERE id=" + QString::number(id));
+    q->SetSQL("UPDATE accounts SET Password = :hash WHERE id=" + QString::number(id));
     q->SetParam("hash", PasswordHash::make(password));
     q->ExecSQL();
 }

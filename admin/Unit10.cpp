@@ -189,9 +189,7 @@ void Ttestredaktor::checkQuestion(Dataset&) {
 
 void Ttestredaktor::sButton1Click() {
     Query* q = DM->ADOQexport;
-    q->Close();
-    q->SQL.clear();
-    q->SQL << "SELECT * FROM accounts";
+    q->SetSQL("SELECT * FROM accounts");
     q->Open();
     const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
 

@@ -229,24 +229,18 @@ void Database::registerCollation(sqlite3* db) {
     if (rc != SQLITE_OK) fail(db, rc, "NOCASE");
 }
 
-void Database::open(const QString& file, const QString& password) {
-    close();
-    QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile()) throw DbError("Не найден файл базы данных: " + file);
+// An existing file, read-write where the system allows it, with NOCASE and a short wait
+// for a lock held by another copy of the program.
+sqlite3* Database::connect(const QString& file) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw DbError(QString("Не удалось открыть файл базы данных %1: %2").arg(file, msg));
     }
-    auto refuse = [&](const QString& text) {
-        sqlite3_close(db);
-        throw DbError(text);
-    };
-    // A file that cannot be written (read-only, or on a read-only medium) opens for reading:
-    // the learner can still read, and the first write says plainly why it is refused.
     sqlite3_busy_timeout(db, 2000);
     try {
         registerCollation(db);
@@ -254,6 +248,21 @@ void Database::open(const QString& file, const QString& password) {
         sqlite3_close(db);
         throw;
     }
+    return db;
+}
+
+void Database::open(const QString& file, const QString& password) {
+    close();
+    QFileInfo fi(file);
+    if (!fi.exists() || !fi.isFile()) throw DbError("Не найден файл базы данных: " + file);
+    // A file that cannot be written (read-only, or on a read-only medium) opens for reading:
+    // the learner can still read, and the first write says plainly why it is refused.
+    sqlite3* db = connect(file);
+    int rc;
+    auto refuse = [&](const QString& text) {
+        sqlite3_close(db);
+        throw DbError(text);
+    };
 
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'password_verifier'", -1, &st,
@@ -287,20 +296,7 @@ void Database::open(const QString& file, const QString& password) {
 
 void Database::openForBuild(const QString& file) {
     close();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        QString msg =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw DbError(QString("Не удалось открыть файл базы данных %1: %2").arg(file, msg));
-    }
-    try {
-        registerCollation(db);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
+    sqlite3* db = connect(file);
     db_ = db;
     file_ = file;
 }

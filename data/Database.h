@@ -52,6 +52,8 @@ public:
     void openForBuild(const QString& file);
 
 private:
+    static sqlite3* connect(const QString& file);
+
     sqlite3* db_ = nullptr;
     QString file_;
     int savepoints_ = 0;

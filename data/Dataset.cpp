@@ -452,6 +452,13 @@ void Dataset::deleteRow(const QVector<QVariant>&) {
 
 Query::Query(Database* db, const QString& name, QObject* parent) : Dataset(db, name, parent) {}
 
+void Query::SetSQL(const QString& sql) {
+    Close();
+    SQL.clear();
+    params_.clear();
+    SQL.append(sql);
+}
+
 void Query::SetParam(const QString& name, const QVariant& value) {
     params_[name.startsWith(':') ? name.mid(1) : name] = value;
 }

@@ -140,6 +140,8 @@ public:
     QStringList SQL;                                            // joined with spaces when run
     void SetParam(const QString& name, const QVariant& value);  // ":name" in the text
     void ClearParams() { params_.clear(); }
+    // Every use sets its own statement: close, replace the whole text, forget old parameters.
+    void SetSQL(const QString& sql);
     void ExecSQL();  // a statement without rows
     QString sqlText() const { return SQL.join(' '); }
 

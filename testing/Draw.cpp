@@ -20,13 +20,6 @@ int ClockRandom::bounded(int bound) { return int(gen_.bounded(quint32(bound))); 
 namespace {
 ClockRandom clockRandom;
 RandomSource* current = nullptr;
-
-void setStatement(Query& q, const QString& sql) {
-    q.Close();
-    q.SQL.clear();
-    q.ClearParams();
-    q.SQL.append(sql);
-}
 }  // namespace
 
 RandomSource& drawRandom() { return current ? *current : clockRandom; }
@@ -62,10 +55,10 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
 
 int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
                   RandomSource& rnd) {
-    setStatement(clearAndFetch, QStringLiteral("DELETE FROM temp_test"));
+    clearAndFetch.SetSQL(QStringLiteral("DELETE FROM temp_test"));
     clearAndFetch.ExecSQL();
 
-    setStatement(pool, poolStatement(exam, glava));
+    pool.SetSQL(poolStatement(exam, glava));
     pool.Open();
 
     temp.Close();
@@ -82,7 +75,7 @@ int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int
 
     static const char* const copied[] = {"vopros_test", "a", "b", "c", "d", "e", "pravilno"};
     for (qint64 id : pick(ids, drawSize(exam), rnd)) {
-        setStatement(clearAndFetch, fetchStatement(exam, glava, id));
+        clearAndFetch.SetSQL(fetchStatement(exam, glava, id));
         clearAndFetch.Open();
         for (clearAndFetch.First(); !clearAndFetch.Eof(); clearAndFetch.Next()) {
             ++number;

@@ -57,15 +57,11 @@ void TMovie::Timer1Timer() {
 
     auto& user = Authorization->current_user;
     Query* q = DM->ADOQuery1;
-    q->Close();
-    q->SQL.clear();
-    q->SQL.append("Update accounts set progress = progress + 1 where id=" +
-                  QString::number(user.user_id));
+    q->SetSQL("Update accounts set progress = progress + 1 where id=" +
+              QString::number(user.user_id));
     q->ExecSQL();
 
-    q->Close();
-    q->SQL.clear();
-    q->SQL.append("SELECT * FROM accounts WHERE id=" + QString::number(user.user_id));
+    q->SetSQL("SELECT * FROM accounts WHERE id=" + QString::number(user.user_id));
     q->Open();
     user.progress = int(q->FieldByName("progress").AsInteger());
 }

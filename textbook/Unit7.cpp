@@ -196,9 +196,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
     const int glava = PageMap::chapterOf(n);
     auto& user = Authorization->current_user;
     Query* q = DM->ADOQuery1;
-    q->Close();
-    q->SQL.clear();
-    q->SQL.append("SELECT * FROM accounts where id=" + QString::number(user.user_id));
+    q->SetSQL("SELECT * FROM accounts where id=" + QString::number(user.user_id));
     q->Open();
     const int stored = int(q->FieldByName("progress").AsInteger());
     switch (PageMap::dueCheck(glava, stored)) {

@@ -134,28 +134,22 @@ void TBook::sButton1Click() {
     const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
 
     Query* q = DM->ADOQuery1;
-    auto setStatement = [q](const QString& sql) {
-        q->Close();
-        q->SQL.clear();
-        q->ClearParams();
-        q->SQL.append(sql);
-    };
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     {
         // The mark and the opened chapter land together or not at all.
         Transaction tx(DM->ADOConnection_base);
         if (!o.markStatement.isEmpty()) {
-            setStatement(o.markStatement);
+            q->SetSQL(o.markStatement);
             q->ExecSQL();
         }
         if (o.advance) {
-            setStatement(Testing::progressStatement(user.user_id));
+            q->SetSQL(Testing::progressStatement(user.user_id));
             q->ExecSQL();
         }
         tx.commit();
     }
     if (o.advance) {
-        setStatement(Testing::accountStatement(user.user_id));
+        q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();
         if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
         showPanel(Panel::Browser);

@@ -26,13 +26,6 @@ void setAutoText(QLabel* l, const QString& text) {
     l->adjustSize();
 }
 
-void setStatement(Query* q, const QString& sql) {
-    q->Close();
-    q->SQL.clear();
-    q->ClearParams();
-    q->SQL.append(sql);
-}
-
 }  // namespace
 
 void TEntryEdit::keyPressEvent(QKeyEvent* e) {
@@ -116,8 +109,8 @@ void TTrenazher::pickCommand() {
 }
 
 void TTrenazher::loadCommand() {
-    setStatement(DM->ADOQuery3,
-                 QStringLiteral("SELECT * FROM commands WHERE id = ") + QString::number(command_id) + " ");
+    DM->ADOQuery3->SetSQL(QStringLiteral("SELECT * FROM commands WHERE id = ") +
+                          QString::number(command_id) + " ");
     DM->ADOQuery3->Open();
 }
 
@@ -138,8 +131,8 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
 
     Query* q = DM->ADOQuery2;
-    setStatement(q, QStringLiteral("SELECT * FROM commands WHERE command = :cmd AND id = ") +
-                        QString::number(command_id));
+    q->SetSQL(QStringLiteral("SELECT * FROM commands WHERE command = :cmd AND id = ") +
+              QString::number(command_id));
     q->SetParam("cmd", Edit1->text());
     q->Open();
     if (q->RecordCount() > 0) {
@@ -161,9 +154,9 @@ void TTrenazher::Timer1Timer() {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
         Msg::plain(Trainer::scoreMessage(s));
-        setStatement(DM->ADOQuery3, QStringLiteral("Update accounts set commands_record=") +
-                                        QString::number(s) + QStringLiteral(" where id=") +
-                                        QString::number(Authorization->current_user.user_id));
+        DM->ADOQuery3->SetSQL(QStringLiteral("Update accounts set commands_record=") +
+                              QString::number(s) + QStringLiteral(" where id=") +
+                              QString::number(Authorization->current_user.user_id));
         DM->ADOQuery3->ExecSQL();
         command_id = 1;
         setAutoText(sLabel3, QStringLiteral("Верно: 0"));
