@@ -37,7 +37,8 @@ CREATE TABLE test (
     d TEXT CHECK (length(d) <= 2000),
     e TEXT CHECK (length(e) <= 2000),
     pravilno TEXT CHECK (length(pravilno) <= 5),
-    glava INTEGER
+    glava INTEGER,
+    page INTEGER
 ) STRICT;
 
 CREATE TABLE temp_test (
@@ -55,5 +56,6 @@ CREATE TABLE temp_test (
 CREATE TABLE commands (
     id INTEGER PRIMARY KEY,
     command TEXT COLLATE NOCASE CHECK (length(command) <= 200),
-    discription TEXT CHECK (length(discription) <= 1000)
+    discription TEXT CHECK (length(discription) <= 1000),
+    accept TEXT CHECK (length(accept) <= 1000)
 ) STRICT;

@@ -19,14 +19,15 @@ struct Question {
     QString file;
     int line = 0;  // where the block starts
     qint64 glava = 0;
-    QMap<QString, QString> text;  // q, a..e, ok
+    QVariant page;                // the page that teaches it; null when not given
+    QMap<QString, QString> text;  // q, a..e, ok, page
 };
 
 struct Command {
     QString file;
     int line = 0;
     qint64 id = 0;
-    QString command, discription;
+    QString command, discription, accept;
 };
 
 class SeedError : public std::runtime_error {
@@ -49,11 +50,11 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-const QStringList kQuestionKeys = {"glava", "q", "a", "b", "c", "d", "e", "ok"};
+const QStringList kQuestionKeys = {"glava", "q", "a", "b", "c", "d", "e", "ok", "page"};
 
 void finishBlock(Question& q, int endLine, QVector<Question>& out) {
     for (const QString& k : kQuestionKeys)
-        if (!q.text.contains(k))
+        if (k != "page" && !q.text.contains(k))
             throw SeedError(
                 q.file, q.line,
                 QString("в вопросе нет строки «%1:» (блок до строки %2)").arg(k).arg(endLine));
@@ -69,6 +70,13 @@ void finishBlock(Question& q, int endLine, QVector<Question>& out) {
     for (const char* k : {"q", "a", "b", "c", "d", "e"})
         if (q.text[k].trimmed().isEmpty())
             throw SeedError(q.file, q.line, QString("пустой текст «%1:»").arg(k));
+    if (q.text.contains("page")) {
+        const qint64 page = q.text["page"].toLongLong(&ok);
+        if (!ok || page < 0)
+            throw SeedError(q.file, q.line,
+                            "page должна быть номером страницы, а не «" + q.text["page"] + "»");
+        q.page = page;
+    }
     out.append(q);
 }
 
@@ -89,7 +97,8 @@ QVector<Question> parseQuestions(const QString& file) {
             continue;
         }
         if (line.startsWith("  ")) {
-            if (!inBlock || lastKey.isEmpty() || lastKey == "glava" || lastKey == "ok")
+            if (!inBlock || lastKey.isEmpty() || lastKey == "glava" || lastKey == "ok" ||
+                lastKey == "page")
                 throw SeedError(name, no,
                                 "строка продолжения (с двух пробелов) не продолжает ни один текст");
             cur.text[lastKey] += "\n" + line.mid(2).trimmed();
@@ -100,7 +109,7 @@ QVector<Question> parseQuestions(const QString& file) {
         if (!kQuestionKeys.contains(key))
             throw SeedError(
                 name, no,
-                "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e или ok");
+                "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e, ok или page");
         if (!inBlock) {
             cur = Question();
             cur.file = name;
@@ -140,7 +149,10 @@ QVector<Command> parseCommands(const QString& file) {
                             QString("id %1 уже был в строке %2").arg(c.id).arg(seen[c.id]));
         seen[c.id] = no;
         c.command = line.mid(t1 + 1, t2 - t1 - 1).trimmed();
-        c.discription = line.mid(t2 + 1).trimmed();
+        // An optional fourth column: the forms the command check accepts besides the command.
+        const int t3 = line.indexOf('\t', t2 + 1);
+        c.discription = (t3 < 0 ? line.mid(t2 + 1) : line.mid(t2 + 1, t3 - t2 - 1)).trimmed();
+        if (t3 >= 0) c.accept = line.mid(t3 + 1).trimmed();
         if (c.command.isEmpty()) throw SeedError(name, no, "пустая команда");
         out.append(c);
     }
@@ -170,8 +182,8 @@ void build(const QString& tmp, const QString& schema, const QVector<Question>& q
     for (const Question& q : questions) {
         try {
             db.exec(
-                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava) "
-                "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava)",
+                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava, page) "
+                "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava, :page)",
                 {{"q", q.text["q"]},
                  {"a", q.text["a"]},
                  {"b", q.text["b"]},
@@ -179,15 +191,18 @@ void build(const QString& tmp, const QString& schema, const QVector<Question>& q
                  {"d", q.text["d"]},
                  {"e", q.text["e"]},
                  {"ok", q.text["ok"]},
-                 {"glava", q.glava}});
+                 {"glava", q.glava},
+                 {"page", q.page}});
         } catch (const DbError& e) {
             throw SeedError(q.file, q.line, e.text());
         }
     }
     for (const Command& c : commands) {
         try {
-            db.exec("INSERT INTO commands (id, command, discription) VALUES (:id, :c, :d)",
-                    {{"id", c.id}, {"c", c.command}, {"d", c.discription}});
+            db.exec(
+                "INSERT INTO commands (id, command, discription, accept) "
+                "VALUES (:id, :c, :d, :accept)",
+                {{"id", c.id}, {"c", c.command}, {"d", c.discription}, {"accept", c.accept}});
         } catch (const DbError& e) {
             throw SeedError(c.file, c.line, e.text());
         }

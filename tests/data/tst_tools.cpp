@@ -123,9 +123,9 @@ private slots:
               "e: E1\nok: E\n\n\nglava: 9\r\nq: Q2\r\na: 1\r\nb: 2\r\nc: 3\r\nd: 4\r\ne: 5\r\nok: "
               "A\r\n");
         write(dir.filePath("seed/b.questions"),
-              "glava: 1\nq: Третий\na: a\nb: b\nc: c\nd: d\ne: e\nok: C");
+              "glava: 1\nq: Третий\na: a\nb: b\nc: c\nd: d\ne: e\nok: C\npage: 12");
         write(dir.filePath("seed/commands.tsv"),
-              "# id\tcommand\tdiscription\n1\tls -l\tПодробный список\tс табуляцией\n");
+              "# id\tcommand\tdiscription\taccept\n1\tls -l\tПодробный список\tflags=la\n");
         const QString out = dir.filePath("base.MDB");
         Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--out", out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -138,8 +138,12 @@ private slots:
                  QString("Первая строка\nвторая строка|Q2|Третий"));
         QCOMPARE(scalar(out, "SELECT pravilno || glava FROM test WHERE id_test = 2").toString(),
                  QString("A9"));
-        QCOMPARE(scalar(out, "SELECT discription FROM commands WHERE id = 1").toString(),
-                 QString("Подробный список\tс табуляцией"));
+        // The teaching page is optional: absent stays NULL.
+        QCOMPARE(scalar(out, "SELECT count(page) || ':' || sum(page) FROM test").toString(),
+                 QString("1:12"));
+        QCOMPARE(scalar(out, "SELECT discription || '|' || accept FROM commands WHERE id = 1")
+                     .toString(),
+                 QString("Подробный список|flags=la"));
     }
 
     void malformedSeed_data() {
@@ -159,6 +163,9 @@ private slots:
             << "x.questions:1:";
         QTest::newRow("glava out of range")
             << "x.questions" << QByteArray(good).replace("glava: 1", "glava: 10")
+            << "x.questions:1:";
+        QTest::newRow("page not a number")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: первая")
             << "x.questions:1:";
         QTest::newRow("unknown key")
             << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
