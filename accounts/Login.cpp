@@ -1,9 +1,9 @@
 #include "accounts/Login.h"
 
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
-#include "textbook/Unit4.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
 
 namespace Login {
 
@@ -33,8 +33,7 @@ QString greeting(const QString& name, const QString& surname) {
 }
 
 void startIntro() {
-    Movie->webbrowser->Navigate(path + "/content/intro.html");
-    Movie->Timer1->start();
+    Windows::ask(Windows::requests().startIntro);
 }
 
 }  // namespace Login

@@ -4,17 +4,16 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
-#include "accounts/Unit3.h"
-#include "app/Unit1.h"
 #include "data/Unit6.h"
-#include "textbook/Unit4.h"
-#include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Windows.h"
 
 TAuthorization* Authorization = nullptr;
 
 TAuthorization::TAuthorization(QWidget* parent)
     : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
+    bindInstance(this, Authorization, Win::Authorization);
     sLabel1 = place(new QLabel("Логин", this), 16, 8, 31, 13);
     sLabel1->setObjectName("sLabel1");
     sLabel2 = place(new QLabel("Пароль", this), 8, 40, 38, 13);
@@ -36,9 +35,9 @@ TAuthorization::TAuthorization(QWidget* parent)
     setTabOrder(sButton1, sButton2);
     setTabOrder(sButton2, sButton3);
 
-    connect(sButton1, &QPushButton::clicked, this, &TAuthorization::sButton1Click);
-    connect(sButton2, &QPushButton::clicked, this, &TAuthorization::sButton2Click);
-    connect(sButton3, &QPushButton::clicked, this, &TAuthorization::sButton3Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton1Click));
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton2Click));
+    connect(sButton3, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton3Click));
 }
 
 void TAuthorization::sButton1Click() {
@@ -65,20 +64,20 @@ void TAuthorization::sButton1Click() {
         Login::greeting(q->FieldByName("Name").AsString(), q->FieldByName("Surname").AsString());
 
     if (current_user.progress != 0) {
-        Book->Show();
-        Main->hide();
+        Windows::Show(Win::Book);
+        Windows::hide(Win::Main);
         hide();
     } else {
-        Movie->Show();
-        Main->hide();
+        Windows::Show(Win::Movie);
+        Windows::hide(Win::Main);
         hide();
         Login::startIntro();
     }
-    Book->Label2->setText(greeting);
+    Windows::ask(Windows::requests().greet, greeting);
 }
 
 void TAuthorization::sButton2Click() {
-    Registration->Show();
+    Windows::Show(Win::Registration);
     close();
 }
 

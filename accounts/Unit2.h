@@ -1,10 +1,11 @@
-// The sign-in window; it also holds the signed-in learner in current_user.
+// The sign-in window; current_user names the session's learner.
 #pragma once
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/Session.h"
 #include "widgets/Form.h"
 
 class TAuthorization : public TForm {
@@ -12,11 +13,7 @@ class TAuthorization : public TForm {
 public:
     explicit TAuthorization(QWidget* parent = nullptr);
 
-    struct CurrentUser {
-        int user_id = 0;
-        int glava = 0;
-        int progress = 0;
-    } current_user;
+    CurrentUser& current_user = Session::current().user;  // the session's learner
 
     QLabel* sLabel1;
     QLabel* sLabel2;

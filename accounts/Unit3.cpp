@@ -3,13 +3,11 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
-#include "accounts/Unit2.h"
-#include "accounts/Unit5.h"
-#include "app/Unit1.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
-#include "textbook/Unit4.h"
-#include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
 
 TRegistration* Registration = nullptr;
 
@@ -30,6 +28,7 @@ QLineEdit* edit(QWidget* parent, const QString& name, int l, int t, int w, int h
 TRegistration::TRegistration(QWidget* parent)
     : TForm("Registration", "Регистрация", 266, 293, TForm::Frame::Dialog, TForm::Position::Screen,
             parent) {
+    bindInstance(this, Registration, Win::Registration);
     sStickyLabel1 = label(this, "sStickyLabel1", "Имя ", 60, 20, 25, 13);
     sStickyLabel2 = label(this, "sStickyLabel2", "Фамилия ", 36, 52, 52, 13);
     sStickyLabel3 = label(this, "sStickyLabel3", "Группа ", 52, 84, 38, 13);
@@ -60,22 +59,22 @@ TRegistration::TRegistration(QWidget* parent)
     setTabOrder(sButton1, sCheckBox1);
     setTabOrder(sCheckBox1, sButton2);
 
-    connect(sButton1, &QPushButton::clicked, this, &TRegistration::sButton1Click);
-    connect(sButton2, &QPushButton::clicked, this, &TRegistration::sButton2Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TRegistration::sButton1Click));
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &TRegistration::sButton2Click));
 }
 
 void TRegistration::sButton1Click() {
     // A text of spaces counts as filled.
     for (QLineEdit* e : {sEdit1, sEdit2, sEdit3, sEdit4, sEdit5}) {
         if (e->text().isEmpty()) {
-            Correct->Show();
+            Windows::Show(Win::Correct);
             return;
         }
     }
 
     Login::lookup(sEdit4->text());
     if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
-        Correct->Show();
+        Windows::Show(Win::Correct);
         return;
     }
 
@@ -95,18 +94,19 @@ void TRegistration::sButton1Click() {
     }
 
     if (sCheckBox1->isChecked()) {
-        Main->hide();
+        Windows::hide(Win::Main);
         hide();
-        Movie->Show();
+        Windows::Show(Win::Movie);
         Login::startIntro();
     }
 
     Login::lookup(sEdit4->text());
-    Authorization->current_user.user_id = int(DM->seach->FieldByName("ID").AsInteger());
-    Authorization->current_user.progress = int(DM->seach->FieldByName("progress").AsInteger());
+    CurrentUser& user = Session::current().user;
+    user.user_id = int(DM->seach->FieldByName("ID").AsInteger());
+    user.progress = int(DM->seach->FieldByName("progress").AsInteger());
 
-    Book->Label2->setText(
-        Login::greeting(t->FieldByName("Name").AsString(), t->FieldByName("Surname").AsString()));
+    Windows::ask(Windows::requests().greet, Login::greeting(t->FieldByName("Name").AsString(),
+                                                            t->FieldByName("Surname").AsString()));
     hide();
 }
 

@@ -5,6 +5,7 @@
 
 #include "accounts/Buttons.h"
 #include "data/Unit6.h"
+#include "ui/Guard.h"
 
 TInfoprof* Infoprof = nullptr;
 
@@ -20,6 +21,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, 
 TInfoprof::TInfoprof(QWidget* parent)
     : TForm("Infoprof", "Информация о профиле", 734, 159, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
+    bindInstance(this, Infoprof, Win::Infoprof);
     DataSource* src = DM ? DM->DataSource2 : nullptr;
 
     sStickyLabel2 = label(this, "sStickyLabel2", "Фамилия", 96, 9, 49, 13);
@@ -44,7 +46,7 @@ TInfoprof::TInfoprof(QWidget* parent)
     sDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
     sButton1 = place(plainButton(new QPushButton("ОК", this), "sButton1"), 320, 128, 75, 25);
-    connect(sButton1, &QPushButton::clicked, this, &TInfoprof::sButton1Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton1Click));
 
     setTabOrder(sDBEdit1, sDBEdit2);
     setTabOrder(sDBEdit2, sDBEdit3);

@@ -6,11 +6,11 @@
 #include "admin/BankCheck.h"
 #include "admin/MarksSheet.h"
 #include "admin/Workbook.h"
-#include "app/Unit1.h"
-#include "app/core/Messages.h"
 #include "data/Errors.h"
 #include "data/Unit6.h"
-#include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Windows.h"
 
 Ttestredaktor* testredaktor = nullptr;
 
@@ -55,7 +55,7 @@ W* named(W* w, const char* name) {
 Ttestredaktor::Ttestredaktor(QWidget* parent)
     : TForm("testredaktor", "Администрирование", 940, 627, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
-    testredaktor = this;
+    bindInstance(this, testredaktor, Win::testredaktor);
     buildBankEditor();
     buildUsers();
     if (DM) DM->testBankCheck = [](Dataset& ds) { testredaktor->checkQuestion(ds); };
@@ -63,7 +63,6 @@ Ttestredaktor::Ttestredaktor(QWidget* parent)
 
 Ttestredaktor::~Ttestredaktor() {
     if (DM) DM->testBankCheck = nullptr;
-    if (testredaktor == this) testredaktor = nullptr;
 }
 
 void Ttestredaktor::buildBankEditor() {
@@ -161,9 +160,9 @@ void Ttestredaktor::buildUsers() {
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
     sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
     sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
-    connect(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
-    connect(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton1Click));
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton2Click));
+    connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
 }
 
 void Ttestredaktor::checkQuestion(Dataset&) {
@@ -204,17 +203,17 @@ void Ttestredaktor::sButton1Click() {
 void Ttestredaktor::sButton2Click() {
     // The textbook's exit question decides: Yes ends the program, No leaves every window
     // as it is. It is asked even while the textbook is hidden.
-    Book->closeWindow();
+    Windows::ask(Windows::requests().closeTextbook);
 }
 
 void Ttestredaktor::sButton3Click() {
     hide();
-    Main->Show();
+    Windows::Show(Win::Main);
 }
 
 void Ttestredaktor::closeEvent(QCloseEvent* e) {
     // The start window is hidden while this one is shown; without it nothing would be left
     // on the screen.
-    Main->Show();
+    Windows::Show(Win::Main);
     e->accept();
 }

@@ -1,16 +1,16 @@
 #include "admin/Unit11.h"
 
-#include "admin/Unit10.h"
-#include "app/Unit1.h"
-#include "app/core/Messages.h"
 #include "data/Settings.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Windows.h"
 
 TPassword* Password = nullptr;
 
 TPassword::TPassword(QWidget* parent)
     : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
-    Password = this;
+    bindInstance(this, Password, Win::Password);
 
     sEdit1 = place(new QLineEdit(this), 48, 16, 169, 21);
     sEdit1->setObjectName("sEdit1");
@@ -23,11 +23,7 @@ TPassword::TPassword(QWidget* parent)
     // Enter in the edit presses nothing.
     sButton1->setAutoDefault(false);
     sButton1->setDefault(false);
-    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
-}
-
-TPassword::~TPassword() {
-    if (Password == this) Password = nullptr;
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TPassword::sButton1Click));
 }
 
 void TPassword::sButton1Click() {
@@ -36,8 +32,8 @@ void TPassword::sButton1Click() {
         Msg::info("Вы ввели неверный пароль");
         return;
     }
-    testredaktor->Show();
-    Main->hide();
+    Windows::Show(Win::testredaktor);
+    Windows::hide(Win::Main);
     hide();
     sEdit1->clear();
 }

@@ -11,7 +11,6 @@ class TPassword : public TForm {
     Q_OBJECT
 public:
     explicit TPassword(QWidget* parent = nullptr);
-    ~TPassword() override;
 
     QLineEdit* sEdit1;
     QPushButton* sButton1;

@@ -1,8 +1,7 @@
 // Start-up: the data module first, then the ten windows in their fixed order; the exit steps.
 #include "app/Startup.h"
 
-#include <QPointer>
-#include <QVector>
+#include <memory>
 
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
@@ -11,39 +10,52 @@
 #include "admin/Unit10.h"
 #include "admin/Unit11.h"
 #include "app/Unit1.h"
-#include "app/core/Application.h"
-#include "app/core/Globals.h"
 #include "data/Unit6.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
+#include "ui/Application.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
 #include "widgets/Skin.h"
 
 namespace Startup {
 
 namespace {
-// The windows in creation order. A window may release itself (the textbook on a confirmed
-// close), so they are tracked rather than owned outright.
-QVector<QPointer<QWidget>> created;
+// The data module and the windows, owned in creation order and destroyed in reverse; each
+// window clears its own instance name when it goes.
+struct WindowSet {
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TMain> main;
+    std::unique_ptr<TAuthorization> authorization;
+    std::unique_ptr<TRegistration> registration;
+    std::unique_ptr<TMovie> movie;
+    std::unique_ptr<TCorrect> correct;
+    std::unique_ptr<TBook> book;
+    std::unique_ptr<TTrenazher> trenazher;
+    std::unique_ptr<TInfoprof> infoprof;
+    std::unique_ptr<Ttestredaktor> testredaktor;
+    std::unique_ptr<TPassword> password;
 
-template <class W>
-W* make(W*& instance) {
-    instance = new W;
-    created << QPointer<QWidget>(instance);
-    return instance;
+    QList<QWidget*> windows() const {
+        QList<QWidget*> out;
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 main.get(), authorization.get(), registration.get(), movie.get(), correct.get(),
+                 book.get(), trenazher.get(), infoprof.get(), testredaktor.get(), password.get()})
+            if (w) out << w;
+        return out;
+    }
+};
+
+std::unique_ptr<WindowSet>& set() {
+    static std::unique_ptr<WindowSet> s;
+    return s;
 }
-}  // namespace
 
-QList<QWidget*> windows() {
-    QList<QWidget*> out;
-    for (const auto& w : created)
-        if (w) out << w.data();
-    return out;
-}
-
-namespace {
 void createDataModule() {
-    DM = new TDM;
+    set() = std::make_unique<WindowSet>();
+    set()->dm = std::make_unique<TDM>();
+    DM = set()->dm.get();
     try {
         DM->DataModuleCreate();
     } catch (...) {
@@ -52,44 +64,56 @@ void createDataModule() {
     }
 }
 
+void createMain() {
+    set()->main = std::make_unique<TMain>();
+    Main->FormCreate();
+}
+
 void createOtherWindows() {
-    make(Authorization);
-    make(Registration);
-    make(Movie);
-    make(Correct);
-    make(Book);
-    make(Trenazher)->FormCreate();
-    make(Infoprof);
-    make(testredaktor);
-    make(Password);
+    WindowSet& w = *set();
+    w.authorization = std::make_unique<TAuthorization>();
+    w.registration = std::make_unique<TRegistration>();
+    w.movie = std::make_unique<TMovie>();
+    w.correct = std::make_unique<TCorrect>();
+    w.book = std::make_unique<TBook>();
+    w.trenazher = std::make_unique<TTrenazher>();
+    Trenazher->FormCreate();
+    w.infoprof = std::make_unique<TInfoprof>();
+    w.testredaktor = std::make_unique<Ttestredaktor>();
+    w.password = std::make_unique<TPassword>();
 }
 }  // namespace
 
+QList<QWidget*> windows() {
+    return set() ? set()->windows() : QList<QWidget*>();
+}
+
 void createAll() {
     createDataModule();
-    make(Main)->FormCreate();
+    createMain();
     createOtherWindows();
 }
 
 void destroyAll() {
+    if (!set()) return;
     // Hide first, so no window sees the others vanish while visible.
-    for (const auto& w : created)
-        if (w) w->hide();
-    for (auto it = created.rbegin(); it != created.rend(); ++it) delete it->data();
-    created.clear();
-    Main = nullptr;
-    Authorization = nullptr;
-    Registration = nullptr;
-    Movie = nullptr;
-    Correct = nullptr;
-    Book = nullptr;
-    Trenazher = nullptr;
-    Infoprof = nullptr;
-    testredaktor = nullptr;
-    Password = nullptr;
-    delete DM;
+    for (QWidget* w : set()->windows()) w->hide();
+    WindowSet& w = *set();
+    w.password.reset();
+    w.testredaktor.reset();
+    w.infoprof.reset();
+    w.trenazher.reset();
+    w.book.reset();
+    w.correct.reset();
+    w.movie.reset();
+    w.registration.reset();
+    w.authorization.reset();
+    w.main.reset();
+    w.dm.reset();
     DM = nullptr;
-    path.clear();
+    set().reset();
+    Windows::requests() = {};
+    Session::current().clear();
 }
 
 int run(int argc, char** argv) {
@@ -98,7 +122,7 @@ int run(int argc, char** argv) {
     // The same creation order as createAll, but the start window goes on screen as soon
     // as it exists: the other windows are made before any key or click is handled.
     createDataModule();
-    make(Main)->FormCreate();
+    createMain();
     Main->show();
     app.processEvents(QEventLoop::ExcludeUserInputEvents);
     createOtherWindows();

@@ -11,8 +11,9 @@
 
 #include "accounts/Unit2.h"
 #include "admin/Unit11.h"
-#include "app/core/Globals.h"
 #include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
 
 TMain* Main = nullptr;
 
@@ -24,7 +25,8 @@ QPixmap startPicture(const QString& resource) {
     const auto* d = reinterpret_cast<const uchar*>(r.data());
     auto u32 = [d](int at) { return qFromLittleEndian<quint32>(d + at); };
     auto u16 = [d](int at) { return qFromLittleEndian<quint16>(d + at); };
-    if (d && r.compressionAlgorithm() == QResource::NoCompression && r.size() > 54 && d[0] == 'B' && d[1] == 'M') {
+    if (d && r.compressionAlgorithm() == QResource::NoCompression && r.size() > 54 && d[0] == 'B' &&
+        d[1] == 'M') {
         const quint32 offset = u32(10);
         const qint32 w = qint32(u32(18)), h = qint32(u32(22));
         const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
@@ -42,7 +44,7 @@ QPixmap startPicture(const QString& resource) {
 TMain::TMain(QWidget* parent)
     : TForm("Main", "Интерактивное обучение", 596, 477, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
-    Main = this;
+    bindInstance(this, Main, Win::Main);
 
     // The picture first, so that the buttons lie over it.
     Image1 = place(new QLabel(this), 0, 0, 601, 481);
@@ -67,10 +69,10 @@ TMain::TMain(QWidget* parent)
     setTabOrder(sButton3, sButton4);
     sButton1->setFocus();
 
-    connect(sButton1, &QPushButton::clicked, this, &TMain::sButton1Click);
-    connect(sButton4, &QPushButton::clicked, this, &TMain::sButton4Click);
-    connect(sButton2, &QPushButton::clicked, this, &TMain::sButton2Click);
-    connect(sButton3, &QPushButton::clicked, this, &TMain::sButton3Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TMain::sButton1Click));
+    connect(sButton4, &QPushButton::clicked, this, guard(this, &TMain::sButton4Click));
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &TMain::sButton2Click));
+    connect(sButton3, &QPushButton::clicked, this, guard(this, &TMain::sButton3Click));
 }
 
 void TMain::FormCreate() {

@@ -1,4 +1,6 @@
 // Entry point of Тривеста.
 #include "app/Startup.h"
 
-int main(int argc, char** argv) { return Startup::run(argc, argv); }
+int main(int argc, char** argv) {
+    return Startup::run(argc, argv);
+}

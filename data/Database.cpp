@@ -3,7 +3,6 @@
 #include "data/Database.h"
 
 #include <sodium.h>
-
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -233,8 +232,7 @@ void Database::registerCollation(sqlite3* db) {
 // for a lock held by another copy of the program.
 sqlite3* Database::connect(const QString& file) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -132,7 +132,7 @@ Field Dataset::FieldByName(const QString& name) {
 
 void Dataset::setCursor(int row) {
     cur_ = row;
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::rebuildVisible(qint64 keepKey) {
@@ -174,9 +174,9 @@ void Dataset::Open() {
     cur_ = 0;
     rebuildVisible();
     bof_ = true;
-    emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Close() {
@@ -192,9 +192,9 @@ void Dataset::Close() {
     insertAt_ = -1;
     cur_ = -1;
     eof_ = bof_ = true;
-    emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::checkMovable() {
@@ -211,7 +211,7 @@ void Dataset::First() {
     cur_ = visible_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = visible_.isEmpty();
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Last() {
@@ -220,7 +220,7 @@ void Dataset::Last() {
     cur_ = int(visible_.size()) - 1;
     eof_ = true;
     bof_ = visible_.isEmpty();
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Next() {
@@ -235,7 +235,7 @@ void Dataset::Next() {
         eof_ = true;
         bof_ = false;
     }
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Prior() {
@@ -250,7 +250,7 @@ void Dataset::Prior() {
         bof_ = true;
         eof_ = false;
     }
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::MoveTo(int row) {
@@ -267,7 +267,7 @@ void Dataset::MoveTo(int row) {
         eof_ = row >= n;
         cur_ = qBound(0, row, n - 1);
     }
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 QVariant Dataset::normalise(int col, const QVariant& v) const {
@@ -304,7 +304,7 @@ void Dataset::setField(int col, const QVariant& v) {
     buffer_[col] = normalise(col, v);
     changed_[col] = true;
     modified_ = true;
-    emit recordChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::startInsert(int at) {
@@ -316,9 +316,9 @@ void Dataset::startInsert(int at) {
     cur_ = at;
     eof_ = bof_ = false;
     initNewRow();
-    emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Edit() {
@@ -334,7 +334,7 @@ void Dataset::Edit() {
     changed_ = QVector<bool>(rowWidth(), false);
     modified_ = false;
     state_ = DsState::Edit;
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 void Dataset::Append() {
@@ -360,7 +360,7 @@ void Dataset::Post() {
     if (state_ == DsState::Edit && !modified_) {
         state_ = DsState::Browse;
         buffer_.clear();
-        emit stateChanged();
+        Q_EMIT stateChanged();
         return;
     }
     const bool insert = state_ == DsState::Insert;
@@ -379,9 +379,9 @@ void Dataset::Post() {
     modified_ = false;
     insertAt_ = -1;
     rebuildVisible(keyCol_ >= 0 ? after.value(keyCol_).toLongLong() : -1);
-    emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Cancel() {
@@ -397,9 +397,9 @@ void Dataset::Cancel() {
         eof_ = bof_ = visible_.isEmpty();
     }
     insertAt_ = -1;
-    emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Delete() {
@@ -420,9 +420,9 @@ void Dataset::Delete() {
     modified_ = false;
     rows_.remove(visible_[cur_]);
     rebuildVisible();
-    if (wasEdit) emit stateChanged();
-    emit dataChanged();
-    emit recordChanged();
+    if (wasEdit) Q_EMIT stateChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Dataset::Refresh() {
@@ -435,8 +435,8 @@ void Dataset::Refresh() {
     types_ = rs.declTypes;
     rows_ = std::move(rs.rows);
     rebuildVisible(key);
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 QVector<QVariant> Dataset::writeRow(bool, const QVector<QVariant>&, const QVector<QVariant>&,
@@ -584,8 +584,8 @@ void Table::SetMaster(DataSource* master, const QString& field, const QString& m
         cur_ = 0;
         rebuildVisible();
         bof_ = true;
-        emit dataChanged();
-        emit recordChanged();
+        Q_EMIT dataChanged();
+        Q_EMIT recordChanged();
     }
 }
 
@@ -604,8 +604,8 @@ void Table::masterMoved() {
     cur_ = 0;
     rebuildVisible();
     bof_ = true;
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Table::masterDataChanged() {
@@ -625,8 +625,8 @@ void Table::masterDataChanged() {
     cur_ = 0;
     rebuildVisible();
     bof_ = true;
-    emit dataChanged();
-    emit recordChanged();
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
 }
 
 void Table::initNewRow() {

@@ -83,7 +83,7 @@ public:
 
     std::function<void(Dataset&)> BeforePost;
 
-signals:
+Q_SIGNALS:
     void dataChanged();    // rows or the set of columns changed: open, close, refresh, post, delete
     void recordChanged();  // the current row moved, or a field of it changed
     void stateChanged();
@@ -191,7 +191,7 @@ public:
     DataSource(Dataset* ds, const QString& name, QObject* parent = nullptr);
     Dataset* DataSet() const { return ds_; }
 
-signals:
+Q_SIGNALS:
     void dataChanged();
     void recordChanged();
     void stateChanged();

@@ -15,17 +15,25 @@ void ClockRandom::reseed() {
     gen_ = QRandomGenerator(seed, 3);
 }
 
-int ClockRandom::bounded(int bound) { return int(gen_.bounded(quint32(bound))); }
+int ClockRandom::bounded(int bound) {
+    return int(gen_.bounded(quint32(bound)));
+}
 
 namespace {
 ClockRandom clockRandom;
 RandomSource* current = nullptr;
 }  // namespace
 
-RandomSource& drawRandom() { return current ? *current : clockRandom; }
-void setDrawRandom(RandomSource* source) { current = source; }
+RandomSource& drawRandom() {
+    return current ? *current : clockRandom;
+}
+void setDrawRandom(RandomSource* source) {
+    current = source;
+}
 
-int drawSize(bool exam) { return exam ? 40 : 10; }
+int drawSize(bool exam) {
+    return exam ? 40 : 10;
+}
 
 QString poolStatement(bool exam, int glava) {
     return exam ? QStringLiteral("SELECT * FROM test")

@@ -13,7 +13,8 @@ int rightCount(Dataset& temp) {
     if (!temp.Active()) throw DbError(QStringLiteral("Набор данных %1 закрыт").arg(temp.Name()));
     const int ok = temp.FieldIndex("pravilno");
     const int answer = temp.FieldIndex("vashotvet");
-    if (ok < 0 || answer < 0) throw DbError(QStringLiteral("В таблице temp_test нет столбцов ответов"));
+    if (ok < 0 || answer < 0)
+        throw DbError(QStringLiteral("В таблице temp_test нет столбцов ответов"));
     int right = 0;
     for (int r = 0; r < temp.RecordCount(); ++r)
         if (temp.CellText(r, ok) == temp.CellText(r, answer)) ++right;

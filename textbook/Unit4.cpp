@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QPalette>
 
-#include "accounts/Unit2.h"
-#include "app/core/Globals.h"
 #include "data/Unit6.h"
 #include "textbook/PageMap.h"
-#include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
 
 TMovie* Movie = nullptr;
 
@@ -21,7 +21,11 @@ const char* const kSkipHoverStyle = "QLabel { color: palette(window-text); font-
 
 TMovie::TMovie(QWidget* parent)
     : TForm("Movie", "Movie", 440, 325, TForm::Frame::None, TForm::Position::Desktop, parent) {
-    Movie = this;
+    bindInstance(this, Movie, Win::Movie);
+    Windows::requests().startIntro = [this] {
+        webbrowser->Navigate(path + "/content/intro.html");
+        Timer1->start();
+    };
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet("TMovie#Movie { background-color: black; }");
     // The window's text colour, which the link takes under the mouse, is light on black.
@@ -47,15 +51,15 @@ TMovie::TMovie(QWidget* parent)
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(54850);
     Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &TMovie::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guard(this, &TMovie::Timer1Timer));
 }
 
 void TMovie::Timer1Timer() {
     hide();
-    Book->Show();
+    Windows::Show(Win::Book);
     Timer1->stop();
 
-    auto& user = Authorization->current_user;
+    CurrentUser& user = Session::current().user;
     Query* q = DM->ADOQuery1;
     q->SetSQL("Update accounts set progress = progress + 1 where id=" +
               QString::number(user.user_id));
@@ -90,7 +94,7 @@ bool TMovie::eventFilter(QObject* watched, QEvent* e) {
                 if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
                     sWebLabel1->rect().contains(
                         static_cast<QMouseEvent*>(e)->position().toPoint())) {
-                    sWebLabel1Click();
+                    Guard::run([this] { sWebLabel1Click(); });
                     return true;
                 }
                 break;
@@ -104,7 +108,7 @@ bool TMovie::eventFilter(QObject* watched, QEvent* e) {
         if (w && w->window() == this) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Escape) {
-                FormKeyDown(k);
+                Guard::run([this, k] { FormKeyDown(k); });
                 return true;
             }
         }

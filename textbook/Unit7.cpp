@@ -8,13 +8,12 @@
 #include <QLocale>
 #include <QTime>
 
-#include "accounts/Unit2.h"
-#include "accounts/Unit9.h"
-#include "app/core/Globals.h"
-#include "app/core/Messages.h"
 #include "data/Unit6.h"
 #include "textbook/PageMap.h"
-#include "trainer/Unit8.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
 
 TBook* Book = nullptr;
 
@@ -46,7 +45,10 @@ QLabel* label(const QString& name, const QString& text, const QString& style, QW
 TBook::TBook(QWidget* parent)
     : TForm("Book", "Тривеста [интерактивное обучение]", 968, 630, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
-    Book = this;
+    bindInstance(this, Book, Win::Book);
+    Windows::Requests& r = Windows::requests();
+    r.greet = [this](const QString& text) { Label2->setText(text); };
+    r.closeTextbook = [this] { closeWindow(); };
 
     // The tree first: it is first in the tab order and takes the focus.
     tree = place(new QTreeWidget(this), 8, 56, 241, 529);
@@ -96,20 +98,20 @@ TBook::TBook(QWidget* parent)
     sButton2 = place(button("sButton2", "test load", this), -56, 592, 97, 25);
     sButton2->hide();
 
-    connect(sButton5, &QPushButton::clicked, this, &TBook::sButton5Click);
-    connect(sButton6, &QPushButton::clicked, this, &TBook::sButton6Click);
-    connect(sButton9, &QPushButton::clicked, this, &TBook::sButton9Click);
-    connect(sButton7, &QPushButton::clicked, this, &TBook::sButton7Click);
-    connect(sButton8, &QPushButton::clicked, this, &TBook::sButton8Click);
-    connect(sButton3, &QPushButton::clicked, this, &TBook::sButton3Click);
-    connect(sButton4, &QPushButton::clicked, this, &TBook::sButton4Click);
-    connect(sButton2, &QPushButton::clicked, this, &TBook::sButton2Click);
+    connect(sButton5, &QPushButton::clicked, this, guard(this, &TBook::sButton5Click));
+    connect(sButton6, &QPushButton::clicked, this, guard(this, &TBook::sButton6Click));
+    connect(sButton9, &QPushButton::clicked, this, guard(this, &TBook::sButton9Click));
+    connect(sButton7, &QPushButton::clicked, this, guard(this, &TBook::sButton7Click));
+    connect(sButton8, &QPushButton::clicked, this, guard(this, &TBook::sButton8Click));
+    connect(sButton3, &QPushButton::clicked, this, guard(this, &TBook::sButton3Click));
+    connect(sButton4, &QPushButton::clicked, this, guard(this, &TBook::sButton4Click));
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &TBook::sButton2Click));
 
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TBook::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
 }
 
@@ -136,11 +138,11 @@ void TBook::buildTree() {
     tree->collapseAll();
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        markSelected();
-        const QList<QTreeWidgetItem*> sel = tree->selectedItems();
-        if (!sel.isEmpty()) treeChange(sel.first());
-    });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, guard([this] {
+                markSelected();
+                const QList<QTreeWidgetItem*> sel = tree->selectedItems();
+                if (!sel.isEmpty()) treeChange(sel.first());
+            }));
 }
 
 // Underlines the selected node only, and keeps one chapter's branch open at a time.
@@ -177,7 +179,7 @@ TBook::Panel TBook::shownPanel() const {
 }
 
 void TBook::guardedLoad(int n) {
-    browser->Navigate(PageMap::guardedFile(path, n, Authorization->current_user.progress));
+    browser->Navigate(PageMap::guardedFile(path, n, Session::current().user.progress));
 }
 
 void TBook::treeChange(QTreeWidgetItem* node) {
@@ -194,7 +196,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
     // A refused test leaves glava and exam_mode naming the test that a start or test panel
     // still showing will start or grade.
     const int glava = PageMap::chapterOf(n);
-    auto& user = Authorization->current_user;
+    CurrentUser& user = Session::current().user;
     Query* q = DM->ADOQuery1;
     q->SetSQL("SELECT * FROM accounts where id=" + QString::number(user.user_id));
     q->Open();
@@ -254,11 +256,11 @@ void TBook::sButton5Click() {
 }
 
 void TBook::sButton6Click() {
-    Trenazher->Show();
+    Windows::Show(Win::Trenazher);
 }
 
 void TBook::sButton9Click() {
-    Infoprof->Show();
+    Windows::Show(Win::Infoprof);
 }
 
 bool TBook::closeWindow() {

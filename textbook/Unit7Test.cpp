@@ -2,13 +2,13 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
-#include "accounts/Unit2.h"
-#include "app/core/Globals.h"
-#include "app/core/Messages.h"
 #include "data/Unit6.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "textbook/Unit7.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
 
 namespace {
 
@@ -70,20 +70,21 @@ void TBook::buildTestPanel() {
                                QString::fromLatin1(a.label), p);
         place(l, 12, a.top + 2, 18, 16);
     }
-    connect(sDBMemo2, &TDBMemo::clicked, this, &TBook::sDBMemo2Click);
-    connect(sDBMemo3, &TDBMemo::clicked, this, &TBook::sDBMemo3Click);
-    connect(sDBMemo4, &TDBMemo::clicked, this, &TBook::sDBMemo4Click);
-    connect(sDBMemo5, &TDBMemo::clicked, this, &TBook::sDBMemo5Click);
-    connect(sDBMemo6, &TDBMemo::clicked, this, &TBook::sDBMemo6Click);
+    connect(sDBMemo2, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo2Click));
+    connect(sDBMemo3, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo3Click));
+    connect(sDBMemo4, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo4Click));
+    connect(sDBMemo5, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo5Click));
+    connect(sDBMemo6, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo6Click));
 
-    sButton1 = place(new QPushButton(QStringLiteral("Завершить тестирование"), p), 248, 456, 153, 25);
+    sButton1 =
+        place(new QPushButton(QStringLiteral("Завершить тестирование"), p), 248, 456, 153, 25);
     sButton1->setObjectName("sButton1");
-    connect(sButton1, &QPushButton::clicked, this, &TBook::sButton1Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TBook::sButton1Click));
 }
 
 void TBook::sButton2Click() {
     const bool exam = exam_mode;
-    const int glava = Authorization->current_user.glava;
+    const int glava = Session::current().user.glava;
     int drawn = 0;
     {
         // The bound grid and memos follow once, when the test is ready, rather than at every
@@ -97,8 +98,8 @@ void TBook::sButton2Click() {
             Q_EMIT src->stateChanged();
         };
         try {
-            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOQuery1, *DM->ADOTtemp_test,
-                                           exam, glava, Testing::drawRandom());
+            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOQuery1, *DM->ADOTtemp_test, exam,
+                                           glava, Testing::drawRandom());
         } catch (...) {
             resync();
             throw;
@@ -121,14 +122,24 @@ void TBook::answer(const QString& letter) {
     t->Post();
 }
 
-void TBook::sDBMemo2Click() { answer(QStringLiteral("A")); }
-void TBook::sDBMemo3Click() { answer(QStringLiteral("B")); }
-void TBook::sDBMemo4Click() { answer(QStringLiteral("C")); }
-void TBook::sDBMemo5Click() { answer(QStringLiteral("D")); }
-void TBook::sDBMemo6Click() { answer(QStringLiteral("E")); }
+void TBook::sDBMemo2Click() {
+    answer(QStringLiteral("A"));
+}
+void TBook::sDBMemo3Click() {
+    answer(QStringLiteral("B"));
+}
+void TBook::sDBMemo4Click() {
+    answer(QStringLiteral("C"));
+}
+void TBook::sDBMemo5Click() {
+    answer(QStringLiteral("D"));
+}
+void TBook::sDBMemo6Click() {
+    answer(QStringLiteral("E"));
+}
 
 void TBook::sButton1Click() {
-    auto& user = Authorization->current_user;
+    CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
     const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);

@@ -26,7 +26,7 @@ public:
     static bool recordOnly();
     QStringList navigations;
 
-signals:
+Q_SIGNALS:
     // A page finished loading (never emitted in record-only mode).
     void loaded(bool ok);
 

@@ -107,9 +107,9 @@ QVector<Question> parseQuestions(const QString& file) {
         int colon = line.indexOf(':');
         QString key = colon > 0 ? line.left(colon).trimmed() : QString();
         if (!kQuestionKeys.contains(key))
-            throw SeedError(
-                name, no,
-                "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e, ok или page");
+            throw SeedError(name, no,
+                            "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e, "
+                            "ok или page");
         if (!inBlock) {
             cur = Question();
             cur.file = name;

@@ -18,7 +18,9 @@ struct Countdown {
 
 // Two digits, "0" in front of 0 … 9.
 QString twoDigits(int n);
-inline int score(int verno, int neverno) { return 10 * verno - 5 * neverno; }
+inline int score(int verno, int neverno) {
+    return 10 * verno - 5 * neverno;
+}
 QString scoreMessage(int score);
 
 }  // namespace Trainer

@@ -6,9 +6,10 @@
 #include <QKeyEvent>
 #include <chrono>
 
-#include "accounts/Unit2.h"
-#include "app/core/Messages.h"
 #include "data/Unit6.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
 
 TTrenazher* Trenazher = nullptr;
 
@@ -39,28 +40,34 @@ void TEntryEdit::keyPressEvent(QKeyEvent* e) {
 TTrenazher::TTrenazher(QWidget* parent)
     : TForm("Trenazher", "# Командный тренажер", 500, 250, TForm::Frame::Dialog,
             TForm::Position::Screen, parent) {
-    Trenazher = this;
+    bindInstance(this, Trenazher, Win::Trenazher);
     const QString sans = sansFamily();
 
-    sLabelFX1 = place(new QLabel(QStringLiteral("Интерактивное приложение \"Командный тренажер\""), this),
-                      27, 16, 447, 24);
+    sLabelFX1 =
+        place(new QLabel(QStringLiteral("Интерактивное приложение \"Командный тренажер\""), this),
+              27, 16, 447, 24);
     sLabelFX1->setObjectName("sLabelFX1");
     sLabelFX1->setAlignment(Qt::AlignCenter);
-    sLabelFX1->setStyleSheet("QLabel { color: rgb(66, 69, 82); font-weight: bold; font-size: 16px; }");
+    sLabelFX1->setStyleSheet(
+        "QLabel { color: rgb(66, 69, 82); font-weight: bold; font-size: 16px; }");
 
     sButton1 = place(new QPushButton(QStringLiteral("Старт!"), this), 212, 40, 75, 25);
     sButton1->setObjectName("sButton1");
-    connect(sButton1, &QPushButton::clicked, this, &TTrenazher::sButton1Click);
+    connect(sButton1, &QPushButton::clicked, this, guard(this, &TTrenazher::sButton1Click));
 
     Edit1 = place(new TEntryEdit(this), 21, 72, 457, 49);
     Edit1->setObjectName("Edit1");
     Edit1->setFixedHeight(49);
-    Edit1->setStyleSheet(QStringLiteral("QLineEdit { background-color: black; color: silver; "
-                                        "font-family: \"%1\"; font-weight: bold; font-size: 13px; }")
-                             .arg(sans));
-    Edit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) { return Edit1KeyDown(key, shift); };
+    Edit1->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: black; color: silver; "
+                       "font-family: \"%1\"; font-weight: bold; font-size: 13px; }")
+            .arg(sans));
+    Edit1->onKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        return Edit1KeyDown(key, shift);
+    };
 
-    sDBMemo1 = place(new TDBMemo("sDBMemo1", DM->DataSource3, "discription", this), 21, 131, 457, 65);
+    sDBMemo1 =
+        place(new TDBMemo("sDBMemo1", DM->DataSource3, "discription", this), 21, 131, 457, 65);
     sDBMemo1->setReadOnly(true);
     sDBMemo1->setStyleSheet(
         "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }");
@@ -79,14 +86,15 @@ TTrenazher::TTrenazher(QWidget* parent)
     sLabel5->setObjectName("sLabel5");
     sLabel5->setAlignment(Qt::AlignCenter);
     sLabel5->setStyleSheet(
-        QStringLiteral("QLabel { color: rgb(66, 69, 82); font-family: \"%1\"; font-size: 13px; }").arg(sans));
+        QStringLiteral("QLabel { color: rgb(66, 69, 82); font-family: \"%1\"; font-size: 13px; }")
+            .arg(sans));
     sLabel5->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(16);
     Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TTrenazher::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guard(this, &TTrenazher::Timer1Timer));
 
     Edit1->setEnabled(false);
 }
@@ -156,7 +164,7 @@ void TTrenazher::Timer1Timer() {
         Msg::plain(Trainer::scoreMessage(s));
         DM->ADOQuery3->SetSQL(QStringLiteral("Update accounts set commands_record=") +
                               QString::number(s) + QStringLiteral(" where id=") +
-                              QString::number(Authorization->current_user.user_id));
+                              QString::number(Session::current().user.user_id));
         DM->ADOQuery3->ExecSQL();
         command_id = 1;
         setAutoText(sLabel3, QStringLiteral("Верно: 0"));

@@ -4,7 +4,7 @@
 
 #include <QMouseEvent>
 
-#include "app/core/Application.h"
+#include "ui/Guard.h"
 #include "widgets/DataBinding.h"
 
 namespace Binding {
@@ -29,7 +29,7 @@ bool writeField(DataSource* src, const QString& field, const QString& text) {
         return true;
     } catch (...) {
         // Raised from inside the toolkit's text handling: shown here, not thrown through it.
-        TApplication::showError(std::current_exception());
+        Guard::report(std::current_exception());
         return false;
     }
 }
@@ -104,7 +104,7 @@ void TDBMemo::write(const QString& text) {
 void TDBMemo::mouseReleaseEvent(QMouseEvent* e) {
     QPlainTextEdit::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && viewport()->rect().contains(e->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
 }
 
 bool TDBMemo::event(QEvent* e) {

@@ -33,7 +33,7 @@ public:
     void refresh();
     QString text() const { return toPlainText(); }
 
-signals:
+Q_SIGNALS:
     void clicked();  // a left click anywhere in the memo, read-only or not
 
 protected:
@@ -109,7 +109,7 @@ public:
     void BtnClick(Button b);              // what a click on that button does
     QSize sizeHint() const override;      // 25 × 25 a button
 
-signals:
+Q_SIGNALS:
     void clickedButton(TDBNavigator::Button b);  // after the operation succeeded
 
 private:

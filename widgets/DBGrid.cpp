@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "app/core/Application.h"
-#include "app/core/Messages.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 #include "widgets/DBControls.h"
 #include "widgets/DatasetModel.h"
 
@@ -99,7 +99,7 @@ void TDBGrid::rowChosen(int row) {
     try {
         ds->MoveTo(target);
     } catch (...) {
-        TApplication::showError(std::current_exception());
+        Guard::report(std::current_exception());
     }
     // The view is still inside its own click or key handling, which may select the row
     // under the mouse after this: line the view up with the dataset once it is done.

@@ -4,8 +4,8 @@
 #include <QResizeEvent>
 #include <iterator>
 
-#include "app/core/Application.h"
-#include "app/core/Messages.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 #include "widgets/DBControls.h"
 
 namespace {
@@ -124,15 +124,7 @@ TDBNavigator::TDBNavigator(const QString& name, DataSource* src, const QVector<B
         t->setAutoRaise(false);
         t->setFocusPolicy(Qt::NoFocus);  // a click must not take focus from the edited control
         if (hints) t->setToolTip(QString::fromLatin1(kButtons[b].hint));
-        // A refusal is shown by the error box here, so it does not unwind through the
-        // button's own click handling.
-        connect(t, &QToolButton::clicked, this, [this, b] {
-            try {
-                BtnClick(b);
-            } catch (...) {
-                TApplication::showError(std::current_exception());
-            }
-        });
+        connect(t, &QToolButton::clicked, this, guard([this, b] { BtnClick(b); }));
         buttons_[b] = t;
         shown_.append(b);
     }
@@ -201,7 +193,7 @@ void TDBNavigator::BtnClick(Button b) {
             break;
     }
     updateEnabled();
-    emit clickedButton(b);
+    Q_EMIT clickedButton(b);
 }
 
 void TDBNavigator::updateEnabled() {

@@ -2,7 +2,7 @@
 // until they are scrolled into view.
 #include "widgets/DatasetModel.h"
 
-#include "app/core/Application.h"
+#include "ui/Guard.h"
 
 DatasetModel::DatasetModel(DataSource* src, const QVector<GridColumn>& columns, bool readOnly,
                            QObject* parent)
@@ -49,15 +49,15 @@ void DatasetModel::follow(bool allRows) {
             return;
         }
         if (n > 0) {
-            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
-            emit headerDataChanged(Qt::Vertical, 0, n - 1);
+            Q_EMIT dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+            Q_EMIT headerDataChanged(Qt::Vertical, 0, n - 1);
         }
     } else {
         // The indicator moves from the old row to the new one; a field write repaints its row.
         for (int r : {shownCur_, cur})
             if (r >= 0 && r < n) {
-                emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-                emit headerDataChanged(Qt::Vertical, r, r);
+                Q_EMIT dataChanged(index(r, 0), index(r, columnCount() - 1));
+                Q_EMIT headerDataChanged(Qt::Vertical, r, r);
             }
     }
     shownCur_ = cur;
@@ -106,7 +106,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         ds->FieldByName(columns_[index.column()].field).SetAsString(text);
         return true;
     } catch (...) {
-        TApplication::showError(std::current_exception());
+        Guard::report(std::current_exception());
         return false;
     }
 }

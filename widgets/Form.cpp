@@ -1,10 +1,12 @@
+// A window of the program: fixed client size, dialog frame or none, centred at first show.
 #include "widgets/Form.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
-TForm::TForm(const QString& objectName, const QString& caption, int clientWidth,
-             int clientHeight, Frame frame, Position pos, QWidget* parent)
+TForm::TForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
+             Frame frame, Position pos, QWidget* parent)
     : QWidget(parent), pos_(pos) {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -21,6 +23,12 @@ void TForm::Show() {
     show();
     raise();
     activateWindow();
+}
+
+void TForm::closeOnEscape() {
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TForm::showEvent(QShowEvent* e) {

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "ui/Windows.h"
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -13,6 +15,8 @@ public:
 
     // Show a window: visible, not modal, brought to the front.
     void Show();
+    // Escape closes this window (a dialog that only informs).
+    void closeOnEscape();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -21,6 +25,17 @@ private:
     bool centred_ = false;
     Position pos_;
 };
+
+// Makes `self` the window named by `instance` and by the handle `id`; both are cleared
+// when it is destroyed, so no name outlives its window.
+template <class W>
+void bindInstance(W* self, W*& instance, Win id) {
+    instance = self;
+    Windows::attach(id, self);
+    QObject::connect(self, &QObject::destroyed, [&instance, self] {
+        if (instance == self) instance = nullptr;
+    });
+}
 
 // Places a child at an absolute position and size, as a form designer does.
 template <class W>

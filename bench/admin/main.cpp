@@ -21,10 +21,10 @@
 #include "admin/Workbook.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "app/core/Application.h"
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "ui/Application.h"
+#include "ui/Session.h"
 #include "widgets/Skin.h"
 
 namespace {

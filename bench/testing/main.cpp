@@ -1,22 +1,23 @@
 // Times the exam's question draw (40 from a bank of 10 000) and its grading as the
 // textbook window runs them, bound controls included, against the same statements run on
 // bare SQLite through the C interface. Prints table rows for the benchmark.
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
 
 #include "accounts/Unit2.h"
 #include "app/Startup.h"
-#include "app/core/Application.h"
-#include "app/core/Globals.h"
-#include "app/core/Messages.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/Unit7.h"
 #include "textbook/WebViewer.h"
+#include "ui/Application.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
 #include "widgets/Skin.h"
 
 namespace {
@@ -29,7 +30,8 @@ double median(QVector<double> v) {
 }
 
 void check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) qFatal("sqlite: %s", sqlite3_errmsg(db));
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
 }
 
 // One statement, prepared, stepped to the end and finalised, as a hand-written program would.
@@ -42,7 +44,9 @@ void run(sqlite3* db, const QByteArray& sql, OnRow onRow) {
     check(rc, db);
     sqlite3_finalize(st);
 }
-void run(sqlite3* db, const QByteArray& sql) { run(db, sql, [](sqlite3_stmt*) {}); }
+void run(sqlite3* db, const QByteArray& sql) {
+    run(db, sql, [](sqlite3_stmt*) {});
+}
 
 // The draw's statements: clear, the pool, then per question its fetch and the insert.
 double bareDraw(sqlite3* db) {
@@ -54,16 +58,20 @@ double bareDraw(sqlite3* db) {
     for (int k = 0; k < 40; ++k) {
         const qint64 id = ids[(k * 7919) % ids.size()];
         QByteArray cols[7];
-        run(db, "SELECT * FROM test WHERE id_test=" + QByteArray::number(id), [&](sqlite3_stmt* st) {
-            for (int c = 0; c < 7; ++c)
-                cols[c] = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1)));
-        });
+        run(db, "SELECT * FROM test WHERE id_test=" + QByteArray::number(id),
+            [&](sqlite3_stmt* st) {
+                for (int c = 0; c < 7; ++c)
+                    cols[c] =
+                        QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c + 1)));
+            });
         sqlite3_stmt* st = nullptr;
-        const QByteArray ins = "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+        const QByteArray ins =
+            "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
         check(sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr), db);
         sqlite3_bind_int(st, 1, k + 1);
-        for (int c = 0; c < 7; ++c) sqlite3_bind_text(st, c + 2, cols[c].constData(), -1, SQLITE_TRANSIENT);
+        for (int c = 0; c < 7; ++c)
+            sqlite3_bind_text(st, c + 2, cols[c].constData(), -1, SQLITE_TRANSIENT);
         check(sqlite3_step(st), db);
         sqlite3_finalize(st);
     }
@@ -86,7 +94,8 @@ double bareGrade(sqlite3* db, int userId) {
     int progress = 0;
     run(db, "SELECT * FROM accounts WHERE id=" + id, [&](sqlite3_stmt* st) {
         for (int c = 0; c < sqlite3_column_count(st); ++c)
-            if (qstricmp(sqlite3_column_name(st, c), "progress") == 0) progress = sqlite3_column_int(st, c);
+            if (qstricmp(sqlite3_column_name(st, c), "progress") == 0)
+                progress = sqlite3_column_int(st, c);
     });
     Q_UNUSED(progress);
     return t.nsecsElapsed() / 1e6;
@@ -94,7 +103,8 @@ double bareGrade(sqlite3* db, int userId) {
 
 void answerAll() {
     Table* t = DM->ADOTtemp_test;
-    TDBMemo* memos[] = {Book->sDBMemo2, Book->sDBMemo3, Book->sDBMemo4, Book->sDBMemo5, Book->sDBMemo6};
+    TDBMemo* memos[] = {Book->sDBMemo2, Book->sDBMemo3, Book->sDBMemo4, Book->sDBMemo5,
+                        Book->sDBMemo6};
     for (int r = 0; r < t->RecordCount(); ++r) {
         t->MoveTo(r);
         const QString ok = t->FieldByName("pravilno").AsString();
@@ -103,7 +113,8 @@ void answerAll() {
 }
 
 void row(const char* figure, double ours, const char* reference, double bare) {
-    std::printf("| %s | %.2f ms | %s: %.2f ms | %.2f |\n", figure, ours, reference, bare, ours / bare);
+    std::printf("| %s | %.2f ms | %s: %.2f ms | %.2f |\n", figure, ours, reference, bare,
+                ours / bare);
 }
 }  // namespace
 
@@ -126,13 +137,15 @@ int main(int argc, char** argv) {
         raw.exec("BEGIN");
         raw.exec("DELETE FROM test");
         for (int i = 0; i < kBank; ++i)
-            raw.exec("INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava) "
-                     "VALUES (:q, 'Ответ A', 'Ответ B', 'Ответ C', 'Ответ D', 'Ответ E', :ok, :g)",
-                     {{"q", QStringLiteral("Вопрос номер %1 банка: что делает эта команда?").arg(i)},
-                      {"ok", QString(QChar('A' + i % 5))},
-                      {"g", i % 9 + 1}});
-        raw.exec("INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
-                 "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivanov', 'x', 9)");
+            raw.exec(
+                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava) "
+                "VALUES (:q, 'Ответ A', 'Ответ B', 'Ответ C', 'Ответ D', 'Ответ E', :ok, :g)",
+                {{"q", QStringLiteral("Вопрос номер %1 банка: что делает эта команда?").arg(i)},
+                 {"ok", QString(QChar('A' + i % 5))},
+                 {"g", i % 9 + 1}});
+        raw.exec(
+            "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
+            "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivanov', 'x', 9)");
         userId = int(raw.lastInsertId());
         raw.exec("COMMIT");
     }
@@ -153,7 +166,8 @@ int main(int argc, char** argv) {
         t.start();
         Book->sButton2Click();
         draw << t.nsecsElapsed() / 1e6;
-        if (DM->ADOTtemp_test->RecordCount() != 40) qFatal("the draw gave %d rows", DM->ADOTtemp_test->RecordCount());
+        if (DM->ADOTtemp_test->RecordCount() != 40)
+            qFatal("the draw gave %d rows", DM->ADOTtemp_test->RecordCount());
         QCoreApplication::processEvents();
         answerAll();
         t.restart();

@@ -24,12 +24,12 @@
 
 #include "accounts/Unit2.h"
 #include "app/Startup.h"
-#include "app/core/Application.h"
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
+#include "ui/Application.h"
+#include "ui/Session.h"
 #include "widgets/Skin.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include "accounts/Unit2.h"
 #include "app/Startup.h"
-#include "app/core/Application.h"
-#include "app/core/Messages.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "trainer/Unit8.h"
+#include "ui/Application.h"
+#include "ui/Messages.h"
 #include "widgets/Skin.h"
 
 int main(int argc, char** argv) {
@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     {
         Database raw;
         raw.open(db, Settings::databasePassword());
-        raw.exec("INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
-                 "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivanov', 'x', 3)");
+        raw.exec(
+            "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
+            "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivanov', 'x', 3)");
         Authorization->current_user.user_id = int(raw.lastInsertId());
     }
     TTrenazher* t = Trenazher;
@@ -71,16 +72,21 @@ int main(int argc, char** argv) {
     game.start();
     t->sButton1Click();
     typist.start();
-    while (gameMs < 0 && game.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (gameMs < 0 && game.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     typist.stop();
     if (gameMs < 0) qFatal("the game did not end");
 
     std::sort(enter.begin(), enter.end());
     const double reference = 1800 * 16.0;
-    std::printf("| trainer game of 1800 ticks on the 16 ms timer, %d answers typed | %.2f s | 1800 × 16 ms = %.2f s | %.3f |\n",
-                int(enter.size()), gameMs / 1000, reference / 1000, gameMs / reference);
-    std::printf("| trainer: Enter to the next description painted (median / worst of %d) | %.2f / %.2f ms | one 16 ms tick | %.2f |\n",
-                int(enter.size()), enter[enter.size() / 2], enter.back(), enter[enter.size() / 2] / 16.0);
+    std::printf(
+        "| trainer game of 1800 ticks on the 16 ms timer, %d answers typed | %.2f s | 1800 × 16 ms "
+        "= %.2f s | %.3f |\n",
+        int(enter.size()), gameMs / 1000, reference / 1000, gameMs / reference);
+    std::printf(
+        "| trainer: Enter to the next description painted (median / worst of %d) | %.2f / %.2f ms "
+        "| one 16 ms tick | %.2f |\n",
+        int(enter.size()), enter[enter.size() / 2], enter.back(), enter[enter.size() / 2] / 16.0);
     std::fprintf(stderr, "%s\n", qPrintable(scoreBox));
     Startup::destroyAll();
     return 0;

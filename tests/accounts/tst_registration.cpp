@@ -4,11 +4,11 @@
 #include "AccountsTest.h"
 #include "accounts/Unit3.h"
 #include "accounts/Unit5.h"
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
+#include "ui/Session.h"
 
 namespace {
 QList<QLineEdit*> fields() {

@@ -225,7 +225,7 @@ void TestBank::layoutOfTheEditor() {
     QCOMPARE(testredaktor->sDBComboBox2->itemText(9), QString("9"));
     // Picking an item puts its text into the column: here the empty one.
     testredaktor->sDBComboBox1->setCurrentIndex(0);
-    emit testredaktor->sDBComboBox1->activated(0);
+    Q_EMIT testredaktor->sDBComboBox1->activated(0);
     testredaktor->DBGrid1->setFocus();
     QCOMPARE(DM->ADOtest->FieldByName("pravilno").AsString(), QString());
     press(TDBNavigator::Post);

@@ -61,7 +61,7 @@ Seen showAndPress(Msg::Kind kind, const QString& text, int press, int* result) {
 
 class TestBoxes : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void realBoxes_data();
     void realBoxes();
     void carriageReturnShowsAsLineBreak_data();

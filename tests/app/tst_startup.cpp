@@ -17,13 +17,13 @@
 #include "admin/Unit11.h"
 #include "app/Startup.h"
 #include "app/Unit1.h"
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
+#include "ui/Session.h"
 
 using WindowGetter = QWidget* (*)();
 Q_DECLARE_METATYPE(WindowGetter)
@@ -86,7 +86,7 @@ void checkStartupError(const TestEnv& env, const QString& secret) {
 
 class TestStartup : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void windowsCreatedOnceInOrder();
     void eachWindow_data();
     void eachWindow();

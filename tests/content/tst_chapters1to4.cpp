@@ -14,7 +14,9 @@
 
 namespace {
 
-QString sourcePath(const QString& rel) { return QStringLiteral(TRIVESTA_SOURCE_DIR) + "/" + rel; }
+QString sourcePath(const QString& rel) {
+    return QStringLiteral(TRIVESTA_SOURCE_DIR) + "/" + rel;
+}
 
 QByteArray readAll(const QString& file) {
     QFile f(file);
@@ -35,13 +37,13 @@ QString plainText(const QString& html) {
 
 // What the well-formedness check found in a page.
 struct Parsed {
-    QString error;          // empty when the page parses
-    QStringList links;      // every href and src value
-    QString title, h1;      // texts of the first <title> and <h1>
+    QString error;      // empty when the page parses
+    QStringList links;  // every href and src value
+    QString title, h1;  // texts of the first <title> and <h1>
     bool charsetInHead = false;
 };
 
-const QSet<QString> kVoid = {"area", "base", "br",   "col",   "embed", "hr",  "img",
+const QSet<QString> kVoid = {"area",  "base", "br",   "col",    "embed", "hr", "img",
                              "input", "link", "meta", "source", "track", "wbr"};
 
 // A small HTML tokenizer: every non-void element must be closed in order; "/>" is allowed
@@ -63,32 +65,48 @@ Parsed parseHtml(const QString& text) {
         if (lt < 0) break;
         if (text.mid(lt, 4) == "<!--") {
             int end = text.indexOf("-->", lt + 4);
-            if (end < 0) { fail(lt, "незакрытый комментарий"); break; }
+            if (end < 0) {
+                fail(lt, "незакрытый комментарий");
+                break;
+            }
             i = end + 3;
             continue;
         }
         if (text.mid(lt, 2) == "<!") {
             int end = text.indexOf('>', lt);
-            if (end < 0) { fail(lt, "незакрытое объявление"); break; }
+            if (end < 0) {
+                fail(lt, "незакрытое объявление");
+                break;
+            }
             i = end + 1;
             continue;
         }
         const bool closing = text.mid(lt, 2) == "</";
         const int nameFrom = lt + (closing ? 2 : 1);
         auto m = nameRe.match(text.mid(nameFrom, 40));
-        if (!m.hasMatch()) { fail(lt, "знак «<» не начинает тег (нужно &lt;)"); break; }
+        if (!m.hasMatch()) {
+            fail(lt, "знак «<» не начинает тег (нужно &lt;)");
+            break;
+        }
         const QString name = m.captured(0).toLower();
         // The tag ends at the first '>' outside quotes.
         int end = nameFrom + m.capturedLength();
         QChar quote;
         for (; end < text.size(); ++end) {
             QChar c = text[end];
-            if (!quote.isNull()) { if (c == quote) quote = QChar(); }
-            else if (c == '"' || c == '\'') quote = c;
-            else if (c == '>') break;
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
         }
-        if (end >= text.size()) { fail(lt, "тег <" + name + "> не закрыт знаком «>»"); break; }
-        const QString inner = text.mid(nameFrom + m.capturedLength(), end - nameFrom - m.capturedLength());
+        if (end >= text.size()) {
+            fail(lt, "тег <" + name + "> не закрыт знаком «>»");
+            break;
+        }
+        const QString inner =
+            text.mid(nameFrom + m.capturedLength(), end - nameFrom - m.capturedLength());
         i = end + 1;
         if (closing) {
             if (stack.isEmpty() || stack.last() != name) {
@@ -108,14 +126,17 @@ Parsed parseHtml(const QString& text) {
             const QString key = a.captured(1).toLower();
             const QString value = a.captured(2) + a.captured(3) + a.captured(4);
             if (key == "href" || key == "src") p.links << decodeEntities(value);
-            if (name == "meta" && key == "charset" && value.compare("utf-8", Qt::CaseInsensitive) == 0
-                && stack.contains("head"))
+            if (name == "meta" && key == "charset" &&
+                value.compare("utf-8", Qt::CaseInsensitive) == 0 && stack.contains("head"))
                 p.charsetInHead = true;
         }
         const bool selfClosed = inner.trimmed().endsWith('/');
         if (kVoid.contains(name)) continue;
         if (selfClosed) {
-            if (!stack.contains("svg")) { fail(lt, "«/>» у элемента <" + name + ">, который так не закрывается"); break; }
+            if (!stack.contains("svg")) {
+                fail(lt, "«/>» у элемента <" + name + ">, который так не закрывается");
+                break;
+            }
             continue;
         }
         stack << name;
@@ -123,7 +144,10 @@ Parsed parseHtml(const QString& text) {
         if (name == "h1") h1Start = i;
         if (name == "script" || name == "style") {
             int close = text.indexOf("</" + name, i, Qt::CaseInsensitive);
-            if (close < 0) { fail(lt, "не закрыт <" + name + ">"); break; }
+            if (close < 0) {
+                fail(lt, "не закрыт <" + name + ">");
+                break;
+            }
             i = close;
         }
     }
@@ -133,8 +157,8 @@ Parsed parseHtml(const QString& text) {
 
 // Links to files: anything with a scheme or only a fragment is not ours to check.
 QString localTarget(const QString& link) {
-    if (link.isEmpty() || link.startsWith('#') || link.contains("://") || link.startsWith("mailto:")
-        || link.startsWith("data:"))
+    if (link.isEmpty() || link.startsWith('#') || link.contains("://") ||
+        link.startsWith("mailto:") || link.startsWith("data:"))
         return {};
     QString path = link;
     const int cut = path.indexOf(QRegularExpression("[#?]"));
@@ -204,7 +228,10 @@ QList<Question> readBank(const QString& path, QString* error) {
         QString line = lines[n];
         if (line.endsWith('\r')) line.chop(1);
         if (line.startsWith('#')) continue;
-        if (line.trimmed().isEmpty()) { finish(); continue; }
+        if (line.trimmed().isEmpty()) {
+            finish();
+            continue;
+        }
         if (line.startsWith("  ") && !last.isEmpty()) {
             cur.field[last] += "\n" + line.trimmed();
             continue;
@@ -216,7 +243,10 @@ QList<Question> readBank(const QString& path, QString* error) {
             *error = QString("%1:%2: непонятная строка «%3»").arg(name).arg(n + 1).arg(line);
             return {};
         }
-        if (cur.field.isEmpty()) { cur.file = name; cur.line = n + 1; }
+        if (cur.field.isEmpty()) {
+            cur.file = name;
+            cur.line = n + 1;
+        }
         cur.field[key] = line.mid(colon + 1).trimmed();
         last = key;
     }
@@ -224,13 +254,15 @@ QList<Question> readBank(const QString& path, QString* error) {
     return out;
 }
 
-QString where(const Question& q) { return QString("%1:%2").arg(q.file).arg(q.line); }
+QString where(const Question& q) {
+    return QString("%1:%2").arg(q.file).arg(q.line);
+}
 
 }  // namespace
 
 class TstChapters1to4 : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void checkerCatchesFaults_data();
     void checkerCatchesFaults();
     void page_data();
@@ -246,9 +278,10 @@ private slots:
 void TstChapters1to4::checkerCatchesFaults_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("good");
-    QTest::newRow("good") << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-                             "<body><p>a<br>b</p><!-- <x> --><svg><path d=\"M0,0\"/></svg></body></html>"
-                          << true;
+    QTest::newRow("good")
+        << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+           "<body><p>a<br>b</p><!-- <x> --><svg><path d=\"M0,0\"/></svg></body></html>"
+        << true;
     QTest::newRow("unclosed p") << "<html><body><p>текст</body></html>" << false;
     QTest::newRow("crossed tags") << "<p><b>a</p></b>" << false;
     QTest::newRow("stray less-than") << "<p>a < b</p>" << false;
@@ -282,7 +315,8 @@ void TstChapters1to4::page() {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     QVERIFY2(!utf8.hasError(), qPrintable(file + ": не UTF-8"));
-    QVERIFY2(text.startsWith("<!DOCTYPE html>", Qt::CaseInsensitive), qPrintable(file + ": нет <!DOCTYPE html>"));
+    QVERIFY2(text.startsWith("<!DOCTYPE html>", Qt::CaseInsensitive),
+             qPrintable(file + ": нет <!DOCTYPE html>"));
 
     const Parsed p = parseHtml(text);
     QVERIFY2(p.error.isEmpty(), qPrintable(file + ": " + p.error));
@@ -294,14 +328,16 @@ void TstChapters1to4::page() {
         const QString target = localTarget(link);
         if (target.isEmpty()) continue;
         const QString resolved = QFileInfo(path).absoluteDir().filePath(target);
-        QVERIFY2(QFileInfo(resolved).isFile(), qPrintable(file + ": ссылка никуда не ведёт: " + link));
+        QVERIFY2(QFileInfo(resolved).isFile(),
+                 qPrintable(file + ": ссылка никуда не ведёт: " + link));
     }
 
     if (heading.isEmpty()) return;  // the black page has no heading
     QCOMPARE(p.h1, heading);
     QVERIFY2(p.links.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     // A reading page is a lesson, not a stub.
-    const int words = plainText(text.mid(text.indexOf("<body"))).split(' ', Qt::SkipEmptyParts).size();
+    const int words =
+        plainText(text.mid(text.indexOf("<body"))).split(' ', Qt::SkipEmptyParts).size();
     QVERIFY2(words >= 150, qPrintable(QString("%1: всего %2 слов").arg(file).arg(words)));
 }
 
@@ -320,8 +356,8 @@ void TstChapters1to4::specialPages() {
     // Test pages tell how the test is graded.
     for (const QString f : {"18.html", "27.html", "35.html", "47.html"}) {
         const QString t = plainText(QString::fromUtf8(readAll(sourcePath("content/" + f))));
-        QVERIFY2(t.contains("10 вопросов") && t.contains("60 баллов") && t.contains("«Отлично»")
-                     && t.contains("Начать тестирование") && t.contains("Завершить тестирование"),
+        QVERIFY2(t.contains("10 вопросов") && t.contains("60 баллов") && t.contains("«Отлично»") &&
+                     t.contains("Начать тестирование") && t.contains("Завершить тестирование"),
                  qPrintable(f));
     }
 }
@@ -346,8 +382,10 @@ void TstChapters1to4::figures() {
                 root = false;
                 QCOMPARE(xml.name().toString(), QString("svg"));
                 const int width = xml.attributes().value("width").toInt();
-                QVERIFY2(width > 0 && width <= 640, qPrintable(rel + ": ширина " + QString::number(width)));
-                QVERIFY2(xml.attributes().hasAttribute("viewBox"), qPrintable(rel + ": нет viewBox"));
+                QVERIFY2(width > 0 && width <= 640,
+                         qPrintable(rel + ": ширина " + QString::number(width)));
+                QVERIFY2(xml.attributes().hasAttribute("viewBox"),
+                         qPrintable(rel + ": нет viewBox"));
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(rel + ": " + xml.errorString()));
@@ -362,9 +400,11 @@ void TstChapters1to4::bank_data() {
 void TstChapters1to4::bank() {
     QFETCH(int, chapter);
     QString error;
-    const QList<Question> qs = readBank(sourcePath(QString("data/seed/ch%1.questions").arg(chapter)), &error);
+    const QList<Question> qs =
+        readBank(sourcePath(QString("data/seed/ch%1.questions").arg(chapter)), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(qs.size() >= 15, qPrintable(QString("глава %1: всего %2 вопросов").arg(chapter).arg(qs.size())));
+    QVERIFY2(qs.size() >= 15,
+             qPrintable(QString("глава %1: всего %2 вопросов").arg(chapter).arg(qs.size())));
 
     QHash<QString, int> perLetter;
     for (const Question& q : qs) {
@@ -372,7 +412,8 @@ void TstChapters1to4::bank() {
             QVERIFY2(!q.field.value(k).isEmpty(), qPrintable(where(q) + ": нет «" + k + ":»"));
         QCOMPARE(q.field["glava"], QString::number(chapter));
         const QString ok = q.field["ok"];
-        QVERIFY2(QStringList({"A", "B", "C", "D", "E"}).contains(ok), qPrintable(where(q) + ": ok «" + ok + "»"));
+        QVERIFY2(QStringList({"A", "B", "C", "D", "E"}).contains(ok),
+                 qPrintable(where(q) + ": ok «" + ok + "»"));
         ++perLetter[ok];
         QVERIFY2(q.field["q"].size() <= 220, qPrintable(where(q) + ": длинный вопрос"));
         QSet<QString> answers;
@@ -388,7 +429,9 @@ void TstChapters1to4::bank() {
         lo = qMin(lo, perLetter.value(l));
         hi = qMax(hi, perLetter.value(l));
     }
-    QVERIFY2(hi - lo <= 1, qPrintable(QString("глава %1: верные буквы от %2 до %3 раз").arg(chapter).arg(lo).arg(hi)));
+    QVERIFY2(
+        hi - lo <= 1,
+        qPrintable(QString("глава %1: верные буквы от %2 до %3 раз").arg(chapter).arg(lo).arg(hi)));
 }
 
 // No question repeats anywhere in the bank, whichever file holds it.

@@ -16,7 +16,9 @@
 
 namespace {
 
-QString src(const QString& rel) { return QStringLiteral(TRIVESTA_SOURCE_DIR) + "/" + rel; }
+QString src(const QString& rel) {
+    return QStringLiteral(TRIVESTA_SOURCE_DIR) + "/" + rel;
+}
 
 QByteArray slurp(const QString& file) {
     QFile f(file);
@@ -26,21 +28,25 @@ QByteArray slurp(const QString& file) {
 QString textOf(const QString& html) {
     QString s = html;
     s.remove(QRegularExpression("<[^>]*>"));
-    s.replace("&nbsp;", " ").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+    s.replace("&nbsp;", " ")
+        .replace("&lt;", "<")
+        .replace("&gt;", ">")
+        .replace("&quot;", "\"")
+        .replace("&amp;", "&");
     return s.simplified();
 }
 
 // What the page scan learned about one HTML file.
 struct Scan {
-    QString error;                 // empty when every element is closed in order
-    QStringList refs;              // every href and src
-    QHash<QString, QString> first; // element name → plain text of its first occurrence
+    QString error;                        // empty when every element is closed in order
+    QStringList refs;                     // every href and src
+    QHash<QString, QString> first;        // element name → plain text of its first occurrence
     QHash<QString, QStringList> attrsOf;  // element name → attribute names of its first occurrence
     bool utf8Meta = false;
 };
 
-const QSet<QString> kEmpty = {"area", "base", "br", "col", "embed", "hr", "img", "input",
-                              "link", "meta", "source", "track", "wbr"};
+const QSet<QString> kEmpty = {"area",  "base", "br",   "col",    "embed", "hr", "img",
+                              "input", "link", "meta", "source", "track", "wbr"};
 
 // Walks the tags of a page: non-void elements must close in order, "/>" belongs to inline SVG
 // only, a bare "<" in text is an error, and script or style bodies are raw text.
@@ -50,7 +56,10 @@ Scan scan(const QString& t) {
         "<(/?)([A-Za-z][A-Za-z0-9-]*)((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>");
     static const QRegularExpression attr(
         "([A-Za-z_:][-A-Za-z0-9_:.]*)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+)))?");
-    struct Open { QString name; qsizetype body; };
+    struct Open {
+        QString name;
+        qsizetype body;
+    };
     QList<Open> stack;
     qsizetype pos = 0;
     auto line = [&](qsizetype at) { return QString::number(t.left(at).count('\n') + 1); };
@@ -60,19 +69,25 @@ Scan scan(const QString& t) {
         if (t.mid(lt, 4) == "<!--" || t.mid(lt, 2) == "<!") {
             const bool comment = t.mid(lt, 4) == "<!--";
             const qsizetype end = t.indexOf(comment ? "-->" : ">", lt);
-            if (end < 0) { s.error = "строка " + line(lt) + ": не закрыто «<!»"; break; }
+            if (end < 0) {
+                s.error = "строка " + line(lt) + ": не закрыто «<!»";
+                break;
+            }
             pos = end + (comment ? 3 : 1);
             continue;
         }
         const auto m = tag.match(t, lt, QRegularExpression::NormalMatch,
                                  QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!m.hasMatch()) { s.error = "строка " + line(lt) + ": «<» вне тега"; break; }
+        if (!m.hasMatch()) {
+            s.error = "строка " + line(lt) + ": «<» вне тега";
+            break;
+        }
         pos = m.capturedEnd();
         const QString name = m.captured(2).toLower();
         if (!m.captured(1).isEmpty()) {
             if (stack.isEmpty() || stack.last().name != name) {
-                s.error = "строка " + line(lt) + ": </" + name + "> закрывает <"
-                          + (stack.isEmpty() ? QString("—") : stack.last().name) + ">";
+                s.error = "строка " + line(lt) + ": </" + name + "> закрывает <" +
+                          (stack.isEmpty() ? QString("—") : stack.last().name) + ">";
                 break;
             }
             const Open o = stack.takeLast();
@@ -87,7 +102,8 @@ Scan scan(const QString& t) {
             const QString value = a.captured(2) + a.captured(3) + a.captured(4);
             names << key;
             if (key == "href" || key == "src") s.refs << value;
-            if (name == "meta" && key == "charset" && value.compare("utf-8", Qt::CaseInsensitive) == 0) {
+            if (name == "meta" && key == "charset" &&
+                value.compare("utf-8", Qt::CaseInsensitive) == 0) {
                 for (const Open& o : std::as_const(stack))
                     if (o.name == "head") s.utf8Meta = true;
             }
@@ -97,13 +113,19 @@ Scan scan(const QString& t) {
         if (inner.trimmed().endsWith('/')) {
             bool inSvg = false;
             for (const Open& o : std::as_const(stack)) inSvg = inSvg || o.name == "svg";
-            if (!inSvg) { s.error = "строка " + line(lt) + ": <" + name + "/> вне SVG"; break; }
+            if (!inSvg) {
+                s.error = "строка " + line(lt) + ": <" + name + "/> вне SVG";
+                break;
+            }
             continue;
         }
         stack << Open{name, pos};
         if (name == "script" || name == "style") {
             const qsizetype close = t.indexOf("</" + name, pos, Qt::CaseInsensitive);
-            if (close < 0) { s.error = "не закрыт <" + name + ">"; break; }
+            if (close < 0) {
+                s.error = "не закрыт <" + name + ">";
+                break;
+            }
             pos = close;
         }
     }
@@ -170,13 +192,17 @@ Webm readWebm(const QByteArray& d) {
         while (pos < to) {
             quint64 id = 0, size = 0;
             bool unknown = false;
-            if (!readVint(d, pos, true, &id, nullptr) || !readVint(d, pos, false, &size, &unknown)) {
+            if (!readVint(d, pos, true, &id, nullptr) ||
+                !readVint(d, pos, false, &size, &unknown)) {
                 w.error = "повреждённый заголовок EBML";
                 return false;
             }
             if (id == 0x1F43B675) return true;  // the first cluster: the headers are behind us
             const qsizetype end = unknown ? to : pos + qsizetype(size);
-            if (end > d.size()) { w.error = "элемент выходит за конец файла"; return false; }
+            if (end > d.size()) {
+                w.error = "элемент выходит за конец файла";
+                return false;
+            }
             if (masters.contains(id)) {
                 if (!walk(pos, end)) return false;
             } else if (id == 0x4282) {
@@ -315,7 +341,7 @@ QString svgFault(const QString& path, int maxWidth) {
 
 class TstChapters5to8 : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void scanFindsFaults_data();
     void scanFindsFaults();
     void page_data();
@@ -333,9 +359,10 @@ private slots:
 void TstChapters5to8::scanFindsFaults_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("well formed") << "<html><head><meta charset=\"utf-8\"><title>т</title></head><body>"
-                                    "<p>а<br>б <kbd>&lt;</kbd></p><svg><rect x=\"1\"/></svg></body></html>"
-                                 << true;
+    QTest::newRow("well formed")
+        << "<html><head><meta charset=\"utf-8\"><title>т</title></head><body>"
+           "<p>а<br>б <kbd>&lt;</kbd></p><svg><rect x=\"1\"/></svg></body></html>"
+        << true;
     QTest::newRow("crossed") << "<p><b>а</p></b>" << false;
     QTest::newRow("never closed") << "<ul><li>а</ul>" << false;
     QTest::newRow("bare less-than") << "<p>5 < 6</p>" << false;
@@ -377,7 +404,8 @@ void TstChapters5to8::page() {
     QVERIFY2(!s.first.value("title").isEmpty(), qPrintable(file + ": пустой <title>"));
     for (const QString& ref : s.refs) {
         if (ref.contains(':') || ref.startsWith('#')) continue;  // other schemes are not files here
-        const QString target = QFileInfo(path).dir().filePath(ref.section('#', 0, 0).section('?', 0, 0));
+        const QString target =
+            QFileInfo(path).dir().filePath(ref.section('#', 0, 0).section('?', 0, 0));
         QVERIFY2(QFileInfo(target).isFile(), qPrintable(file + ": нет файла по ссылке " + ref));
     }
     if (kind == Intro) return;  // the introduction is a video, checked on its own
@@ -387,26 +415,32 @@ void TstChapters5to8::page() {
     QVERIFY2(s.refs.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     const int words = pageText(file).split(' ', Qt::SkipEmptyParts).size();
     const int least = kind == Reading ? 300 : 150;
-    QVERIFY2(words >= least, qPrintable(QString("%1: %2 слов, нужно не меньше %3").arg(file).arg(words).arg(least)));
+    QVERIFY2(
+        words >= least,
+        qPrintable(QString("%1: %2 слов, нужно не меньше %3").arg(file).arg(words).arg(least)));
     if (kind == Reading && !file.endsWith("0.html"))  // chapter headings may do without pictures
-        QVERIFY2(s.refs.filter(QRegularExpression("^img/.+\\.svg$")).size() >= 1, qPrintable(file + ": нет рисунка"));
+        QVERIFY2(s.refs.filter(QRegularExpression("^img/.+\\.svg$")).size() >= 1,
+                 qPrintable(file + ": нет рисунка"));
 }
 
 // A test page tells what is asked and how it is graded; the exam page tells its own scale.
 void TstChapters5to8::testAndExamPages() {
     for (const char* f : {"58.html", "65.html", "74.html", "85.html"}) {
         const QString t = pageText(f);
-        for (const char* must : {"10 вопросов", "по 10 баллов", "больше 5 верных ответов", "60 баллов",
-                                 "«Удовлетворительно»", "«Хорошо»", "«Отлично»", "Начать тестирование",
-                                 "Завершить тестирование", "Что проверяет тест"})
-            QVERIFY2(t.contains(QString::fromUtf8(must)), qPrintable(QString("%1: нет «%2»").arg(f, must)));
+        for (const char* must :
+             {"10 вопросов", "по 10 баллов", "больше 5 верных ответов", "60 баллов",
+              "«Удовлетворительно»", "«Хорошо»", "«Отлично»", "Начать тестирование",
+              "Завершить тестирование", "Что проверяет тест"})
+            QVERIFY2(t.contains(QString::fromUtf8(must)),
+                     qPrintable(QString("%1: нет «%2»").arg(f, must)));
     }
     QVERIFY(pageText("85.html").contains("открывается итоговый экзамен"));
     const QString exam = pageText("90.html");
-    for (const char* must : {"40 вопросов", "не меньше 6 верных ответов", "от 30 — «Хорошо»",
-                             "от 35 — «Отлично»", "«Заключение»", "Начать тестирование",
-                             "Завершить тестирование"})
-        QVERIFY2(exam.contains(QString::fromUtf8(must)), qPrintable(QString("90.html: нет «%1»").arg(must)));
+    for (const char* must :
+         {"40 вопросов", "не меньше 6 верных ответов", "от 30 — «Хорошо»", "от 35 — «Отлично»",
+          "«Заключение»", "Начать тестирование", "Завершить тестирование"})
+        QVERIFY2(exam.contains(QString::fromUtf8(must)),
+                 qPrintable(QString("90.html: нет «%1»").arg(must)));
 }
 
 void TstChapters5to8::figures() {
@@ -418,8 +452,9 @@ void TstChapters5to8::figures() {
     }
     QVERIFY2(seen.size() >= 20, qPrintable(QString("рисунков всего %1").arg(seen.size())));
     for (const QString& rel : std::as_const(seen)) {
-        QVERIFY2(QRegularExpression("^img/(ch[5-8]|exam|end)-[a-z0-9-]+\\.svg$").match(rel).hasMatch(),
-                 qPrintable("чужое или странное имя рисунка: " + rel));
+        QVERIFY2(
+            QRegularExpression("^img/(ch[5-8]|exam|end)-[a-z0-9-]+\\.svg$").match(rel).hasMatch(),
+            qPrintable("чужое или странное имя рисунка: " + rel));
         const QString fault = svgFault(src("content/" + rel), 640);
         QVERIFY2(fault.isEmpty(), qPrintable(rel + ": " + fault));
     }
@@ -433,7 +468,8 @@ void TstChapters5to8::introVideo() {
     QVERIFY(s.error.isEmpty());
     QVERIFY(s.refs.contains("video/intro.webm"));
     const QStringList attrs = s.attrsOf.value("video");
-    QVERIFY2(attrs.contains("autoplay") && attrs.contains("playsinline"), qPrintable(attrs.join(' ')));
+    QVERIFY2(attrs.contains("autoplay") && attrs.contains("playsinline"),
+             qPrintable(attrs.join(' ')));
     QVERIFY2(!s.first.value("video").isEmpty(), "у <video> нет запасного текста");
     QVERIFY(html.contains(QRegularExpression("background\\s*:\\s*#000\\b")));
     QVERIFY(html.contains(QRegularExpression("overflow\\s*:\\s*hidden")));
@@ -444,9 +480,12 @@ void TstChapters5to8::introVideo() {
     const Webm w = readWebm(webm);
     QVERIFY2(w.error.isEmpty(), qPrintable(w.error));
     QCOMPARE(w.docType, QString("webm"));
-    QVERIFY2(w.seconds >= 50 && w.seconds < 54.85, qPrintable(QString("длительность %1 с").arg(w.seconds)));
-    QVERIFY2(w.codecs.contains("V_VP9") || w.codecs.contains("V_VP8"), qPrintable(w.codecs.join(' ')));
-    QVERIFY2(w.codecs.contains("A_OPUS") || w.codecs.contains("A_VORBIS"), qPrintable(w.codecs.join(' ')));
+    QVERIFY2(w.seconds >= 50 && w.seconds < 54.85,
+             qPrintable(QString("длительность %1 с").arg(w.seconds)));
+    QVERIFY2(w.codecs.contains("V_VP9") || w.codecs.contains("V_VP8"),
+             qPrintable(w.codecs.join(' ')));
+    QVERIFY2(w.codecs.contains("A_OPUS") || w.codecs.contains("A_VORBIS"),
+             qPrintable(w.codecs.join(' ')));
     // A cut-off header yields no duration rather than a made-up one.
     const Webm cut = readWebm(webm.left(48));
     QVERIFY(cut.seconds < 0 && cut.codecs.isEmpty());
@@ -472,7 +511,8 @@ void TstChapters5to8::bank_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("glava");
     QTest::addColumn<int>("least");
-    for (int c = 5; c <= 8; ++c) QTest::newRow(qPrintable(QString("ch%1").arg(c))) << QString("ch%1").arg(c) << c << 15;
+    for (int c = 5; c <= 8; ++c)
+        QTest::newRow(qPrintable(QString("ch%1").arg(c))) << QString("ch%1").arg(c) << c << 15;
     QTest::newRow("exam") << QString("exam") << 9 << 12;
 }
 
@@ -490,7 +530,8 @@ void TstChapters5to8::bank() {
         for (const char* k : {"glava", "q", "a", "b", "c", "d", "e", "ok"})
             QVERIFY2(!b.f.value(k).isEmpty(), qPrintable(b.where + ": нет «" + k + ":»"));
         QCOMPARE(b.f["glava"].toInt(), glava);
-        QVERIFY2(QRegularExpression("^[A-E]$").match(b.f["ok"]).hasMatch(), qPrintable(b.where + ": ok «" + b.f["ok"] + "»"));
+        QVERIFY2(QRegularExpression("^[A-E]$").match(b.f["ok"]).hasMatch(),
+                 qPrintable(b.where + ": ok «" + b.f["ok"] + "»"));
         ++letters[b.f["ok"]];
         QVERIFY2(b.f["q"].size() <= 220, qPrintable(b.where + ": вопрос не поместится"));
         QSet<QString> answers;
@@ -508,7 +549,10 @@ void TstChapters5to8::bank() {
         lo = qMin(lo, letters.value(l));
         hi = qMax(hi, letters.value(l));
     }
-    QVERIFY2(hi - lo <= 1, qPrintable(QString("%1: верная буква встречается от %2 до %3 раз").arg(file).arg(lo).arg(hi)));
+    QVERIFY2(
+        hi - lo <= 1,
+        qPrintable(
+            QString("%1: верная буква встречается от %2 до %3 раз").arg(file).arg(lo).arg(hi)));
 }
 
 // The trainer asks for ids 1–19 and compares the whole typed text, ignoring case: each task
@@ -524,8 +568,10 @@ void TstChapters5to8::commands() {
         const int id = cols[0].toInt(&ok);
         QVERIFY2(ok && id >= 1 && id <= 19, qPrintable("id вне 1–19: " + cols[0]));
         QVERIFY2(!command.contains(id), qPrintable(QString("id %1 повторяется").arg(id)));
-        QVERIFY2(!cols[1].isEmpty() && cols[1] == cols[1].simplified(), qPrintable("команда с лишними пробелами: «" + cols[1] + "»"));
-        QVERIFY2(cols[2].trimmed().size() >= 10 && cols[2].size() <= 120, qPrintable("описание: " + cols[2]));
+        QVERIFY2(!cols[1].isEmpty() && cols[1] == cols[1].simplified(),
+                 qPrintable("команда с лишними пробелами: «" + cols[1] + "»"));
+        QVERIFY2(cols[2].trimmed().size() >= 10 && cols[2].size() <= 120,
+                 qPrintable("описание: " + cols[2]));
         QVERIFY2(!cols[2].contains(cols[1]), qPrintable("описание выдаёт ответ: " + cols[2]));
         command.insert(id, cols[1]);
         task.insert(id, cols[2]);

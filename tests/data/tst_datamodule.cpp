@@ -42,7 +42,7 @@ class TestDataModule : public QObject {
         return open;
     }
 
-private slots:
+private Q_SLOTS:
     void components() {
         TDM dm;
         QCOMPARE(DM, &dm);

@@ -23,7 +23,7 @@ class TestDataset : public QObject {
         }
     };
 
-private slots:
+private Q_SLOTS:
     void cursor_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("ops");

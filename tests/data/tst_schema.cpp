@@ -16,7 +16,7 @@ class TestSchema : public QObject {
         return QString();
     }
 
-private slots:
+private Q_SLOTS:
     void wrongKindRefused_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");

@@ -1,6 +1,6 @@
 // The builder of base.MDB, the password tool and the settings they share with the program.
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,7 +47,7 @@ class TestTools : public QObject {
         return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
     }
 
-private slots:
+private Q_SLOTS:
     void buildsFromSeed() {
         QTemporaryDir dir;
         const QString out = dir.filePath("sub/base.MDB");
@@ -245,8 +245,8 @@ private slots:
         QCOMPARE(machine, QCoreApplication::applicationDirPath() + "/trivesta.ini");
         QFile::remove(machine);  // left by an earlier run that crashed
         write(machine, "");
-        QFile::setPermissions(machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::ReadOther);
+        QFile::setPermissions(
+            machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QCOMPARE(Settings::fileName(), machine);
         QVERIFY(Settings::checkAdminPassword("tomatogreen"));
         Settings::setAdminPassword("Школа-7");

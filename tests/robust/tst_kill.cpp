@@ -10,8 +10,8 @@
 #include <QThread>
 
 #include "Writer.h"
-#include "app/core/Application.h"
 #include "data/Database.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ class KillTest : public QObject {
         hotJournals_ = 0;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         file_ = dir_.filePath("base.MDB");

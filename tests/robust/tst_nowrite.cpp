@@ -14,11 +14,11 @@
 #include "Driving.h"
 #include "Writer.h"
 #include "accounts/Unit2.h"
-#include "app/core/Application.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/Unit7.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ QString integrity(const QString& file) {
 
 class NoWriteTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // Read-only: start-up, sign-in and reading work; the first write (a registration) is
     // refused with the reason and the file, and the file is unchanged.
     void readOnlyFile() {

@@ -9,8 +9,8 @@
 
 #include "Driving.h"
 #include "Writer.h"
-#include "app/core/Application.h"
 #include "data/Database.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ const QString kBusy = "База данных занята другой копи�
 
 class SharedTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // Two writers registering at the same time: every account of both is there, whole.
     void twoCopiesWriteTogether() {
         QTemporaryDir dir;

@@ -7,10 +7,10 @@
 #include <QFile>
 
 #include "app/Startup.h"
-#include "app/core/Globals.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/WebViewer.h"
+#include "ui/Session.h"
 
 TestEnv::TestEnv(bool realViewer) {
     QVERIFY2(dir_.isValid(), "no temporary folder");

@@ -10,9 +10,9 @@
 #include <QVariant>
 #include <memory>
 
-#include "app/core/Application.h"
-#include "app/core/Messages.h"
 #include "data/Database.h"
+#include "ui/Application.h"
+#include "ui/Messages.h"
 
 class QAbstractButton;
 
@@ -57,10 +57,10 @@ private:
 void click(QAbstractButton* b);
 
 // Like QTEST_MAIN, but with the program's own application object.
-#define TRIVESTA_TEST_MAIN(TestObject)                               \
-    int main(int argc, char** argv) {                                \
-        TApplication app(argc, argv);                                \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                     \
-        TestObject tc;                                               \
+#define TRIVESTA_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char** argv) {                                    \
+        TApplication app(argc, argv);                                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                         \
+        TestObject tc;                                                   \
         QTEST_SET_MAIN_SOURCE_PATH return QTest::qExec(&tc, argc, argv); \
     }

@@ -3,20 +3,22 @@
 #include <QSet>
 
 #include "accounts/Unit2.h"
-#include "app/core/Globals.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "testing/Draw.h"
 #include "textbook/Unit7.h"
+#include "ui/Session.h"
 
 namespace {
 
-const QString kFailure = QStringLiteral("Вы не набрали нужное количество баллов. Повторите материал.");
+const QString kFailure =
+    QStringLiteral("Вы не набрали нужное количество баллов. Повторите материал.");
 const QString kEmptyPool =
     QStringLiteral("В банке вопросов нет вопросов для этого теста. Обратитесь к администратору.");
 
 QString result(int points, const QString& grade) {
-    return QStringLiteral("Поздравляем! Вы прошли тестирование. \r Вы набрали %1 баллов \r Оценка:  %2")
+    return QStringLiteral(
+               "Поздравляем! Вы прошли тестирование. \r Вы набрали %1 баллов \r Оценка:  %2")
         .arg(points)
         .arg(grade);
 }
@@ -75,7 +77,9 @@ void answer(int right) {
     }
 }
 
-bool showing(QWidget* w) { return !w->isHidden(); }
+bool showing(QWidget* w) {
+    return !w->isHidden();
+}
 
 // Always the last live position: the draw then takes the pool backwards.
 class LastPosition : public Testing::RandomSource {
@@ -106,8 +110,8 @@ private Q_SLOTS:
             QCOMPARE(r["nomervopros"].toInt(), i + 1);
             QVERIFY(r["vashotvet"].toString().isEmpty());
             texts.insert(r["vopros_test"].toString());
-            const auto bank = env.rows("SELECT * FROM test WHERE vopros_test = :q",
-                                       {{"q", r["vopros_test"]}});
+            const auto bank =
+                env.rows("SELECT * FROM test WHERE vopros_test = :q", {{"q", r["vopros_test"]}});
             QCOMPARE(bank.size(), 1);
             for (const char* col : {"a", "b", "c", "d", "e", "pravilno"})
                 QCOMPARE(r[col].toString(), bank[0][col].toString());
@@ -190,8 +194,9 @@ private Q_SLOTS:
         Book->sButton2Click();
         answer(4);
         // A row left by some other attempt.
-        env.sql("INSERT INTO temp_test (nomervopros, vopros_test, pravilno, vashotvet) "
-                "VALUES (99, 'чужой', 'A', 'A')");
+        env.sql(
+            "INSERT INTO temp_test (nomervopros, vopros_test, pravilno, vashotvet) "
+            "VALUES (99, 'чужой', 'A', 'A')");
         Book->sButton2Click();
         const auto rows = tempRows(env);
         QCOMPARE(rows.size(), 10);
@@ -236,10 +241,11 @@ private Q_SLOTS:
         QVERIFY(!showing(Book->sstartpanel));
         QVERIFY(!showing(Book->sbrowserpanel));
         QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 10);
-        QCOMPARE(env.scalar("SELECT count(*) FROM temp_test t WHERE EXISTS "
-                            "(SELECT 1 FROM test q WHERE q.vopros_test = t.vopros_test AND q.glava = 2)")
-                     .toInt(),
-                 10);
+        QCOMPARE(
+            env.scalar("SELECT count(*) FROM temp_test t WHERE EXISTS "
+                       "(SELECT 1 FROM test q WHERE q.vopros_test = t.vopros_test AND q.glava = 2)")
+                .toInt(),
+            10);
         QVERIFY(env.boxes.isEmpty());
     }
 
@@ -308,15 +314,17 @@ private Q_SLOTS:
         click(Book->sButton1);
         QCOMPARE(env.boxes.size(), 1);
         QCOMPARE(env.boxes[0].text, passes ? result(100, "Отлично") : kFailure);
-        QCOMPARE(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull(), !passes);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull(),
+                 !passes);
     }
 
     // A passed test whose chapter cannot be opened keeps no mark either: both or neither.
     void markAndProgressLandTogether() {
         TestEnv env;
         const int id = signIn(env, 3, 3, false);
-        env.sql("CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
-                "BEGIN SELECT RAISE(ABORT, 'progress refused'); END");
+        env.sql(
+            "CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
+            "BEGIN SELECT RAISE(ABORT, 'progress refused'); END");
         Book->showPanel(TBook::Panel::Start);
         click(Book->sButton5);
         answer(8);
@@ -325,7 +333,9 @@ private Q_SLOTS:
         QCOMPARE(env.boxes[0].text, result(80, "Хорошо"));
         QCOMPARE(env.boxes[1].kind, Msg::Kind::Error);
         QVERIFY(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull());
-        QCOMPARE(env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(), 3);
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(),
+            3);
         QCOMPARE(Authorization->current_user.progress, 3);
     }
 
@@ -341,13 +351,16 @@ private Q_SLOTS:
         for (int right = 0; right <= 10; ++right) {
             const QString name = QStringLiteral("chapter %1 right").arg(right);
             if (right <= 5) {
-                QTest::newRow(qPrintable(name)) << false << right << QStringList{kFailure} << QVariant()
-                                                << 3 << "/content/30.html";
+                QTest::newRow(qPrintable(name)) << false << right << QStringList{kFailure}
+                                                << QVariant() << 3 << "/content/30.html";
                 continue;
             }
-            const QString grade = right >= 9 ? "Отлично" : right >= 7 ? "Хорошо" : "Удовлетворительно";
-            QTest::newRow(qPrintable(name)) << false << right << QStringList{result(right * 10, grade)}
-                                            << QVariant(right * 10) << 4 << "/content/40.html";
+            const QString grade = right >= 9   ? "Отлично"
+                                  : right >= 7 ? "Хорошо"
+                                               : "Удовлетворительно";
+            QTest::newRow(qPrintable(name))
+                << false << right << QStringList{result(right * 10, grade)} << QVariant(right * 10)
+                << 4 << "/content/40.html";
         }
         // The exam, progress 9, an earlier attempt stored 3.
         const struct {
@@ -366,9 +379,10 @@ private Q_SLOTS:
         for (const auto& e : exams) {
             const QString name = QStringLiteral("exam %1 right").arg(e.right);
             if (e.right <= 1)
-                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure} << QVariant(3)
-                                                << 9 << "/content/90.html";
-            else if (e.right <= 5)  // a failed exam still keeps its count, but says only that it failed
+                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
+                                                << QVariant(3) << 9 << "/content/90.html";
+            else if (e.right <=
+                     5)  // a failed exam still keeps its count, but says only that it failed
                 QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
                                                 << QVariant(e.right) << 9 << "/content/90.html";
             else
@@ -419,8 +433,9 @@ private Q_SLOTS:
             if (exam) QCOMPARE(markAtBox[0].toInt(), 3);
         }
 
-        QCOMPARE(env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(),
-                 progress);
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(),
+            progress);
         QCOMPARE(Authorization->current_user.progress, progress);
         QCOMPARE(Book->browser->navigations.size(), navigations + 1);
         QCOMPARE(Book->browser->navigations.last(), path + page);

@@ -7,11 +7,11 @@
 #include "accounts/Unit2.h"
 #include "accounts/Unit9.h"
 #include "app/Unit1.h"
-#include "app/core/Globals.h"
 #include "support/TestEnv.h"
 #include "textbook/PageMap.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
+#include "ui/Session.h"
 #include "widgets/Skin.h"
 
 namespace {

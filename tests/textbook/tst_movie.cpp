@@ -3,10 +3,10 @@
 #include <QLabel>
 
 #include "accounts/Unit2.h"
-#include "app/core/Globals.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
+#include "ui/Session.h"
 
 namespace {
 

@@ -55,7 +55,8 @@ private Q_SLOTS:
         QCOMPARE(t->command_id, 1);
         QCOMPARE(t->size(), QSize(500, 250));
         QCOMPARE(t->windowTitle(), QStringLiteral("# Командный тренажер"));
-        QCOMPARE(t->sLabelFX1->text(), QStringLiteral("Интерактивное приложение \"Командный тренажер\""));
+        QCOMPARE(t->sLabelFX1->text(),
+                 QStringLiteral("Интерактивное приложение \"Командный тренажер\""));
         QCOMPARE(t->sLabelFX1->geometry(), QRect(27, 16, 447, 24));
         QCOMPARE(t->sButton1->geometry(), QRect(212, 40, 75, 25));
         QCOMPARE(t->sButton1->text(), QStringLiteral("Старт!"));
@@ -86,7 +87,8 @@ private Q_SLOTS:
         QVERIFY(t->Edit1->text().isEmpty());
         QVERIFY(t->command_id >= 1 && t->command_id <= 19);
         const QString description =
-            env.scalar("SELECT discription FROM commands WHERE id=:id", {{"id", t->command_id}}).toString();
+            env.scalar("SELECT discription FROM commands WHERE id=:id", {{"id", t->command_id}})
+                .toString();
         QVERIFY(!description.isEmpty());
         QCOMPARE(t->sDBMemo1->text(), description);
 
@@ -166,7 +168,8 @@ private Q_SLOTS:
 
         const QString cmd = commandOnShow(env);
         QTest::keyClicks(t->Edit1, cmd);
-        for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Left})
+        for (Qt::Key k :
+             {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Left})
             QTest::keyClick(t->Edit1, k);
         QTest::keyClick(t->Edit1, Qt::Key_A, Qt::ShiftModifier);
         QCOMPARE(t->verno + t->neverno, 1);
@@ -212,8 +215,8 @@ private Q_SLOTS:
         signIn(env);
         env.sql("UPDATE commands SET command = :c", {{"c", "echo 'a' \"b\""}});
         click(Trenazher->sButton1);
-        for (const char* a : {"' OR '1'='1", "x' OR 1=1 --", "\"; DELETE FROM commands; --",
-                              "%", "echo 'a' \"b\" OR 1=1"})
+        for (const char* a : {"' OR '1'='1", "x' OR 1=1 --", "\"; DELETE FROM commands; --", "%",
+                              "echo 'a' \"b\" OR 1=1"})
             type(QString::fromLatin1(a));
         QCOMPARE(Trenazher->verno, 0);
         QCOMPARE(Trenazher->neverno, 5);

@@ -69,7 +69,7 @@ QString dbQuestion(TestEnv& env, qint64 id) {
 
 class TstDbControls : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void textControlsFollowTheCursor();
     void typingEditsAndAMovePosts_data();
     void typingEditsAndAMovePosts();

@@ -14,7 +14,7 @@
 
 class TstSkin : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { Skin::apply(*qApp); }
     void applicationFont();
     void colours();
@@ -95,7 +95,6 @@ void TstSkin::captionsFit() {
     QVERIFY2(need <= width, qPrintable(QString("needs %1 of %2").arg(need).arg(width)));
     QVERIFY(c->fontMetrics().height() <= 13);
 }
-
 
 // A masked edit shows "*" for each character, whatever the style sheet does.
 void TstSkin::passwordMask() {

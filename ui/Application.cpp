@@ -1,13 +1,14 @@
 // The application object: what escapes a handler is shown in the error box and the loop
 // goes on; a silent Abort ends the handler with no box.
-#include "app/core/Application.h"
+#include "ui/Application.h"
 
 #include <unistd.h>
 
 #include <QByteArray>
 
-#include "app/core/Messages.h"
 #include "data/Errors.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 
 namespace {
 // Runs before the QApplication base is built: these take effect only when set first.
@@ -32,6 +33,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc),
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // Handlers run through the guard; this only catches what an event handler of Qt's own
+    // kind (a paint, a key press) lets escape.
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -56,3 +59,9 @@ void TApplication::showError(const std::exception_ptr& e) {
     }
     Msg::error(text);
 }
+
+namespace Guard {
+void report(const std::exception_ptr& e) {
+    TApplication::showError(e);
+}
+}  // namespace Guard

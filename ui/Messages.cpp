@@ -1,12 +1,12 @@
 // Message boxes: the fixed captions, icons and buttons of each kind, shown through
 // QMessageBox or answered by a test's responder.
-#include "app/core/Messages.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/core/Application.h"
+#include "ui/Application.h"
 
 namespace Msg {
 

@@ -1,5 +1,0 @@
-#include "app/core/Globals.h"
-
-QString path;
-int page = 0;
-bool exam_mode = false;

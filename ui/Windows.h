@@ -1,0 +1,48 @@
+// Handles through which one window shows, hides or asks another without knowing its class.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class Win {
+    Main,
+    Authorization,
+    Registration,
+    Movie,
+    Correct,
+    Book,
+    Trenazher,
+    Infoprof,
+    testredaktor,
+    Password,
+    Count
+};
+
+namespace Windows {
+
+// A window attaches itself when made and detaches when destroyed.
+void attach(Win id, QWidget* w);
+void detach(Win id, QWidget* w);
+QWidget* get(Win id);  // null when that window does not exist
+
+void Show(Win id);  // visible, not modal, brought to the front
+void hide(Win id);
+
+// Requests a window answers for the others; it sets its own when made. An unanswered
+// request does nothing (that window does not exist, e.g. in a test of one window).
+struct Requests {
+    std::function<void(const QString&)> greet;  // the textbook's greeting line
+    std::function<void()> startIntro;           // the intro plays its page and its timer
+    std::function<void()> closeTextbook;        // the textbook closes, asking first
+    std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
+};
+Requests& requests();
+
+template <class F, class... A>
+void ask(const F& request, A&&... args) {
+    if (request) request(std::forward<A>(args)...);
+}
+
+}  // namespace Windows
