@@ -1,33 +1,10 @@
-// Snapshot datasets: rows held in memory, a cursor, edit states, writes through bound
-// statements on the row key, master–detail, and the data source that controls follow.
+// Snapshot datasets: rows held in memory, a cursor, edit states, the query kind, and the data
+// source that controls follow.
 #include "data/Dataset.h"
 
-namespace {
+#include "data/Values.h"
 
-bool isIntegerType(const QString& decl) {
-    return decl.contains("INT", Qt::CaseInsensitive);
-}
-
-bool isNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// Equality of two cell values: integers as numbers, everything else as exact text.
-bool sameValue(const QVariant& a, const QVariant& b) {
-    if (isNull(a) || isNull(b)) return false;
-    bool oa = false, ob = false;
-    qint64 ia = a.toLongLong(&oa), ib = b.toLongLong(&ob);
-    if (oa && ob) return ia == ib;
-    return a.toString() == b.toString();
-}
-
-QString quoted(const QString& name) {
-    QString n = name;
-    n.replace('"', "\"\"");
-    return '"' + n + '"';
-}
-
-}  // namespace
+using namespace DataValues;
 
 // ---- Field ---------------------------------------------------------------------------
 
@@ -67,10 +44,6 @@ void Field::SetAsInteger(qint64 v) {
 }
 void Field::SetValue(const QVariant& v) {
     ds_->setField(index_, v);
-}
-
-QString Field::FieldName() const {
-    return ds_->columns_.value(index_);
 }
 
 // ---- Dataset -------------------------------------------------------------------------
@@ -171,9 +144,7 @@ void Dataset::Open() {
     modified_ = false;
     insertAt_ = -1;
     state_ = DsState::Browse;
-    cur_ = 0;
-    rebuildVisible();
-    bof_ = true;
+    resetToFirst();
     Q_EMIT stateChanged();
     Q_EMIT dataChanged();
     Q_EMIT recordChanged();
@@ -195,6 +166,12 @@ void Dataset::Close() {
     Q_EMIT stateChanged();
     Q_EMIT dataChanged();
     Q_EMIT recordChanged();
+}
+
+void Dataset::resetToFirst() {
+    cur_ = 0;
+    rebuildVisible();
+    bof_ = true;
 }
 
 void Dataset::checkMovable() {
@@ -470,172 +447,6 @@ ResultSet Query::load() {
 
 void Query::ExecSQL() {
     db_->exec(sqlText(), params_);
-}
-
-// ---- Table ---------------------------------------------------------------------------
-
-Table::Table(Database* db, const QString& name, const QString& tableName, QObject* parent)
-    : Dataset(db, name, parent), TableName(tableName) {}
-
-namespace {
-// The row key travels as a hidden last value of each row.
-void moveKeyToEnd(ResultSet& rs) {
-    rs.columns.removeFirst();
-    rs.declTypes.removeFirst();
-    for (auto& r : rs.rows) {
-        QVariant k = r.takeFirst();
-        r.append(k);
-    }
-}
-}  // namespace
-
-ResultSet Table::load() {
-    ResultSet rs = db_->select("SELECT rowid AS \"rowid\", * FROM " + quoted(TableName));
-    moveKeyToEnd(rs);
-    keyCol_ = int(rs.columns.size());
-    return rs;
-}
-
-QVector<QVariant> Table::readRow(qint64 key) {
-    ResultSet rs = db_->select(
-        "SELECT rowid AS \"rowid\", * FROM " + quoted(TableName) + " WHERE rowid = :key",
-        {{"key", key}});
-    if (rs.rows.isEmpty())
-        throw DbError(
-            QString("Запись таблицы %1 не найдена: её удалили, обновите данные").arg(TableName));
-    moveKeyToEnd(rs);
-    return rs.rows.first();
-}
-
-QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
-                                  const QVector<QVariant>& after, const QVector<bool>& changed) {
-    QStringList cols, marks;
-    QVariantMap params;
-    for (int i = 0; i < columns_.size(); ++i) {
-        if (!changed.value(i)) continue;
-        QString p = QString("p%1").arg(i);
-        cols << quoted(columns_[i]);
-        marks << ":" + p;
-        params[p] = after[i];
-    }
-    Transaction tr(*db_);
-    qint64 key;
-    if (insert) {
-        QString sql = cols.isEmpty()
-                          ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES RETURNING rowid"
-                          : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") +
-                                ") VALUES (" + marks.join(", ") + ") RETURNING rowid";
-        ResultSet rs = db_->select(sql, params);
-        key = rs.rows.value(0).value(0).toLongLong();
-    } else {
-        key = before.value(keyCol_).toLongLong();
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < cols.size(); ++i) sets << cols[i] + " = " + marks[i];
-            params["key"] = key;
-            ResultSet rs = db_->select("UPDATE " + quoted(TableName) + " SET " + sets.join(", ") +
-                                           " WHERE rowid = :key RETURNING rowid",
-                                       params);
-            if (rs.rows.isEmpty())
-                throw DbError(QString("Запись таблицы %1 не найдена: её удалили, обновите данные")
-                                  .arg(TableName));
-            key = rs.rows.first().value(0).toLongLong();
-        }
-    }
-    QVector<QVariant> row = readRow(key);  // defaults and the new key show at once
-    tr.commit();
-    return row;
-}
-
-void Table::deleteRow(const QVector<QVariant>& row) {
-    Transaction tr(*db_);
-    db_->exec("DELETE FROM " + quoted(TableName) + " WHERE rowid = :key",
-              {{"key", row.value(keyCol_)}});
-    tr.commit();
-}
-
-bool Table::currentMasterValue(QVariant& v) const {
-    if (!master_) return false;
-    Dataset* m = master_->DataSet();
-    if (!m || !m->Active()) return false;
-    if (m->FieldIndex(masterField_) < 0) return false;
-    v = m->FieldByName(masterField_).Value();
-    return !isNull(v);
-}
-
-bool Table::rowVisible(const QVector<QVariant>& row) const {
-    if (!master_) return true;
-    if (!masterValid_) return false;
-    int i = FieldIndex(field_);
-    return i >= 0 && sameValue(row.value(i), masterValue_);
-}
-
-void Table::SetMaster(DataSource* master, const QString& field, const QString& masterField) {
-    if (master_) disconnect(master_, nullptr, this, nullptr);
-    master_ = master;
-    field_ = field;
-    masterField_ = masterField;
-    masterValid_ = currentMasterValue(masterValue_);
-    if (master_) {
-        connect(master_, &DataSource::recordChanged, this, &Table::masterMoved);
-        connect(master_, &DataSource::dataChanged, this, &Table::masterDataChanged);
-    }
-    if (Active()) {
-        cur_ = 0;
-        rebuildVisible();
-        bof_ = true;
-        Q_EMIT dataChanged();
-        Q_EMIT recordChanged();
-    }
-}
-
-void Table::masterMoved() {
-    QVariant v;
-    bool valid = currentMasterValue(v);
-    if (valid == masterValid_ && (!valid || sameValue(v, masterValue_))) return;
-    if (!Active()) {
-        masterValid_ = valid;
-        masterValue_ = v;
-        return;
-    }
-    checkMovable();
-    masterValid_ = valid;
-    masterValue_ = v;
-    cur_ = 0;
-    rebuildVisible();
-    bof_ = true;
-    Q_EMIT dataChanged();
-    Q_EMIT recordChanged();
-}
-
-void Table::masterDataChanged() {
-    // The master was opened, refreshed or written: re-read this view too, so it shows
-    // what the table holds now, and choose its rows by the master's current value.
-    masterValid_ = currentMasterValue(masterValue_);
-    if (!Active()) return;
-    checkMovable();
-    // A closed master or one starting a new row shows no detail rows: nothing to re-read.
-    Dataset* m = master_ ? master_->DataSet() : nullptr;
-    if (m && m->Active() && m->State() != DsState::Insert) {
-        ResultSet rs = load();
-        columns_ = rs.columns;
-        types_ = rs.declTypes;
-        rows_ = std::move(rs.rows);
-    }
-    cur_ = 0;
-    rebuildVisible();
-    bof_ = true;
-    Q_EMIT dataChanged();
-    Q_EMIT recordChanged();
-}
-
-void Table::initNewRow() {
-    QVariant v;
-    int i = FieldIndex(field_);
-    if (master_ && i >= 0 && currentMasterValue(v)) {
-        buffer_[i] = v;
-        changed_[i] = true;  // written with the row, but not a change by itself
-    }
 }
 
 // ---- DataSource ----------------------------------------------------------------------

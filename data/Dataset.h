@@ -26,8 +26,6 @@ public:
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
     void SetValue(const QVariant& v);  // invalid QVariant stores NULL
-    void Clear() { SetValue(QVariant()); }
-    QString FieldName() const;
 
 private:
     Dataset* ds_;
@@ -89,6 +87,8 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
+    // The cursor on the first visible row, Bof set (after a new snapshot or master move).
+    void resetToFirst();
     // The rows of a fresh snapshot: columns and values, plus each row's key for writes.
     virtual ResultSet load() = 0;
     virtual bool canWrite() const { return false; }
@@ -108,8 +108,6 @@ protected:
     void startInsert(int at);
     int rowWidth() const { return int(columns_.size()) + (keyCol_ >= 0 ? 1 : 0); }
     void rebuildVisible(qint64 keepKey = -1);
-    int keyColumn() const { return keyCol_; }
-    void setKeyColumn(int c) { keyCol_ = c; }
     void checkActive() const;
     void checkMovable();  // posts or drops a pending change before a move
 
@@ -137,9 +135,7 @@ class Query : public Dataset {
     Q_OBJECT
 public:
     Query(Database* db, const QString& name, QObject* parent = nullptr);
-    QStringList SQL;                                            // joined with spaces when run
     void SetParam(const QString& name, const QVariant& value);  // ":name" in the text
-    void ClearParams() { params_.clear(); }
     // Every use sets its own statement: close, replace the whole text, forget old parameters.
     void SetSQL(const QString& sql);
     void ExecSQL();  // a statement without rows
@@ -149,6 +145,7 @@ protected:
     ResultSet load() override;
 
 private:
+    QStringList SQL;  // the statement's lines, joined with spaces when run
     QVariantMap params_;
 };
 

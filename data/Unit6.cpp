@@ -20,7 +20,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     ADOTable1->SetMaster(DSaccounts, "id", "id");
     DataSource1 = new DataSource(ADOTable1, "DataSource1", this);
     seach = new Query(c, "seach", this);
-    seach->SQL << "SELECT * FROM ACCOUNTS";
+    seach->SetSQL("SELECT * FROM ACCOUNTS");
     DataSource2 = new DataSource(seach, "DataSource2", this);
     ADOtest = new Table(c, "ADOtest", "test", this);
     ADOtest->BeforePost = [this](Dataset& ds) { ADOtestBeforePost(ds); };
@@ -31,7 +31,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     ADOQuery1 = new Query(c, "ADOQuery1", this);
     ADOQuery2 = new Query(c, "ADOQuery2", this);
     ADOQuery3 = new Query(c, "ADOQuery3", this);
-    ADOQuery3->SQL << "SELECT * FROM commands";
+    ADOQuery3->SetSQL("SELECT * FROM commands");
     DataSource3 = new DataSource(ADOQuery3, "DataSource3", this);
     ADOQexport = new Query(c, "ADOQexport", this);
     DSexport = new DataSource(ADOQexport, "DSexport", this);

@@ -94,9 +94,7 @@ void ProfileTest::laterUpdatesNotShown() {
 
     // Grading and the trainer write through other datasets.
     Query* q = DM->ADOQuery1;
-    q->Close();
-    q->SQL.clear();
-    q->SQL.append("Update accounts set g1 = 80 where id=" + QString::number(id));
+    q->SetSQL("Update accounts set g1 = 80 where id=" + QString::number(id));
     q->ExecSQL();
     QCOMPARE(gridRow().value(0), QString());
     Infoprof->hide();

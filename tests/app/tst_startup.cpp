@@ -341,8 +341,7 @@ void TestStartup::closedDatasetLaterGivesErrorBox() {
         [] { DM->ADOtest->Append(); },
         [] { DM->ADOTable1->FieldByName("g1").AsString(); },
         [] {
-            DM->ADOQuery1->Close();
-            DM->ADOQuery1->SQL = QStringList{"SELECT * FROM accounts WHERE id=1"};
+            DM->ADOQuery1->SetSQL("SELECT * FROM accounts WHERE id=1");
             DM->ADOQuery1->Open();
         },
     };

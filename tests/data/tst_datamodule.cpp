@@ -142,8 +142,7 @@ private Q_SLOTS:
         QVERIFY(!dm.ADOConnection_base.isOpen());
         // Every later use of a dataset is an error of its own, not a crash.
         QVERIFY_THROWS_EXCEPTION(DbError, dm.accounts->FieldByName("Login"));
-        dm.seach->SQL.clear();
-        dm.seach->SQL << "SELECT * FROM accounts";
+        dm.seach->SetSQL("SELECT * FROM accounts");
         QVERIFY_THROWS_EXCEPTION(DbError, dm.seach->Open());
         QVERIFY(!dm.seach->Active());
         QFile after(f.db());

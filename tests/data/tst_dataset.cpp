@@ -49,8 +49,7 @@ private Q_SLOTS:
         QFETCH(QString, ops);
         DataFixture fx;
         Query q(&fx.db, "q");
-        q.SQL << "SELECT id, command FROM commands"
-              << "WHERE id <= :n ORDER BY id";
+        q.SetSQL("SELECT id, command FROM commands WHERE id <= :n ORDER BY id");
         q.SetParam(":n", rows);
         q.Open();
         QCOMPARE(q.RecordCount(), rows);
@@ -104,7 +103,7 @@ private Q_SLOTS:
 
         // A query's columns are named as the database reports them.
         Query q(&fx.db, "q");
-        q.SQL << "SELECT ID AS Num, count(*) FROM accounts";
+        q.SetSQL("SELECT ID AS Num, count(*) FROM accounts");
         q.Open();
         QCOMPARE(q.FieldNames(), QStringList({"Num", "count(*)"}));
         QCOMPARE(q.FieldByName("num").AsInteger(), id);
@@ -393,14 +392,14 @@ private Q_SLOTS:
     void queryIsReadOnly() {
         DataFixture fx;
         Query q(&fx.db, "seach");
-        q.SQL << "SELECT * FROM commands";
+        q.SetSQL("SELECT * FROM commands");
         q.Open();
         QVERIFY_THROWS_EXCEPTION(DbError, q.Edit());
         QVERIFY_THROWS_EXCEPTION(DbError, q.FieldByName("command").SetAsString("x"));
         QCOMPARE(q.State(), DsState::Browse);
         // A statement without rows runs through ExecSQL.
         Query del(&fx.db, "del");
-        del.SQL << "DELETE FROM commands WHERE id > :n";
+        del.SetSQL("DELETE FROM commands WHERE id > :n");
         del.SetParam("n", 10);
         del.ExecSQL();
         QCOMPARE(fx.count("commands"), qint64(10));

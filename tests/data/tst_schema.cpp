@@ -189,7 +189,7 @@ private Q_SLOTS:
         fx.raw.exec("DELETE FROM commands");
         fx.raw.exec(QString("INSERT INTO %1 (%2) VALUES (:v)").arg(table, column), {{"v", stored}});
         Query q(&fx.db, "q");
-        q.SQL << QString("SELECT * FROM %1 WHERE %2 = :typed").arg(table, column);
+        q.SetSQL(QString("SELECT * FROM %1 WHERE %2 = :typed").arg(table, column));
         q.SetParam("typed", typed);
         q.Open();
         QTEST(q.RecordCount() == 1, "equal");
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(fx.count("accounts"), qint64(fits ? 2 : 1));
         // The same text as a look-up parameter finds exactly what it names, nothing more.
         Query q(&fx.db, "seach");
-        q.SQL << "SELECT * FROM accounts WHERE Login = :login";
+        q.SetSQL("SELECT * FROM accounts WHERE Login = :login");
         q.SetParam("login", text);
         q.Open();
         QCOMPARE(q.RecordCount(), fits ? 1 : 0);

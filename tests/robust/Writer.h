@@ -74,9 +74,7 @@ inline void answers(int round, int count) {
 inline void grades(int round, int count) {
     Query* q = DM->ADOQuery1;
     auto run = [q](const QString& sql) {
-        q->Close();
-        q->SQL.clear();
-        q->SQL << sql;
+        q->SetSQL(sql);
         q->ExecSQL();
     };
     int n = 0;
