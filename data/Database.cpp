@@ -395,7 +395,7 @@ QString make(const QString& password) {
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()), 2,
-                          1024u * 1024u) != 0)
+                          size_t(1024) * 1024) != 0)
         throw DbError("Не хватает памяти для проверочной записи пароля базы данных");
     return QString::fromLatin1(out);
 }

@@ -58,7 +58,7 @@ QString fileName() {
     if (!g_fileForTests.isEmpty()) return g_fileForTests;
     // An installation shared by several users keeps one file beside the program, writable
     // only by the machine's administrator; otherwise each user has a file of their own.
-    const QString machine = machineFileName();
+    QString machine = machineFileName();
     if (QFileInfo::exists(machine)) return machine;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            "/Trivesta/trivesta.ini";
@@ -100,7 +100,8 @@ QString make(const QString& password) {
     // and about a quarter of libsodium's interactive cost, so that signing in (which also
     // opens the textbook) stays under the ~100 ms a person notices. Hashes made with other
     // costs still verify: the cost is read from the stored string.
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), 2, 19u * 1024u * 1024u) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), 2, size_t(19) * 1024 * 1024) !=
+        0)
         throw AppError("Не хватает памяти для вычисления хэша пароля");
     sodium_memzero(pw.data(), size_t(pw.size()));
     return QString::fromLatin1(out);

@@ -2,7 +2,7 @@
  * title was mapped, and the resident memory of its process tree a moment later.
  * Usage: bench-waitshown TITLE SETTLE_MS PROGRAM [ARGS...]
  * Prints: <milliseconds to mapped> <resident kB>, then ends the program. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): asks glibc for its extensions
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>

@@ -56,7 +56,7 @@ double bareDraw(sqlite3* db) {
     QVector<qint64> ids;
     run(db, "SELECT * FROM test", [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
     for (int k = 0; k < 40; ++k) {
-        const qint64 id = ids[(k * 7919) % ids.size()];
+        const qint64 id = ids[(qint64(k) * 7919) % ids.size()];
         QByteArray cols[7];
         run(db, "SELECT * FROM test WHERE id_test=" + QByteArray::number(id),
             [&](sqlite3_stmt* st) {

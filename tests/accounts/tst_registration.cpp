@@ -182,7 +182,7 @@ void RegistrationTest::tickedStartsIntroduction() {
 
     const QList<QVariantMap> rows = env.rows("SELECT * FROM accounts WHERE Login = 'ipetrov'");
     QCOMPARE(rows.size(), 1);
-    const QVariantMap row = rows[0];
+    const QVariantMap& row = rows[0];
     QCOMPARE(Authorization->current_user.user_id, row["ID"].toInt());
     QCOMPARE(Authorization->current_user.progress, 0);
     QCOMPARE(Authorization->current_user.glava, 4);

@@ -58,7 +58,7 @@ void TestWorkbook::cellOf() {
 void TestWorkbook::writtenSheetReadsBack() {
     QTemporaryDir dir;
     const QString file = dir.filePath("marks.xlsx");
-    const QStringList headers = MarksSheet::headers();
+    const QStringList& headers = MarksSheet::headers();
     MarksSheet::Rows rows;
     QVector<Cell> a, b;
     for (const char* v :
@@ -103,7 +103,7 @@ void TestWorkbook::widthsFollowHeadersOnly() {
     const SheetReader::Sheet sh = SheetReader::read(file);
     QVERIFY(sh.ok);
     QCOMPARE(sh.widths.size(), 13);
-    const QStringList h = MarksSheet::headers();
+    const QStringList& h = MarksSheet::headers();
     for (int c = 1; c <= 13; ++c) {
         // Fitted to the header: at least one unit per visible letter, and nowhere near
         // the 60-letter data below it.

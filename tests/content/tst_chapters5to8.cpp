@@ -475,7 +475,7 @@ void TstChapters5to8::introVideo() {
     QVERIFY(html.contains(QRegularExpression("overflow\\s*:\\s*hidden")));
 
     const QByteArray webm = slurp(src("content/video/intro.webm"));
-    QVERIFY2(webm.size() > 100000 && webm.size() < 5 * 1024 * 1024,
+    QVERIFY2(webm.size() > 100000 && webm.size() < qint64(5) * 1024 * 1024,
              qPrintable(QString("размер ролика %1 байт").arg(webm.size())));
     const Webm w = readWebm(webm);
     QVERIFY2(w.error.isEmpty(), qPrintable(w.error));

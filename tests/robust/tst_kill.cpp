@@ -202,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(reported >= 0);
             // Writes 1, 3, 5 … store the mark of step k, writes 2, 4, 6 … the progress.
             auto markAfter = [&](int writes) -> qint64 {
-                return writes == 0 ? mark : 10 * Writer::rightAnswers(r, (writes - 1) / 2);
+                return writes == 0 ? mark : qint64(10) * Writer::rightAnswers(r, (writes - 1) / 2);
             };
             auto progressAfter = [&](int writes) { return progress + writes / 2; };
 

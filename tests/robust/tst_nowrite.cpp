@@ -65,7 +65,7 @@ class FullDisk {
 public:
     FullDisk() {
         // Room for the fixture database and a little more, which the filler then takes.
-        const qint64 size = QFileInfo(TRIVESTA_FIXTURE_DB).size() + 256 * 1024;
+        const qint64 size = QFileInfo(TRIVESTA_FIXTURE_DB).size() + qint64(256) * 1024;
         mounted_ =
             dir_.isValid() &&
             run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", dir_.path()});
