@@ -47,7 +47,7 @@ TRegistration::TRegistration(QWidget* parent)
         place(plainButton(new QPushButton("Зарегистрировать", this), "sButton1"), 32, 232, 121, 25);
     sCheckBox1 = new QCheckBox("Начать обучение", this);
     sCheckBox1->setObjectName("sCheckBox1");
-    // 110 px holds the caption in the original's font; ours may need a few more.
+    // 110 px, widened where the caption needs more in Liberation Sans 11 px.
     place(sCheckBox1, 88, 200, qMax(110, sCheckBox1->sizeHint().width()), 19);
     sButton2 = place(plainButton(new QPushButton("Отмена", this), "sButton2"), 160, 232, 81, 25);
 

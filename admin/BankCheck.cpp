@@ -1,3 +1,4 @@
+// The save check of a question: the first empty field in a fixed order, and its message.
 #include "admin/BankCheck.h"
 
 namespace BankCheck {

@@ -1,3 +1,4 @@
+// The administration window: the question bank editor, the learners and their marks, the export.
 #include "admin/Unit10.h"
 
 #include <QCloseEvent>

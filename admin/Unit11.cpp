@@ -1,3 +1,4 @@
+// The administrator password window: the typed password checked, then the administration window.
 #include "admin/Unit11.h"
 
 #include "data/Settings.h"

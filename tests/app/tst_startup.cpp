@@ -19,6 +19,7 @@
 #include "app/Unit1.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
@@ -60,16 +61,6 @@ QStringList visibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) out << w->objectName();
     return out;
-}
-
-// Runs the event loop until the program ends it; 99 when it had to be stopped.
-int runLoop(const std::function<void()>& action) {
-    QTimer::singleShot(0, action);
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    stop.start(10000);
-    return QCoreApplication::exec();
 }
 
 // The one box that start-up showed: an error box whose text is plain Russian.
@@ -403,12 +394,15 @@ void TestStartup::endingWithoutQuestion() {
         Main->show();  // as the administration window's "Главное меню" would
     }
     const int boxesBefore = env.boxes.size();
-    const int rc = runLoop([&] {
-        if (byTitleBar)
-            Main->close();
-        else
-            click(Main->sButton2);
-    });
+    // The loop runs until the program ends it; 99 when it had to be stopped.
+    const int rc = runLoop(
+        [&] {
+            if (byTitleBar)
+                Main->close();
+            else
+                click(Main->sButton2);
+        },
+        10000, 99);
     QCOMPARE(rc, 0);
     QCOMPARE(env.boxes.size(), boxesBefore);  // no question of any window
     // No other window was asked to close.

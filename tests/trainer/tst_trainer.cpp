@@ -1,6 +1,7 @@
 // The command trainer window: a game from "Старт!" to the stored score, answers, closing.
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
@@ -8,9 +9,7 @@
 namespace {
 
 int signIn(TestEnv& env) {
-    const int id = env.addAccount("learner", "secret", 3);
-    env.start();
-    Authorization->current_user.user_id = id;
+    const int id = signInAs(env, "learner", "secret", 3);
     env.sql(QStringLiteral("UPDATE accounts SET commands_record=77 WHERE ID=%1").arg(id));
     return id;
 }
