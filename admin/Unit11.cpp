@@ -1,7 +1,8 @@
 // The administrator password window: the typed password checked, then the administration window.
 #include "admin/Unit11.h"
 
-#include "data/Settings.h"
+#include "data/AdminPassword.h"
+#include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Windows.h"
@@ -29,7 +30,7 @@ TPassword::TPassword(QWidget* parent)
 
 void TPassword::sButton1Click() {
     // Exact and case-sensitive over the whole text: no trimming.
-    if (!Settings::checkAdminPassword(sEdit1->text())) {
+    if (!AdminPassword::check(DM->ADOConnection_base, sEdit1->text())) {
         Msg::info("Вы ввели неверный пароль");
         return;
     }

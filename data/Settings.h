@@ -1,5 +1,5 @@
-// The two settings, kept in one INI file: the database password and the administrator
-// password (stored as an Argon2id hash once configured). Default "tomatogreen" for each.
+// The settings, kept in one INI file: the database password (default "tomatogreen"), and
+// the administrator password's hash of older releases.
 #pragma once
 
 #include <QString>
@@ -16,9 +16,9 @@ void setFileForTests(const QString& file);
 QString databasePassword();
 void setDatabasePassword(const QString& password);
 
-// True when the typed text equals the administrator password, exactly.
-bool checkAdminPassword(const QString& typed);
-void setAdminPassword(const QString& password);  // stores only the hash
+// The administrator password's hash an older release kept here (empty when none); the
+// password itself now lives in the database (data/AdminPassword.h).
+QString adminPasswordHash();
 }  // namespace Settings
 
 // Argon2id hashes for passwords (libsodium, interactive limits).

@@ -175,6 +175,9 @@ void build(const QString& tmp, const QString& schema, const QVector<Question>& q
         db.execScript(schema);
         db.exec("INSERT INTO meta (key, value) VALUES ('password_verifier', :v)",
                 {{"v", Verifier::make(password)}});
+        // The administration opens with the default password until one is set.
+        db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+                {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
     }
     Database db;
     db.open(tmp, password);

@@ -2,10 +2,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/AdminPassword.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 
@@ -216,23 +218,36 @@ private Q_SLOTS:
         Settings::setFileForTests(dir.filePath("t.ini"));
         QCOMPARE(Settings::fileName(), dir.filePath("t.ini"));
         QCOMPARE(Settings::databasePassword(), QString("tomatogreen"));
-        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
-        QVERIFY(!Settings::checkAdminPassword("Tomatogreen"));
-        QVERIFY(!Settings::checkAdminPassword("tomatogreen "));
-        QVERIFY(!Settings::checkAdminPassword(""));
-        Settings::setAdminPassword("Пароль-1");
-        QVERIFY(Settings::checkAdminPassword("Пароль-1"));
-        QVERIFY(!Settings::checkAdminPassword("пароль-1"));
-        QVERIFY(!Settings::checkAdminPassword("tomatogreen"));
-        // Only the hash is kept, in a file that only its owner reads.
-        QVERIFY(!QString::fromUtf8(bytes(dir.filePath("t.ini"))).contains("Пароль-1"));
-        QCOMPARE(QFile::permissions(dir.filePath("t.ini")) & (QFile::ReadOther | QFile::ReadGroup),
-                 QFile::Permissions());
+        QCOMPARE(Settings::adminPasswordHash(), QString());
         Settings::setDatabasePassword("db-2");
         QCOMPARE(Settings::databasePassword(), QString("db-2"));
-        // A value that is no hash matches nothing rather than being compared in clear.
+        // The database password sits in a file that only its owner reads.
+        QCOMPARE(QFile::permissions(dir.filePath("t.ini")) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        // An older release's administrator hash is read back for the upgrade; a value that
+        // is no hash is none.
+        const QString h = PasswordHash::make("старый");
+        {
+            QSettings ini(dir.filePath("t.ini"), QSettings::IniFormat);
+            ini.setValue("admin/password_hash", h);  // as the older release wrote it
+        }
+        QCOMPARE(Settings::adminPasswordHash(), h);
         write(dir.filePath("t.ini"), "[admin]\npassword_hash=plain\n");
-        QVERIFY(!Settings::checkAdminPassword("plain"));
+        QCOMPARE(Settings::adminPasswordHash(), QString());
+        // A settings file that is there but unreadable stops everything, with its name.
+        QFile::setPermissions(dir.filePath("t.ini"), QFile::Permissions());
+        if (QFileInfo(dir.filePath("t.ini")).isReadable()) {
+            qInfo("running as root: an unreadable file cannot be made here");
+        } else {
+            try {
+                Settings::databasePassword();
+                QFAIL("an unreadable settings file was taken for defaults");
+            } catch (const AppError& e) {
+                QVERIFY2(e.text().contains("t.ini") && e.text().contains("недоступен"),
+                         qPrintable(e.text()));
+            }
+        }
+        QFile::setPermissions(dir.filePath("t.ini"), QFile::ReadOwner | QFile::WriteOwner);
         Settings::setFileForTests(QString());
         QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
     }
@@ -248,13 +263,12 @@ private Q_SLOTS:
         QFile::setPermissions(
             machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QCOMPARE(Settings::fileName(), machine);
-        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
-        Settings::setAdminPassword("Школа-7");
+        Settings::setDatabasePassword("Школа-7");
         const bool shared = (QFile::permissions(machine) & QFile::ReadOther) != 0;
-        const bool checked = Settings::checkAdminPassword("Школа-7");
+        const QString read = Settings::databasePassword();
         QFile::remove(machine);
         QVERIFY(shared);
-        QVERIFY(checked);
+        QCOMPARE(read, QString("Школа-7"));
         QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
     }
 
@@ -269,19 +283,47 @@ private Q_SLOTS:
         QVERIFY(!PasswordHash::looksLikeHash("секрет"));
     }
 
+    // The administrator password lives in the database: the tool writes its hash there,
+    // exactly and case-sensitively, and nothing of it in the settings.
     void passwdAdmin() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath("t.ini");
-        Run r = run("trivesta-passwd", {"admin", "--settings", ini}, "Новый-1\nНовый-1\n");
+        const QString ini = dir.filePath("t.ini"), db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Settings::setFileForTests(ini);
+        auto check = [&](const QString& typed) {
+            Database d;
+            d.open(db, Settings::databasePassword());
+            return AdminPassword::check(d, typed);
+        };
+        QVERIFY(check("tomatogreen"));  // every new database starts with the default
+        QVERIFY(!check("Tomatogreen"));
+        QVERIFY(!check("tomatogreen "));
+        QVERIFY(!check(""));
+        Run r =
+            run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "Новый-1\nНовый-1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains("Новый-1"));
-        Settings::setFileForTests(ini);
-        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        QVERIFY(check("Новый-1"));
+        QVERIFY(!check("новый-1"));
+        QVERIFY(!check("tomatogreen"));
+        QVERIFY(!QFile::exists(ini) || !bytes(ini).contains("password_hash"));
+        QVERIFY(!bytes(db).contains("Новый-1"));
         // A mismatch or an empty password changes nothing.
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "a\nb\n").code, 1);
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "\n\n").code, 1);
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "only-once\n").code, 1);
-        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "a\nb\n").code,
+                 1);
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "\n\n").code, 1);
+        QCOMPARE(
+            run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "only-once\n").code,
+            1);
+        QVERIFY(check("Новый-1"));
+        // A value in meta that is no hash opens nothing (it is never compared in clear).
+        {
+            Database d;
+            d.open(db, Settings::databasePassword());
+            d.exec("UPDATE meta SET value = 'plain' WHERE key = 'admin_password_hash'");
+            QVERIFY(!AdminPassword::check(d, "plain"));
+        }
         Settings::setFileForTests(QString());
     }
 
