@@ -3,7 +3,9 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
+#include "data/Errors.h"
 #include "data/Settings.h"
+#include "data/TypedText.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
@@ -72,25 +74,35 @@ void TRegistration::sButton1Click() {
         }
     }
 
-    Login::lookup(sEdit4->text());
-    if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
-        Windows::Show(Win::Correct);
-        return;
-    }
+    const QString pwProblem = TypedText::problem("Пароль", sEdit5->text());
+    if (!pwProblem.isEmpty()) throw AppError(pwProblem);
+    // Hashed before the write begins, so the lock is held only for the check and the insert.
+    const QString hash = PasswordHash::make(sEdit5->text());
 
     Table* t = DM->accounts;
-    t->Append();
-    try {
-        t->FieldByName("Name").SetAsString(sEdit1->text());
-        t->FieldByName("Surname").SetAsString(sEdit2->text());
-        t->FieldByName("Group").SetAsString(sEdit3->text());
-        t->FieldByName("Login").SetAsString(sEdit4->text());
-        t->FieldByName("Password").SetAsString(PasswordHash::make(sEdit5->text()));
-        t->Post();
-    } catch (...) {
-        // No half-made account stays pending behind the error box.
-        if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
-        throw;
+    {
+        // The "taken" check and the insert in one write transaction: another copy registering
+        // the same login waits for this one and then finds it taken.
+        Transaction tx(DM->ADOConnection_base);
+        Login::lookup(sEdit4->text());
+        if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
+            Windows::Show(Win::Correct);
+            return;
+        }
+        t->Append();
+        try {
+            t->FieldByName("Name").SetAsString(sEdit1->text());
+            t->FieldByName("Surname").SetAsString(sEdit2->text());
+            t->FieldByName("Group").SetAsString(sEdit3->text());
+            t->FieldByName("Login").SetAsString(sEdit4->text());
+            t->FieldByName("Password").SetAsString(hash);
+            t->Post();
+            tx.commit();
+        } catch (...) {
+            // No half-made account stays pending behind the error box.
+            if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
+            throw;
+        }
     }
 
     if (sCheckBox1->isChecked()) {

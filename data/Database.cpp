@@ -360,9 +360,13 @@ void Database::createEmpty(const QString& file) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
+    // The outermost one takes the write lock at once, so a lock held by another copy is
+    // waited for (the busy timeout) instead of failing when a read turns into a write;
+    // inner ones are savepoints.
+    outer_ = db_.savepoints_ == 0;
     name_ = QString("w%1").arg(++db_.savepoints_);
     try {
-        db_.exec("SAVEPOINT " + name_);
+        db_.exec(outer_ ? QString("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
     } catch (...) {
         --db_.savepoints_;
         throw;
@@ -371,18 +375,22 @@ Transaction::Transaction(Database& db) : db_(db) {
 
 Transaction::~Transaction() {
     if (done_) return;
-    // Undo everything since the savepoint; errors here have nowhere to go.
+    // Undo everything since the start; errors here have nowhere to go.
     if (db_.handle()) {
-        sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr, nullptr,
-                     nullptr);
-        sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
-                     nullptr);
+        if (outer_) {
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
+            sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
+        }
     }
     --db_.savepoints_;
 }
 
 void Transaction::commit() {
-    db_.exec("RELEASE " + name_);
+    db_.exec(outer_ ? QString("COMMIT") : "RELEASE " + name_);
     done_ = true;
     --db_.savepoints_;
 }

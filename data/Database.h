@@ -60,7 +60,8 @@ private:
     friend class Transaction;
 };
 
-// All or nothing: a savepoint that is rolled back unless commit() is reached.
+// All or nothing: rolled back unless commit() is reached. The outermost one is a write
+// transaction begun at once (BEGIN IMMEDIATE); those inside it are savepoints.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -72,6 +73,7 @@ public:
 private:
     Database& db_;
     QString name_;
+    bool outer_ = false;
     bool done_ = false;
 };
 

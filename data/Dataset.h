@@ -36,6 +36,7 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     Dataset(Database* db, const QString& name, QObject* parent = nullptr);
+    Database* Connection() const { return db_; }
 
     Database* connection() const { return db_; }
 

@@ -102,6 +102,7 @@ void TBook::sButton2Click() {
                                            glava, Testing::drawRandom());
         } catch (...) {
             resync();
+            showPanel(Panel::Start);  // no test has started: its start is offered again
             throw;
         }
         resync();
@@ -118,8 +119,18 @@ void TBook::answer(const QString& letter) {
     // No test drawn yet: there is no row to answer, and Edit would start one.
     if (!t->Active() || t->RecordCount() == 0) return;
     t->Edit();
-    t->FieldByName("vashotvet").SetAsString(letter);
-    t->Post();
+    try {
+        t->FieldByName("vashotvet").SetAsString(letter);
+        t->Post();
+    } catch (...) {
+        // A refused write leaves the answer as stored: what is shown and what is graded.
+        try {
+            t->Cancel();
+            t->Refresh();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TBook::sDBMemo2Click() {

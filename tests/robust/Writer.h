@@ -48,7 +48,10 @@ inline void report(const QByteArray& line) {
 
 // Registration: the registration window filled in and its handler run, without the intro.
 inline void registrations(int round, int count) {
-    DM->accounts->BeforePost = [](Dataset&) { report("posting"); };
+    DM->accounts->BeforePost = [check = DM->accounts->BeforePost](Dataset& ds) {
+        if (check) check(ds);
+        report("posting");
+    };
     for (int i = 1; count == 0 || i <= count; ++i) {
         const QStringList v = accountFields(round, i);
         QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,

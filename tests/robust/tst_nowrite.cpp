@@ -14,11 +14,19 @@
 #include "Driving.h"
 #include "Writer.h"
 #include "accounts/Unit2.h"
+#include "admin/Unit10.h"
+#include "admin/Unit11.h"
+#include "app/Unit1.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "textbook/Unit7.h"
+#include "trainer/Unit8.h"
 #include "ui/Application.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+#include "widgets/DBControls.h"
 
 namespace {
 
@@ -110,6 +118,67 @@ QString integrity(const QString& file) {
     return db.select("PRAGMA integrity_check").rows.value(0).value(0).toString();
 }
 
+// The writes of a learner and an administrator that must each be refused with `expected`
+// (a read-only or full database): a chapter 2 test drawn, answered and graded, a trainer
+// game played to its end, a question edited in the bank and saved. Every box shown has the
+// expected text, and nothing of the file changes.
+void refusedEverywhere(TestEnv& env, const QString& file, const QString& expected) {
+    const QByteArray before = digest(file);
+    auto errors = [&](qsizetype from) {
+        QStringList texts;
+        for (qsizetype i = from; i < env.boxes.size(); ++i)
+            if (env.boxes[i].kind == Msg::Kind::Error) texts << env.boxes[i].text;
+        return texts;
+    };
+
+    // Grading (the draw may be refused already; then nothing is graded either).
+    qsizetype from = env.boxes.size();
+    CurrentUser& user = Session::current().user;
+    user.glava = 2;
+    exam_mode = false;
+    click(Book->sButton5);
+    if (errors(from).isEmpty()) {
+        for (int i = 0; i < DM->ADOTtemp_test->RecordCount(); ++i) {
+            DM->ADOTtemp_test->MoveTo(i);
+            const QString right = DM->ADOTtemp_test->FieldByName("pravilno").AsString();
+            Guard::run([&] { Book->answer(right); });  // as the answer's click handler runs
+        }
+        click(Book->sButton1);
+    }
+    QVERIFY2(!errors(from).isEmpty(),
+             qPrintable("grading was not refused: " + boxesText(env.boxes)));
+    for (const QString& t : errors(from)) QCOMPARE(t, expected);
+    QCOMPARE(user.progress, 2);
+
+    // The trainer's score at the end of a game.
+    from = env.boxes.size();
+    Trenazher->Show();
+    click(Trenazher->sButton1);
+    // The timer's ticks, run as its guarded handler runs them.
+    for (int i = 0; i < 1800 && Trenazher->Timer1->isActive(); ++i)
+        Guard::run([] { Trenazher->Timer1Timer(); });
+    QCOMPARE(errors(from), QStringList{expected});
+    Trenazher->hide();
+
+    // A question of the bank edited and saved from the administration window.
+    from = env.boxes.size();
+    Main->Show();
+    click(Main->sButton4);
+    Password->sEdit1->setText("tomatogreen");
+    click(Password->sButton1);
+    QVERIFY(testredaktor->isVisible());
+    typeInto(testredaktor->sDBMemo1, "Изменённый вопрос");
+    click(testredaktor->sDBNavigator1->button(TDBNavigator::Post));
+    QCOMPARE(errors(from), QStringList{expected});
+    testredaktor->hide();
+
+    QCOMPARE(digest(file), before);
+    QCOMPARE(count(file, "SELECT count(*) FROM test WHERE vopros_test = 'Изменённый вопрос'"), 0);
+    QCOMPARE(count(file, "SELECT progress FROM accounts WHERE Login = 'ivan'"), 2);
+    QCOMPARE(count(file, "SELECT count(g2) FROM accounts WHERE Login = 'ivan'"), 0);
+    QCOMPARE(count(file, "SELECT count(commands_record) FROM accounts WHERE Login = 'ivan'"), 0);
+}
+
 }  // namespace
 
 class NoWriteTest : public QObject {
@@ -146,6 +215,10 @@ private Q_SLOTS:
         QCOMPARE(digest(env.dbFile()), before);
         QVERIFY(!QFile::exists(env.dbFile() + "-journal"));
         QCOMPARE(count(env.dbFile(), "SELECT count(*) FROM accounts WHERE Login = 'ivan'"), 1);
+
+        refusedEverywhere(env, env.dbFile(),
+                          "База данных открыта только для чтения: изменения не сохраняются (" +
+                              env.dbFile() + ")");
     }
 
     // A full disk: the write is refused with the reason, the file keeps everything it held
@@ -156,6 +229,16 @@ private Q_SLOTS:
             QSKIP("mounting a small file system needs root; the full-disk case is not run");
         TestEnv env;
         TDM::setDatabaseFolderForTests(disk.folder());
+        {
+            Database db;  // a learner of chapter 2, written while there is still room
+            disk.makeRoom();
+            db.open(disk.file(), Settings::kDefaultPassword);
+            db.exec(
+                "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
+                "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivan', :pw, 2)",
+                {{"pw", PasswordHash::make("секрет")}});
+        }
+        disk.fill();
         const QByteArray before = digest(disk.file());
         const int accounts = count(disk.file(), "SELECT count(*) FROM accounts");
         const int questions = count(disk.file(), "SELECT count(*) FROM test");
@@ -172,6 +255,14 @@ private Q_SLOTS:
         QCOMPARE(integrity(disk.file()), QString("ok"));
         QCOMPARE(count(disk.file(), "SELECT count(*) FROM accounts"), accounts);
         QCOMPARE(count(disk.file(), "SELECT count(*) FROM test"), questions);
+
+        // Signed in, the learner's and the administrator's writes are refused the same way.
+        Authorization->sEdit1->setText("ivan");
+        Authorization->sEdit2->setText("секрет");
+        click(Authorization->sButton1);
+        refusedEverywhere(
+            env, disk.file(),
+            "Нет места на диске для базы данных: изменения не сохранены (" + disk.file() + ")");
 
         disk.makeRoom();
         const QList<Msg::Box> again = registerAs(env, "olga");
