@@ -5,6 +5,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -77,6 +78,37 @@ QString conditionText(sqlite3* db, int rc) {
                 .arg(fileOf(db));
         default:
             return QString();
+    }
+}
+
+// Why a file could not be read at all when opened, and what to do about it.
+QString unreadableText(sqlite3* db, const QString& file) {
+    const int ext = sqlite3_extended_errcode(db);
+    if (ext == SQLITE_READONLY_ROLLBACK)
+        return QString(
+                   "База данных %1 не читается: после сбоя рядом с ней остался журнал "
+                   "незаконченной записи (%1-journal), а файл или его папка открыты только "
+                   "для чтения, и запись нельзя откатить. Разрешите запись в файл и папку и "
+                   "запустите программу снова.")
+            .arg(file);
+    switch (ext & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: {
+            QFile f(file);
+            const bool sqliteHeader =
+                f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+            if (!sqliteHeader && (ext & 0xff) == SQLITE_NOTADB)
+                return QString("Файл %1 не является базой данных программы").arg(file);
+            return QString(
+                       "Файл базы данных %1 повреждён (обрезан или испорчен). Восстановите "
+                       "его из резервной копии или соберите новый программой mkbase.")
+                .arg(file);
+        }
+        default: {
+            const QString condition = conditionText(db, ext);
+            if (!condition.isEmpty()) return condition;
+            return QString("Файл %1 не является базой данных программы").arg(file);
+        }
     }
 }
 
@@ -265,11 +297,7 @@ void Database::open(const QString& file, const QString& password) {
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'password_verifier'", -1, &st,
                             nullptr);
-    if (rc != SQLITE_OK) {
-        const QString condition = conditionText(db, rc);
-        if (!condition.isEmpty()) refuse(condition);
-        refuse(QString("Файл %1 не является базой данных программы").arg(file));
-    }
+    if (rc != SQLITE_OK) refuse(unreadableText(db, file));
     QString stored;
     bool found = false;
     rc = sqlite3_step(st);
@@ -278,12 +306,7 @@ void Database::open(const QString& file, const QString& password) {
         found = true;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        // A read-only file with a hot journal left by a crash cannot be rolled back.
-        const QString condition = conditionText(db, rc);
-        if (!condition.isEmpty()) refuse(condition);
-        refuse(QString("Файл %1 не является базой данных программы").arg(file));
-    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) refuse(unreadableText(db, file));
     if (!found) refuse(QString("В файле базы данных %1 нет проверочной записи пароля").arg(file));
     if (!Verifier::check(stored, password))
         refuse(QString("Неверный пароль базы данных %1").arg(file));

@@ -221,6 +221,44 @@ private Q_SLOTS:
                               env.dbFile() + ")");
     }
 
+    // A crash left a journal beside a file that is now read-only: the program cannot roll
+    // the write back, so it cannot read the file at all, and says so and what to do.
+    void hotJournalBesideReadOnlyFile() {
+        QTemporaryDir live, copy;
+        const QString file = live.filePath("base.MDB"), copied = copy.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            // The file and its journal as a crash in the middle of this write leaves them.
+            Database db;
+            db.open(file, Settings::kDefaultPassword);
+            db.exec("PRAGMA cache_size = 10");  // changed pages reach the file before commit
+            db.exec("BEGIN IMMEDIATE");
+            db.exec("UPDATE test SET vopros_test = vopros_test || ' (изменён)'");
+            for (int i = 0; i < 300; ++i)
+                db.exec("INSERT INTO commands (command, discription) VALUES (:c, :d)",
+                        {{"c", QString(150, 'x')}, {"d", QString(900, 'y')}});
+            QVERIFY(QFile::exists(file + "-journal"));
+            QVERIFY(QFile::copy(file, copied));
+            QVERIFY(QFile::copy(file + "-journal", copied + "-journal"));
+            db.exec("ROLLBACK");
+        }
+        QFile(copied).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ReadOnly ro(copied);
+        if (!ro.ok()) QSKIP("this machine cannot make a file read-only for this user");
+        Settings::setFileForTests(copy.filePath("settings.ini"));
+        Database db;
+        try {
+            db.open(copied, Settings::kDefaultPassword);
+            QFAIL("a file whose write cannot be rolled back was opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains("не читается") && e.text().contains("журнал") &&
+                         e.text().contains("Разрешите запись"),
+                     qPrintable(e.text()));
+            QVERIFY2(!e.text().contains("только для чтения: изменения"), qPrintable(e.text()));
+        }
+    }
+
     // A full disk: the write is refused with the reason, the file keeps everything it held
     // and stays intact, and once there is room the same registration goes through.
     void fullDisk() {
