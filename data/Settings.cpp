@@ -88,6 +88,11 @@ void setAdminPassword(const QString& password) {
     writeValue(kAdminKey, PasswordHash::make(password));
 }
 
+QString configuredAdminHash() {
+    const QString stored = readValue(kAdminKey);
+    return PasswordHash::looksLikeHash(stored) ? stored : QString();
+}
+
 }  // namespace Settings
 
 namespace PasswordHash {

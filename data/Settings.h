@@ -19,6 +19,8 @@ void setDatabasePassword(const QString& password);
 // True when the typed text equals the administrator password, exactly.
 bool checkAdminPassword(const QString& typed);
 void setAdminPassword(const QString& password);  // stores only the hash
+// The administrator password's hash configured in the settings file; empty when none.
+QString configuredAdminHash();
 }  // namespace Settings
 
 // Argon2id hashes for passwords (libsodium, interactive limits).

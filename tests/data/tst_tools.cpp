@@ -1,4 +1,6 @@
 // The builder of base.MDB, the password tool and the settings they share with the program.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,10 @@ class TestTools : public QObject {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
+    }
+    static int modeOf(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
     static QString schema() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql"); }
     static QString fixtureSeed() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/tests/fixture"); }
@@ -71,6 +77,14 @@ private Q_SLOTS:
         // The file holds a salted verifier, never the password itself.
         QVERIFY(!bytes(out).contains(Settings::kDefaultPassword));
         QVERIFY(!QFile::exists(out + ".building"));
+        // The current schema, the default administrator password's hash, and a file only
+        // its owner reads.
+        QCOMPARE(scalar(out, "SELECT value FROM meta WHERE key = 'schema_version'").toString(),
+                 QString("2"));
+        QVERIFY(PasswordHash::verify(
+            scalar(out, "SELECT value FROM meta WHERE key = 'admin_password_hash'").toString(),
+            "tomatogreen"));
+        QCOMPARE(modeOf(out), 0600);
     }
 
     void ownPassword() {
@@ -106,12 +120,34 @@ private Q_SLOTS:
         QCOMPARE(refuse.code, 1);
         QVERIFY2(refuse.err.contains("--force"), qPrintable(refuse.err));
         QCOMPARE(bytes(out), before);
-        // --force builds it afresh.
+        // --force builds it afresh, with the mode the old file had.
+        QVERIFY(::chmod(QFile::encodeName(out).constData(), 0660) == 0);
         QCOMPARE(
             run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out, "--force"})
                 .code,
             0);
         QCOMPARE(scalar(out, "SELECT count(*) FROM accounts").toInt(), 0);
+        QCOMPARE(modeOf(out), 0660);
+    }
+
+    // The package's upgrade step: a file of the first release is brought up to date once.
+    void migrateTool() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_SOURCE_DIR "/tests/fixture/base-v1.MDB", db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList args = {"--settings", dir.filePath("none.ini"), "--db", db};
+        Run first = run("trivesta-migrate", args);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY2(first.out.contains("обновлён с версии 1 до 2") && first.out.contains("«ИВАНОВ»"),
+                 qPrintable(first.out));
+        QVERIFY(QFile::exists(db + ".bak-1"));
+        Run second = run("trivesta-migrate", args);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.contains("ничего не изменено"), qPrintable(second.out));
+        Run missing = run("trivesta-migrate", {"--db", dir.filePath("nosuch.MDB")});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains("Не найден файл базы данных"), qPrintable(missing.err));
     }
 
     void seedFormat() {
@@ -167,6 +203,12 @@ private Q_SLOTS:
         QTest::newRow("page not a number")
             << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: первая")
             << "x.questions:1:";
+        QTest::newRow("page not in the map")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 19")
+            << "x.questions:1: страницы 19 нет в оглавлении";
+        QTest::newRow("page of a test")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 18")
+            << "x.questions:1: страницы 18 нет в оглавлении";
         QTest::newRow("unknown key")
             << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
         QTest::newRow("repeated key")
