@@ -12,7 +12,7 @@ install(TARGETS trivesta trivesta-passwd RUNTIME DESTINATION ${TRIVESTA_APPDIR})
 install(TARGETS trivesta-webview LIBRARY DESTINATION ${TRIVESTA_APPDIR})
 # The command on PATH: a launcher that starts the program in its folder.
 install(PROGRAMS packaging/trivesta.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME trivesta)
-install(TARGETS mkbase RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)
+install(TARGETS mkbase trivesta-migrate RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY content/ DESTINATION ${TRIVESTA_APPDIR}/content)
 install(FILES data/schema.sql DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY data/seed/ DESTINATION ${TRIVESTA_APPDIR}/tools/seed)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/Migration.h"
 #include "data/Settings.h"
 
 namespace {
@@ -40,7 +41,13 @@ QString plainMessage(const QString& msg) {
     static const QRegularExpression unique(R"re(UNIQUE constraint failed: (?:\w+\.)?(\w+))re");
     static const QRegularExpression noTable(R"re(no such table: (?:\w+\.)?(\S+))re");
     static const QRegularExpression noColumn(R"re(no such column: (\S+))re");
+    static const QRegularExpression nul(
+        R"re(CHECK constraint failed: instr\(CAST\(\s*"?(\w+)"?\s+AS BLOB\))re");
     QRegularExpressionMatch m;
+    if ((m = nul.match(msg)).hasMatch())
+        return QString("Недопустимый знак (NUL) в тексте для столбца %1").arg(m.captured(1));
+    if (msg.contains("UNIQUE constraint failed: accounts.login_key"))
+        return "Такой логин уже занят";
     if ((m = lengthCheck.match(msg)).hasMatch())
         return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
             .arg(m.captured(1), m.captured(2));
@@ -249,6 +256,20 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
 
 }  // namespace
 
+const char* const Database::kTempTestTable = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS temp_test (
+    nomervopros INTEGER,
+    vopros_test TEXT CHECK (length(vopros_test) <= 2000)
+        CHECK (instr(CAST(vopros_test AS BLOB), x'00') = 0),
+    a TEXT CHECK (length(a) <= 2000) CHECK (instr(CAST(a AS BLOB), x'00') = 0),
+    b TEXT CHECK (length(b) <= 2000) CHECK (instr(CAST(b AS BLOB), x'00') = 0),
+    c TEXT CHECK (length(c) <= 2000) CHECK (instr(CAST(c AS BLOB), x'00') = 0),
+    d TEXT CHECK (length(d) <= 2000) CHECK (instr(CAST(d AS BLOB), x'00') = 0),
+    e TEXT CHECK (length(e) <= 2000) CHECK (instr(CAST(e AS BLOB), x'00') = 0),
+    pravilno TEXT CHECK (length(pravilno) <= 5) CHECK (instr(CAST(pravilno AS BLOB), x'00') = 0),
+    vashotvet TEXT CHECK (length(vashotvet) <= 5) CHECK (instr(CAST(vashotvet AS BLOB), x'00') = 0)
+) STRICT)sql";
+
 Database::~Database() {
     close();
 }
@@ -313,6 +334,16 @@ void Database::open(const QString& file, const QString& password) {
 
     db_ = db;
     file_ = file;
+    try {
+        Migration::upgrade(*this);
+        exec("PRAGMA foreign_keys = ON");
+        // The test in progress belongs to this connection alone, so two learners (or two
+        // copies of the program) on one shared file never see each other's test.
+        exec(kTempTestTable);
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Database::openForBuild(const QString& file) {

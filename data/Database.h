@@ -25,8 +25,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file (never creates one), registers NOCASE and checks the stored
-    // verifier against the password. Throws DbError with a plain Russian text on failure.
+    // Opens an existing file (never creates one), registers NOCASE, checks the stored
+    // verifier against the password, upgrades a file of an earlier release (Migration) and
+    // makes this connection's temp_test. Throws DbError with a plain Russian text on failure.
     void open(const QString& file, const QString& password);
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -42,6 +43,9 @@ public:
 
     // Registers the Unicode case-insensitive NOCASE collation on a raw connection.
     static void registerCollation(sqlite3* db);
+
+    // The test in progress: a temporary table of each connection, same columns as ever.
+    static const char* const kTempTestTable;
 
     // Runs several statements given as one text, without parameters (the schema).
     void execScript(const QString& sql);

@@ -90,7 +90,7 @@ void setDatabasePassword(const QString& password) {
     writeValue(kDbKey, password);
 }
 
-QString adminPasswordHash() {
+QString configuredAdminHash() {
     const QString stored = readValue(kAdminKey);
     return PasswordHash::looksLikeHash(stored) ? stored : QString();
 }

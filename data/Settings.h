@@ -18,7 +18,7 @@ void setDatabasePassword(const QString& password);
 
 // The administrator password's hash an older release kept here (empty when none); the
 // password itself now lives in the database (data/AdminPassword.h).
-QString adminPasswordHash();
+QString configuredAdminHash();
 }  // namespace Settings
 
 // Argon2id hashes for passwords (libsodium, interactive limits).

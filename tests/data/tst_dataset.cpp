@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName("commands_record").AsString(), QString());
         QCOMPARE(t.FieldByName("Password").AsInteger(), qint64(0));  // no number at all
         QVERIFY_THROWS_EXCEPTION(DbError, t.FieldByName("nosuch"));
-        QCOMPARE(t.FieldNames().size(), 17);  // the hidden row key is no field
+        QCOMPARE(t.FieldNames().size(), 18);  // the hidden row key is no field
         QVERIFY(!t.FieldNames().contains("rowid", Qt::CaseInsensitive));
 
         // A query's columns are named as the database reports them.

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         DataFixture fx;
         fx.addAccount("anna");
-        fx.raw.exec("INSERT INTO temp_test (nomervopros) VALUES (1)");
+        fx.db.exec("INSERT INTO temp_test (nomervopros) VALUES (1)");
         Table t(&fx.db, table, table);
         t.Open();
         t.Edit();
@@ -123,6 +123,50 @@ private Q_SLOTS:
         t.FieldByName(column).SetAsString("ok");
         t.Post();
         QCOMPARE(fx.count(table), before + 2);
+    }
+
+    // A NUL ends the text for length(), so it is refused apart: the limit counts the whole
+    // value and nothing past a NUL is ever stored.
+    void nulRefused_data() { overLongRefused_data(); }
+    void nulRefused() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        DataFixture fx;
+        Table t(&fx.db, table, table);
+        t.Open();
+        const qint64 before = fx.count(table);
+        t.Append();
+        if (table == "commands") t.FieldByName("id").SetAsInteger(100);
+        t.FieldByName(column).SetAsString(QString("x") + QChar(0) + QString(9998, u'ж'));
+        const QString err = errorOf([&] { t.Post(); });
+        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в тексте для столбца " + column),
+                 qPrintable(err));
+        QCOMPARE(fx.count(table), before);
+    }
+
+    // Every write of Login through a table dataset keeps its case-folded copy, on which
+    // the file refuses a second account with the same login.
+    void loginKeyKept() {
+        DataFixture fx;
+        Table t(&fx.db, "accounts", "accounts");
+        t.Open();
+        t.Append();
+        t.FieldByName("Login").SetAsString("ИВАНОВ");
+        t.Post();
+        QCOMPARE(fx.scalar("SELECT login_key FROM accounts").toString(), QString("иванов"));
+        t.Edit();
+        // A decomposed "й" folds to the composed one.
+        t.FieldByName("Login").SetAsString(QString("Андре") + QChar(0x0438) + QChar(0x0306));
+        t.Post();
+        QCOMPARE(fx.scalar("SELECT login_key FROM accounts").toString(), QString("андрей"));
+        t.Append();
+        t.FieldByName("Login").SetAsString("АНДРЕЙ");
+        const QString err = errorOf([&] { t.Post(); });
+        QVERIFY2(err.startsWith("Такой логин уже занят"), qPrintable(err));
+        QCOMPARE(fx.count("accounts"), 1);
+        t.FieldByName("Login").SetAsString("andrey");
+        t.Post();
+        QCOMPARE(fx.count("accounts"), 2);
     }
 
     void defaultsOfNewAccount() {

@@ -1,4 +1,6 @@
 // The builder of base.MDB, the password tool and the settings they share with the program.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,10 @@ class TestTools : public QObject {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
+    }
+    static int modeOf(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
     static QString schema() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql"); }
     static QString fixtureSeed() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/tests/fixture"); }
@@ -73,6 +79,14 @@ private Q_SLOTS:
         // The file holds a salted verifier, never the password itself.
         QVERIFY(!bytes(out).contains(Settings::kDefaultPassword));
         QVERIFY(!QFile::exists(out + ".building"));
+        // The current schema, the default administrator password's hash, and a file only
+        // its owner reads.
+        QCOMPARE(scalar(out, "SELECT value FROM meta WHERE key = 'schema_version'").toString(),
+                 QString("2"));
+        QVERIFY(PasswordHash::verify(
+            scalar(out, "SELECT value FROM meta WHERE key = 'admin_password_hash'").toString(),
+            "tomatogreen"));
+        QCOMPARE(modeOf(out), 0600);
     }
 
     void ownPassword() {
@@ -108,12 +122,34 @@ private Q_SLOTS:
         QCOMPARE(refuse.code, 1);
         QVERIFY2(refuse.err.contains("--force"), qPrintable(refuse.err));
         QCOMPARE(bytes(out), before);
-        // --force builds it afresh.
+        // --force builds it afresh, with the mode the old file had.
+        QVERIFY(::chmod(QFile::encodeName(out).constData(), 0660) == 0);
         QCOMPARE(
             run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out, "--force"})
                 .code,
             0);
         QCOMPARE(scalar(out, "SELECT count(*) FROM accounts").toInt(), 0);
+        QCOMPARE(modeOf(out), 0660);
+    }
+
+    // The package's upgrade step: a file of the first release is brought up to date once.
+    void migrateTool() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_SOURCE_DIR "/tests/fixture/base-v1.MDB", db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList args = {"--settings", dir.filePath("none.ini"), "--db", db};
+        Run first = run("trivesta-migrate", args);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY2(first.out.contains("обновлён с версии 1 до 2") && first.out.contains("«ИВАНОВ»"),
+                 qPrintable(first.out));
+        QVERIFY(QFile::exists(db + ".bak-1"));
+        Run second = run("trivesta-migrate", args);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.contains("ничего не изменено"), qPrintable(second.out));
+        Run missing = run("trivesta-migrate", {"--db", dir.filePath("nosuch.MDB")});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains("Не найден файл базы данных"), qPrintable(missing.err));
     }
 
     void seedFormat() {
@@ -169,6 +205,12 @@ private Q_SLOTS:
         QTest::newRow("page not a number")
             << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: первая")
             << "x.questions:1:";
+        QTest::newRow("page not in the map")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 19")
+            << "x.questions:1: страницы 19 нет в оглавлении";
+        QTest::newRow("page of a test")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 18")
+            << "x.questions:1: страницы 18 нет в оглавлении";
         QTest::newRow("unknown key")
             << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
         QTest::newRow("repeated key")
@@ -218,7 +260,7 @@ private Q_SLOTS:
         Settings::setFileForTests(dir.filePath("t.ini"));
         QCOMPARE(Settings::fileName(), dir.filePath("t.ini"));
         QCOMPARE(Settings::databasePassword(), QString("tomatogreen"));
-        QCOMPARE(Settings::adminPasswordHash(), QString());
+        QCOMPARE(Settings::configuredAdminHash(), QString());
         Settings::setDatabasePassword("db-2");
         QCOMPARE(Settings::databasePassword(), QString("db-2"));
         // The database password sits in a file that only its owner reads.
@@ -231,9 +273,9 @@ private Q_SLOTS:
             QSettings ini(dir.filePath("t.ini"), QSettings::IniFormat);
             ini.setValue("admin/password_hash", h);  // as the older release wrote it
         }
-        QCOMPARE(Settings::adminPasswordHash(), h);
+        QCOMPARE(Settings::configuredAdminHash(), h);
         write(dir.filePath("t.ini"), "[admin]\npassword_hash=plain\n");
-        QCOMPARE(Settings::adminPasswordHash(), QString());
+        QCOMPARE(Settings::configuredAdminHash(), QString());
         // A settings file that is there but unreadable stops everything, with its name.
         QFile::setPermissions(dir.filePath("t.ini"), QFile::Permissions());
         if (QFileInfo(dir.filePath("t.ini")).isReadable()) {

@@ -63,6 +63,15 @@ inline void registrations(int round, int count) {
     }
 }
 
+// The ten questions of a test in progress, drawn into this connection's own temp_test.
+inline void drawTen() {
+    for (int i = 1; i <= 10; ++i)
+        DM->ADOConnection_base.exec(
+            "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+            "VALUES (:n, :q, 'a', 'b', 'c', 'd', 'e', 'C')",
+            {{"n", i}, {"q", QString("Вопрос %1").arg(i)}});
+}
+
 // An answer click: the test panel's handler for a letter, question after question.
 inline void answers(int round, int count) {
     Table* t = DM->ADOTtemp_test;
@@ -130,6 +139,7 @@ inline int run(int argc, char** argv) {
     try {
         Startup::createAll();
         path = QStringLiteral(TRIVESTA_SOURCE_DIR);
+        if (mode == "answer") drawTen();
         report("ready");
         if (mode == "register")
             registrations(round, count);

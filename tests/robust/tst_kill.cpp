@@ -151,53 +151,24 @@ private Q_SLOTS:
         qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);
     }
 
-    // The ten questions stay, each once and unchanged, and the answers are those after the
-    // writes reported done, or after one more.
+    // The test in progress lives in the program's own connection: a killed program leaves
+    // no part of it in the file, so nobody else ever finds a half-answered test, and the
+    // file stays whole.
     void answerClickKilled() {
         reset();
-        {
-            Database db;
-            db.open(file_, Settings::kDefaultPassword);
-            for (int i = 1; i <= 10; ++i)
-                db.exec(
-                    "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
-                    "VALUES (:n, :q, 'a', 'b', 'c', 'd', 'e', 'C')",
-                    {{"n", i}, {"q", QString("Вопрос %1").arg(i)}});
-        }
-        QStringList state(10, QString());
         for (int r = 1; r <= kRounds; ++r) {
             const int reported = killWriter("answer", r);
             QVERIFY(reported >= 0);
-            auto after = [&](int writes) {
-                QStringList s = state;
-                for (int k = 0; k < writes; ++k) s[k % 10] = Writer::letter(r, k);
-                return s;
-            };
-
             Database db;
             openDb(db);
             if (QTest::currentTestFailed()) return;
-            const ResultSet rs = db.select(
-                "SELECT nomervopros, vopros_test, a, b, c, d, e, pravilno, vashotvet "
-                "FROM temp_test ORDER BY rowid");
-            QCOMPARE(rs.rows.size(), 10);
-            QStringList got;
-            for (int i = 0; i < 10; ++i) {
-                const auto& row = rs.rows[i];
-                QCOMPARE(row.value(0).toInt(), i + 1);
-                QCOMPARE(row.value(1).toString(), QString("Вопрос %1").arg(i + 1));
-                QCOMPARE(row.value(7).toString(), QString("C"));
-                got << row.value(8).toString();
-            }
-            QVERIFY2(got == after(reported) || got == after(reported + 1),
-                     qPrintable(QString("round %1, %2 reported: answers %3, expected %4")
-                                    .arg(r)
-                                    .arg(reported)
-                                    .arg(got.join(','), after(reported).join(','))));
-            state = got;
+            QCOMPARE(db.select("SELECT count(*) FROM main.sqlite_master WHERE name = 'temp_test'")
+                         .rows.value(0)
+                         .value(0)
+                         .toInt(),
+                     0);
+            QCOMPARE(db.select("SELECT count(*) FROM temp_test").rows.value(0).value(0).toInt(), 0);
         }
-        QVERIFY2(hotJournals_ > 0, "no kill landed inside a write");
-        qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);
     }
 
     // Grading stores the mark and opens the next chapter together: after any kill, chapter

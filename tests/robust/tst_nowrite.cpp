@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Disks.h"
 #include "Driving.h"
 #include "Writer.h"
 #include "accounts/Unit2.h"
@@ -29,82 +30,6 @@
 #include "widgets/DBControls.h"
 
 namespace {
-
-QByteArray digest(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-bool run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool writable(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadWrite);
-}
-
-// The file made read-only for as long as this lives. Root ignores permission bits, so
-// there the file is made immutable instead.
-class ReadOnly {
-public:
-    explicit ReadOnly(const QString& file) : file_(file) {
-        if (geteuid() == 0)
-            immutable_ = run("chattr", {"+i", file});
-        else
-            QFile(file).setPermissions(QFile::ReadOwner);
-    }
-    ~ReadOnly() {
-        if (immutable_) run("chattr", {"-i", file_});
-        QFile(file_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool ok() const { return !writable(file_); }
-
-private:
-    QString file_;
-    bool immutable_ = false;
-};
-
-// A small file system of its own, filled to the last byte but for what is in it.
-class FullDisk {
-public:
-    FullDisk() {
-        // Room for the fixture database and a little more, which the filler then takes.
-        const qint64 size = QFileInfo(TRIVESTA_FIXTURE_DB).size() + qint64(256) * 1024;
-        mounted_ =
-            dir_.isValid() &&
-            run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", dir_.path()});
-        if (!mounted_) return;
-        ok_ = QFile::copy(TRIVESTA_FIXTURE_DB, file());
-        QFile(file()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        fill();
-    }
-    ~FullDisk() {
-        if (mounted_) run("umount", {dir_.path()});
-    }
-    bool ok() const { return mounted_ && ok_; }
-    QString folder() const { return dir_.path(); }
-    QString file() const { return dir_.filePath("base.MDB"); }
-    void fill() {
-        QFile f(dir_.filePath("filler"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        const QByteArray block(4096, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-        const QByteArray byte(1, 'x');  // the last partial block
-        while (f.write(byte) == 1 && f.flush()) {
-        }
-    }
-    void makeRoom() { QFile::remove(dir_.filePath("filler")); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
 
 int count(const QString& file, const QString& sql) {
     Database db;

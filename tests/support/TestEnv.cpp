@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "app/Startup.h"
+#include "data/LoginKey.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/WebViewer.h"
@@ -60,18 +61,26 @@ Database& TestEnv::db() {
     return *db_;
 }
 
+// The test in progress is a temporary table of the program's own connection: only there
+// can a test see it.
+Database& TestEnv::db(const QString& statement) {
+    if (statement.contains("temp_test") && DM && DM->ADOConnection_base.isOpen())
+        return DM->ADOConnection_base;
+    return db();
+}
+
 void TestEnv::sql(const QString& statement, const QVariantMap& params) {
-    db().exec(statement, params);
+    db(statement).exec(statement, params);
 }
 
 QVariant TestEnv::scalar(const QString& statement, const QVariantMap& params) {
-    const ResultSet r = db().select(statement, params);
+    const ResultSet r = db(statement).select(statement, params);
     if (r.rows.isEmpty() || r.rows.first().isEmpty()) return {};
     return r.rows.first().first();
 }
 
 QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& params) {
-    const ResultSet r = db().select(statement, params);
+    const ResultSet r = db(statement).select(statement, params);
     QList<QVariantMap> out;
     for (const auto& row : r.rows) {
         QVariantMap m;
@@ -84,9 +93,10 @@ QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& pa
 int TestEnv::addAccount(const QString& login, const QString& password, int progress,
                         const QString& name, const QString& surname, const QString& group) {
     db().exec(
-        "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
-        "VALUES (:name, :surname, :grp, :login, :password, :progress)",
-        {{"name", name},
+        "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress, login_key) "
+        "VALUES (:name, :surname, :grp, :login, :password, :progress, :key)",
+        {{"key", LoginKey::fold(login)},
+         {"name", name},
          {"surname", surname},
          {"grp", group},
          {"login", login},

@@ -51,6 +51,7 @@ private:
     bool started_ = false;
     std::unique_ptr<Database> db_;  // opened on first use
     Database& db();
+    Database& db(const QString& statement);
 };
 
 // A click that goes through the event loop (so what escapes the handler reaches the error box).

@@ -165,7 +165,8 @@ void TstDbControls::typingEditsAndAMovePosts() {
 
 void TstDbControls::typingIntoAnEmptyTableStartsARow() {
     Bench b("temp_test");
-    QCOMPARE(b.env.scalar("SELECT count(*) FROM temp_test").toInt(), 0);
+    // temp_test is private to the connection the table reads through.
+    QCOMPARE(b.db.select("SELECT count(*) FROM temp_test").rows.value(0).value(0).toInt(), 0);
     b.table->Open();
     auto* edit = new TDBEdit("e", b.src, "vopros_test", &b.host);
     auto* memo = new TDBMemo("m", b.src, "a", &b.host);
@@ -176,10 +177,10 @@ void TstDbControls::typingIntoAnEmptyTableStartsARow() {
     type(memo, "ответ");
     QCOMPARE(edit->text(), QString("Новый"));  // the other control kept its text
     b.table->Post();
-    const auto rows = b.env.rows("SELECT vopros_test, a FROM temp_test");
+    const auto rows = b.db.select("SELECT vopros_test, a FROM temp_test").rows;
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0]["vopros_test"].toString(), QString("Новый"));
-    QCOMPARE(rows[0]["a"].toString(), QString("ответ"));
+    QCOMPARE(rows[0].value(0).toString(), QString("Новый"));
+    QCOMPARE(rows[0].value(1).toString(), QString("ответ"));
 }
 
 void TstDbControls::readOnlyControlsChangeNothing() {
