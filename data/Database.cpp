@@ -112,7 +112,7 @@ QString unreadableText(sqlite3* db, const QString& file) {
                 .arg(file);
         }
         default: {
-            const QString condition = conditionText(db, ext);
+            QString condition = conditionText(db, ext);
             if (!condition.isEmpty()) return condition;
             return QString("Файл %1 не является базой данных программы").arg(file);
         }

@@ -29,7 +29,7 @@ QString readValue(const char* key) {
                                "администратора компьютера открыть его для чтения.")
                            .arg(file));
     QSettings s(file, QSettings::IniFormat);
-    const QString v = s.value(key).toString();
+    QString v = s.value(key).toString();
     if (s.status() != QSettings::NoError)
         throw AppError(QString("Файл настроек %1 недоступен: %2")
                            .arg(file, s.status() == QSettings::AccessError ? "не удалось прочитать"

@@ -132,7 +132,7 @@ private Q_SLOTS:
             // The first pages stay, the rest of the file is gone (a copy cut short).
             QFile file(f.db());
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.size() > 3 * 4096);
+            QVERIFY(file.size() > qint64(3) * 4096);
             QVERIFY(file.resize(4096 + 100));
         }
         if (arrange == "password") Settings::setDatabasePassword(wrong);

@@ -54,7 +54,8 @@ private:
 class FullDisk {
 public:
     // Room for a copy of `source` and `extra` bytes more, which the filler then takes.
-    explicit FullDisk(const QString& source = TRIVESTA_FIXTURE_DB, qint64 extra = 256 * 1024) {
+    explicit FullDisk(const QString& source = TRIVESTA_FIXTURE_DB,
+                      qint64 extra = qint64(256) * 1024) {
         const qint64 size = QFileInfo(source).size() + extra;
         mounted_ =
             dir_.isValid() &&

@@ -1,7 +1,8 @@
 // Writer processes for the robustness tests: the test executable started again as a child
 // that runs the program's own windows and repeats one of their handlers (registration,
 // an answer click, grading), reporting each finished write on its standard output
-// ("ready", then 1, 2, 3 …; "posting" just before a registration is written).
+// ("ready", then 1, 2, 3 …; "posting" just before a registration is written, "grading"
+// just before a test is graded).
 #pragma once
 
 #include <QByteArray>
@@ -110,6 +111,7 @@ inline void grades(int /*round*/, int count) {
             t->MoveTo(i);
             Book->answer(t->FieldByName("pravilno").AsString());
         }
+        report("grading");
         Book->sButton1Click();
         report(QByteArray::number(n));
     }

@@ -43,10 +43,10 @@ class KillTest : public QObject {
                  QString("ok"));
     }
 
-    // Runs one writer until a random moment after it is ready (or, with `atPost`, just after
-    // it starts to write its first to third registration), then SIGKILL; returns the number
-    // of writes it reported done.
-    int killWriter(const QString& mode, int round, bool atPost = false, int count = 0) {
+    // Runs one writer until a random moment after it is ready (or, given a `marker`, just
+    // after it reports the first to third one: the start of a short write), then SIGKILL;
+    // returns the number of writes it reported done.
+    int killWriter(const QString& mode, int round, const QByteArray& marker = {}, int count = 0) {
         QProcess p;
         p.setProgram(QCoreApplication::applicationFilePath());
         p.setArguments(Writer::arguments(mode, dir_.path(), round, count));
@@ -64,10 +64,10 @@ class KillTest : public QObject {
             }
             out += p.readAllStandardOutput();
         }
-        if (atPost) {
-            // Hashing the password takes most of a registration; the write itself is short.
-            const int posts = random_.bounded(1, 4);
-            while (out.count("posting\n") < posts) {
+        if (!marker.isEmpty()) {
+            // Hashing a password or drawing a test takes most of the time; the write is short.
+            const int marks = random_.bounded(1, 4);
+            while (out.count(marker + "\n") < marks) {
                 if (!p.waitForReadyRead(20000)) break;
                 out += p.readAllStandardOutput();
             }
@@ -112,7 +112,7 @@ private Q_SLOTS:
         reset();
         QVector<int> done;
         for (int r = 1; r <= kRounds; ++r) {
-            const int reported = killWriter("register", r, true);
+            const int reported = killWriter("register", r, "posting");
             QVERIFY(reported >= 0);
             done << reported;
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         qint64 before = 1;  // progress when the round starts
         for (int r = 1; r <= kRounds; ++r) {
             // At most six gradings a round, so a round goes round the chapters at most once.
-            const int reported = killWriter("grade", r, false, 6);
+            const int reported = killWriter("grade", r, "grading", 6);
             QVERIFY(reported >= 0);
 
             Database db;

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -334,11 +334,11 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("room");
         // No room for the backup; room for the backup but not for the rebuild's journal.
         QTest::newRow("backup") << qint64(0);
-        QTest::newRow("rebuild") << qint64(QFileInfo(kV1).size() + 16 * 1024);
+        QTest::newRow("rebuild") << qint64(QFileInfo(kV1).size() + qint64(16) * 1024);
     }
     void fullDisk() {
         QFETCH(qint64, room);
-        FullDisk disk(kV1, room + 256 * 1024);
+        FullDisk disk(kV1, room + qint64(256) * 1024);
         if (!disk.ok())
             QSKIP("mounting a small file system needs root; the full-disk case is not run");
         disk.leave(room);

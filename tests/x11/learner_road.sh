@@ -75,31 +75,34 @@ sleep 0.5
 expect_no_box
 shot start-panel
 click "$BOOK" 612 336                   # "Начать тестирование"
-wait_sql "SELECT count(*) FROM temp_test" 10
-# Ten questions of chapter 1, numbered 1 to 10 in the order of their rows, none answered.
-expect_sql "SELECT count(*) FROM temp_test t JOIN test q ON q.vopros_test = t.vopros_test AND q.glava = 1" 10
-expect_sql "SELECT group_concat(nomervopros) FROM (SELECT nomervopros FROM temp_test ORDER BY rowid)" \
-    "1,2,3,4,5,6,7,8,9,10"
-expect_sql "SELECT count(*) FROM temp_test WHERE coalesce(vashotvet, '') <> ''" 0
+sleep 1
 shot test-panel
 
-# The answer memos A to E in window coordinates, and the grid row of question i.
+# The test in progress is the program's own (a table of its connection): it is read off the
+# screen. The question memo is read through the mouse selection, its right answer looked up
+# in the bank; the grade at the end shows what the clicks stored.
+question() {  # the question shown now
+    click "$BOOK" 300 120 3
+    xclip -o -selection primary 2>/dev/null || true
+}
 memo_y() { case $1 in A) echo 244 ;; B) echo 299 ;; C) echo 354 ;; D) echo 409 ;; E) echo 465 ;; esac; }
 other() { case $1 in A) echo B ;; B) echo C ;; C) echo D ;; D) echo E ;; *) echo A ;; esac; }
-answer() {  # question, letter: each click is in the database at once
-    click "$BOOK" 896 $((57 + 1 + 18 * ($1 - 1) + 9))
-    click "$BOOK" 575 "$(memo_y "$2")"
-    wait_sql "SELECT vashotvet FROM temp_test WHERE nomervopros = $1" "$2" 5
-}
+answer() { click "$BOOK" 575 "$(memo_y "$1")"; }  # letter
+seen=""
 for i in $(seq 10); do
-    right=$(sql "SELECT pravilno FROM temp_test WHERE nomervopros = $i")
+    click "$BOOK" 896 $((57 + 1 + 18 * (i - 1) + 9))  # the grid row of question i
+    q=$(question)
+    [ -n "$q" ] || fail "no question text shown for question $i"
+    right=$(sql "SELECT pravilno FROM test WHERE glava = 1 AND vopros_test = '${q//\'/\'\'}'")
+    [ -n "$right" ] || fail "question $i (\"$q\") is not one of chapter 1"
+    case $seen in *"|$q|"*) fail "question $i is shown twice: \"$q\"" ;; esac
+    seen="$seen|$q|"
     case $i in
-        1) answer 1 "$(other "$right")"; answer 1 "$right" ;;  # the last click counts
-        9 | 10) answer "$i" "$(other "$right")" ;;             # two wrong: 80 points
-        *) answer "$i" "$right" ;;
+        1) answer "$(other "$right")"; answer "$right" ;;  # the last click counts
+        9 | 10) answer "$(other "$right")" ;;             # two wrong: 80 points
+        *) answer "$right" ;;
     esac
 done
-expect_sql "SELECT count(*) FROM temp_test WHERE vashotvet = pravilno" 8
 shot test-answered
 
 step "the test finished"
