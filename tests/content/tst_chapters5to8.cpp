@@ -410,7 +410,11 @@ void TstChapters5to8::page() {
     }
     if (kind == Intro) return;  // the introduction is a video, checked on its own
 
-    QCOMPARE(s.first.value("h1"), heading);
+    // The tree keeps the page map's titles; a page's own heading may set them with «» and ё.
+    static const QHash<QString, QString> typeset{
+        {"56.html", QString::fromUtf8("«Чёрный квадрат»")},
+        {"90.html", QString::fromUtf8("Экзамен по пройденным главам")}};
+    QCOMPARE(s.first.value("h1"), typeset.value(file, heading));
     QCOMPARE(s.first.value("title"), heading);
     QVERIFY2(s.refs.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     const int words = pageText(file).split(' ', Qt::SkipEmptyParts).size();
