@@ -204,6 +204,17 @@ Index::Stored& Index::stored(int page) const {
     return s;
 }
 
+int Index::headingEnd(const Stored& s) {
+    const int line = int(s.body.indexOf('\n'));
+    if (line < 0 || s.titleTokens.isEmpty()) return 0;
+    int n = 0;
+    while (n < s.bodyTokens.size() && s.bodyTokens[n].start < line) ++n;
+    if (n != s.titleTokens.size()) return 0;
+    for (int i = 0; i < n; ++i)
+        if (s.bodyTokens[i].stem != s.titleTokens[i].stem) return 0;
+    return line + 1;
+}
+
 Answer Index::find(const QString& text) const {
     Answer a;
     if (!db_) {
@@ -236,6 +247,9 @@ Answer Index::find(const QString& text) const {
         if (!pages_.contains(page)) continue;
         const Stored& s = stored(page);
         Hit h{page, s.title, {}, {}, true};
+        // A heading that repeats the title says nothing new: the snippet comes from below it
+        // when the words occur there too.
+        const int headEnd = headingEnd(s);
         int firstFrom = -1, firstTo = -1;
         auto addWords = [&](const QString& src, const QVector<Token>& toks, int at, int k) {
             for (int m = 0; m < k; ++m) {
@@ -251,14 +265,17 @@ Answer Index::find(const QString& text) const {
             for (int at : occurrences(s.bodyTokens, t)) {
                 addWords(s.body, s.bodyTokens, at, k);
                 const int from = s.bodyTokens[at].start;
-                if (firstFrom < 0 || from < firstFrom) {
+                const bool better =
+                    firstFrom < 0 || (firstFrom < headEnd && from >= headEnd) ||
+                    ((from >= headEnd) == (firstFrom >= headEnd) && from < firstFrom);
+                if (better) {
                     firstFrom = from;
                     firstTo = s.bodyTokens[at + k - 1].start + s.bodyTokens[at + k - 1].length;
                 }
             }
         }
-        h.snippet = firstFrom >= 0 ? snippetAround(s.body, firstFrom, firstTo)
-                                   : snippetAround(s.body, 0, 0);
+        h.snippet = firstFrom >= headEnd ? snippetAround(s.body, firstFrom, firstTo)
+                                         : snippetAround(s.body, headEnd, headEnd);
         ranked.append({h, sqlite3_column_double(st, 1)});
     }
     sqlite3_finalize(st);

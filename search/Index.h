@@ -84,6 +84,8 @@ private:
     bool fail(const QString& why);
     void close();
     Stored& stored(int page) const;
+    // Where the body goes on after a first line that repeats the title (0 when it does not).
+    static int headingEnd(const Stored& s);
 
     sqlite3* db_ = nullptr;
     QString error_;

@@ -93,9 +93,12 @@ TBookSearch::TBookSearch(Open open, QWidget* parent)
     findButton = place(new QPushButton("Найти", this), 368, 30, 80, 25);
     findButton->setObjectName("findButton");
     findButton->setAutoDefault(false);
-    status = place(new QLabel(this), 12, 62, 436, 18);
+    // Two lines: a message may name the index file with its folder.
+    status = place(new QLabel(this), 12, 60, 436, 34);
     status->setObjectName("status");
-    results = place(new QListWidget(this), 12, 84, 436, 374);
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    results = place(new QListWidget(this), 12, 96, 436, 362);
     results->setObjectName("results");
     results->setItemDelegate(new ResultDelegate(results));
     results->setUniformItemSizes(true);

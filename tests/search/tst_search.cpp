@@ -272,6 +272,10 @@ private Q_SLOTS:
         QVERIFY(!a.hits[1].inTitle);
         // The words as the page writes them, for the highlight.
         QCOMPARE(a.hits[0].words, QStringList({"пингвин", "пингвинов"}));
+        // Not the heading that repeats the title, but the text below it.
+        QCOMPARE(a.hits[0].snippet, QStringLiteral("Линус любил пингвинов. Символ Linux — Tux."));
+        QCOMPARE(index_.find("почему").hits.value(0).snippet,
+                 QStringLiteral("Линус любил пингвинов. Символ Linux — Tux."));
         QCOMPARE(a.hits[1].snippet,
                  QStringLiteral("На сервере работает Linux. Фотография пингвина на заставке."));
 
