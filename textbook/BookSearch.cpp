@@ -115,6 +115,10 @@ void TBookSearch::showFor(const QString& text) {
     if (!text.trimmed().isEmpty() && text != shown_) {
         query->setText(text);
         findButtonClick();
+    } else if (!shown_.isEmpty() && progress_ != Session::current().user.progress) {
+        // A chapter opened since: the marks of the results change with it.
+        query->setText(shown_);
+        findButtonClick();
     }
     Show();
     query->setFocus();
@@ -127,7 +131,7 @@ void TBookSearch::findButtonClick() {
     const Search::Answer a = index_.find(query->text());
     shown_ = query->text();
     results->clear();
-    const int progress = Session::current().user.progress;
+    const int progress = progress_ = Session::current().user.progress;
     for (const Search::Hit& h : a.hits) {
         auto* item = new QListWidgetItem(h.title, results);
         const bool closed = !PageMap::isOpen(h.page, progress);

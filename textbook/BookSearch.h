@@ -37,5 +37,6 @@ public:
 private:
     Open open_;
     Search::Index index_;
-    QString shown_;  // the query the results are for
+    QString shown_;     // the query the results are for
+    int progress_ = 0;  // and the chapters open then
 };

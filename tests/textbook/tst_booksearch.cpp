@@ -167,6 +167,15 @@ private Q_SLOTS:
             closed << (p / 10 > 2);
         }
         QVERIFY(closed.contains(true) && closed.contains(false));
+
+        // Once the chapters are open (a test passed), the same results shown again say so.
+        s->close();
+        Session::current().user.progress = 9;
+        QTest::keyClick(Book, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->query->text(), QStringLiteral("пингвин"));
+        for (int i = 0; i < s->results->count(); ++i)
+            QVERIFY(!s->results->item(i)->data(TBookSearch::ClosedRole).toBool());
     }
 
     void badQueriesAndMissingIndex_data() {
