@@ -251,11 +251,12 @@ Answer Index::find(const QString& text) const {
         // when the words occur there too.
         const int headEnd = headingEnd(s);
         int firstFrom = -1, firstTo = -1;
+        // A phrase is marked as a whole ("ls -l", not every lone "l").
         auto addWords = [&](const QString& src, const QVector<Token>& toks, int at, int k) {
-            for (int m = 0; m < k; ++m) {
-                const QString one = src.mid(toks[at + m].start, toks[at + m].length);
-                if (!h.words.contains(one, Qt::CaseInsensitive)) h.words << one;
-            }
+            const int from = toks[at].start;
+            const QString w =
+                src.mid(from, toks[at + k - 1].start + toks[at + k - 1].length - from);
+            if (!h.words.contains(w, Qt::CaseInsensitive)) h.words << w;
         };
         for (const Term& t : q.terms) {
             const int k = int(t.stems.size());

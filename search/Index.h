@@ -37,7 +37,7 @@ struct Hit {
     int page;
     QString title;
     QString snippet;    // the text around the first hit in the body (or its start)
-    QStringList words;  // the words of the page that matched, as they are written there
+    QStringList words;  // the words and phrases of the page that matched, as written there
     bool inTitle;       // every term is in the title
 };
 

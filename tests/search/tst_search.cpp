@@ -282,7 +282,8 @@ private Q_SLOTS:
         a = index_.find("ls -l");
         QCOMPARE(a.hits.size(), 1);
         QCOMPARE(a.hits[0].snippet, QStringLiteral("$ ls -l /etc/fstab"));
-        QCOMPARE(a.hits[0].words, QStringList({"ls", "l"}));
+        QCOMPARE(a.hits[0].words, QStringList({"ls -l"}));
+        QCOMPARE(index_.find("ETC/FSTAB").hits.value(0).words, QStringList({"etc/fstab"}));
     }
 
     void longBodySnippetIsCut() {

@@ -15,12 +15,15 @@
 
 namespace {
 
-// Wraps each whole-word occurrence of the words in the body's text in a <mark>, outside
-// scripts and styles, and brings the first into view. The words arrive as a JSON array.
+// Wraps each whole-word occurrence of the words and phrases in the body's text in a <mark>,
+// outside scripts and styles, and brings the first into view. The words arrive as a JSON array.
 const char* const kHighlight = R"JS(
 (function (words) {
   if (!document.body || !words.length) return 0;
-  var esc = words.map(function (w) { return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'); });
+  // A phrase matches across any run of blanks, as the page may break or space it.
+  var esc = words.map(function (w) {
+    return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/\s+/g, '\\s+');
+  });
   var re = new RegExp('(?<![\\p{L}\\p{N}])(?:' + esc.join('|') + ')(?![\\p{L}\\p{N}])', 'giu');
   var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
     acceptNode: function (n) {
