@@ -107,8 +107,9 @@ TBookSearch::TBookSearch(Open open, QWidget* parent)
 
     connect(findButton, &QPushButton::clicked, this, guard(this, &TBookSearch::findButtonClick));
     connect(query, &QLineEdit::returnPressed, this, guard(this, &TBookSearch::queryReturn));
+    // Enter or a double-click: either makes the item current first.
     connect(results, &QListWidget::itemActivated, this,
-            guard([this](QListWidgetItem* item) { resultsActivated(item); }));
+            guard(this, &TBookSearch::resultsActivated));
 }
 
 void TBookSearch::showFor(const QString& text) {
@@ -154,12 +155,13 @@ void TBookSearch::findButtonClick() {
 void TBookSearch::queryReturn() {
     // Enter looks the query up; Enter again on the same query opens the chosen page.
     if (query->text() == shown_ && results->currentItem())
-        resultsActivated(results->currentItem());
+        resultsActivated();
     else
         findButtonClick();
 }
 
-void TBookSearch::resultsActivated(QListWidgetItem* item) {
+void TBookSearch::resultsActivated() {
+    QListWidgetItem* item = results->currentItem();
     if (!item) return;
     hide();
     open_(item->data(PageRole).toInt(), item->data(WordsRole).toStringList());

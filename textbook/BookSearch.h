@@ -32,7 +32,7 @@ public:
 
     void findButtonClick();
     void queryReturn();
-    void resultsActivated(QListWidgetItem* item);
+    void resultsActivated();  // opens the current result
 
 private:
     Open open_;
