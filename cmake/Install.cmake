@@ -14,6 +14,9 @@ install(TARGETS trivesta-webview LIBRARY DESTINATION ${TRIVESTA_APPDIR})
 install(PROGRAMS packaging/trivesta.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME trivesta)
 install(TARGETS mkbase trivesta-migrate RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY content/ DESTINATION ${TRIVESTA_APPDIR}/content)
+# The search index: data nobody writes once installed.
+install(FILES ${TRIVESTA_SEARCH_INDEX} DESTINATION ${TRIVESTA_APPDIR}/content
+        PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 install(FILES data/schema.sql DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY data/seed/ DESTINATION ${TRIVESTA_APPDIR}/tools/seed)
 install(FILES packaging/trivesta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

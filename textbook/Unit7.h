@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,6 +12,7 @@
 #include "widgets/Form.h"
 
 class QCloseEvent;
+class TBookSearch;
 
 class TBook : public TForm {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
     TWebViewer* browser;
     QTreeWidget* tree;
     QPushButton* sButton2;  // "test load", never visible
+    QLineEdit* searchEdit;  // a query for the search window (Ctrl+F opens it too)
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -60,6 +63,13 @@ public:
     void sButton7Click();
     void guardedLoad(int n);
 
+    // The search window: Ctrl+F, or Enter in the search field.
+    void searchShortcut();
+    void searchEditReturn();
+    TBookSearch* searchWindow();  // made on first use
+    // A page chosen among the results, shown as the tree shows it, the words marked.
+    void openFound(int page, const QStringList& words);
+
     void Timer1Timer();
     void sButton3Click();
     void sButton4Click();
@@ -93,6 +103,7 @@ private:
     void buildTree();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
+    TBookSearch* search_ = nullptr;
 };
 
 extern TBook* Book;

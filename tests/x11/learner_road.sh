@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The learner's road through the real program in a real X window, driven from outside:
 # registration with "Начать обучение", the intro skipped with Esc, a page of chapter 1,
-# the chapter 1 test passed, a trainer game, the profile, and the confirmed exit; the
+# the chapter 1 test passed, a textbook search with a page opened from its results, a
+# trainer game, the profile, and the confirmed exit; the
 # database is checked after each step that writes and once more at the end.
 # Usage: learner_road.sh <folder of trivesta> <output folder for screenshots>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -111,6 +112,44 @@ answer_box Information test-result      # 80 points, "Хорошо"
 wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
 sleep 1
 shot chapter2-opened
+expect_no_box
+
+step "the textbook search"
+SEARCH="Поиск по учебнику"
+# The marks' yellow on the page, counted in a screenshot of the textbook.
+marked_pixels() {
+    import -window "$(wait_window "$BOOK" 5)" "$WORK/book.png" 2>/dev/null || return 0
+    convert "$WORK/book.png" -fill black +opaque "#ffe27a" -fill white -opaque "#ffe27a" \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
+}
+focus "$BOOK"
+keys ctrl+f
+expect_window "$SEARCH"
+expect_size "$SEARCH" 460x470
+type_text "пингвина"
+keys Return
+sleep 0.5
+shot search-results
+keys Return                             # the first result, the same Enter again
+wait_no_window "$SEARCH"
+sleep 1.5
+shot search-page-marked
+[ "$(marked_pixels)" -gt 200 ] || fail "no word marked on the page opened from the search"
+expect_no_box
+# A page of a chapter not yet open leads to the access page, with nothing marked.
+focus "$BOOK"
+keys ctrl+f
+expect_window "$SEARCH"
+keys ctrl+a
+type_text "chmod"
+keys Return
+sleep 0.5
+shot search-closed-chapter
+keys Return
+wait_no_window "$SEARCH"
+sleep 1.5
+shot search-access-page
+[ "$(marked_pixels)" -lt 50 ] || fail "marks on the access page"
 expect_no_box
 
 step "the trainer game"
