@@ -15,7 +15,7 @@ const QRegularExpression& optionLine() {
 }
 
 const QRegularExpression& answerLine() {
-    static const QRegularExpression re(R"(^ANSWER\s*:\s*(\S*)\s*$)",
+    static const QRegularExpression re(R"(^ANSWER\s*:\s*(.*?)\s*$)",
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
