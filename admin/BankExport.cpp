@@ -38,7 +38,6 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     setObjectName("BankExport");
     setWindowTitle("Экспорт вопросов");
     setModal(true);
-    resize(520, 190);
 
     scopeBox = named(new QComboBox(this), "scopeBox");
     scopeBox->addItem("Весь банк");
@@ -71,6 +70,7 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     all->addWidget(noteLabel);
     all->addStretch(1);
     all->addLayout(buttons);
+    resize(560, sizeHint().height());
 
     connect(chooseButton, &QPushButton::clicked, this,
             guard(this, &TBankExport::chooseButtonClick));

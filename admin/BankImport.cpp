@@ -21,7 +21,7 @@
 
 namespace {
 
-enum Column { Line, Chapter, Text, Answer, Note };
+enum Column { Take, Line, Chapter, Text, Answer, Note };
 constexpr int kIndexRole = Qt::UserRole;
 
 template <class W>
@@ -58,18 +58,22 @@ TBankImport::TBankImport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     chapterBox->addItem("Глава 9 (экзамен)");
 
     previewList = named(new QTreeWidget(this), "previewList");
-    previewList->setHeaderLabels({"Строка", "Глава", "Вопрос", "Ответ", "Замечание"});
+    previewList->setHeaderLabels({"", "Строка", "Глава", "Вопрос", "Ответ", "Замечание"});
     previewList->setRootIsDecorated(false);
     previewList->setUniformRowHeights(true);
     previewList->header()->setStretchLastSection(true);
-    previewList->setColumnWidth(Line, 70);
+    previewList->setColumnWidth(Take, 30);
+    previewList->setColumnWidth(Line, 55);
     previewList->setColumnWidth(Chapter, 50);
-    previewList->setColumnWidth(Text, 420);
+    previewList->setColumnWidth(Text, 410);
     previewList->setColumnWidth(Answer, 55);
     summaryLabel = named(new QLabel(this), "summaryLabel");
     summaryLabel->setWordWrap(true);
     importButton = named(new QPushButton("Добавить в банк", this), "importButton");
     cancelButton = named(new QPushButton("Отмена", this), "cancelButton");
+
+    // Enter in the file field shows the preview; only a click adds to the bank.
+    for (QPushButton* b : {chooseButton, importButton, cancelButton}) b->setAutoDefault(false);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileEdit, 1);
@@ -195,14 +199,15 @@ void TBankImport::preview() {
                 note += (note.isEmpty() ? "" : "; ") + QString("страница %1").arg(q.page.toInt());
             item->setText(Note, note);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Line, dup ? Qt::Unchecked : Qt::Checked);
-            item->setData(Line, kIndexRole, e.question);
+            item->setCheckState(Take, dup ? Qt::Unchecked : Qt::Checked);
+            item->setToolTip(Take, "Добавить в банк");
+            item->setData(Take, kIndexRole, e.question);
             if (dup) item->setForeground(Note, QColor(150, 110, 0));
         } else {
             const Exchange::Problem& p = read_.problems[e.problem];
             item->setText(Text, "Пропущен: " + p.text);
             item->setToolTip(Text, p.text);
-            item->setData(Line, kIndexRole, -1);
+            item->setData(Take, kIndexRole, -1);
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
             item->setForeground(Text, QColor(170, 30, 30));
         }
@@ -224,8 +229,8 @@ QVector<Exchange::Question> TBankImport::chosen() const {
     QVector<Exchange::Question> out;
     for (int i = 0; i < previewList->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = previewList->topLevelItem(i);
-        const int index = item->data(Line, kIndexRole).toInt();
-        if (index >= 0 && index < read_.questions.size() && item->checkState(Line) == Qt::Checked)
+        const int index = item->data(Take, kIndexRole).toInt();
+        if (index >= 0 && index < read_.questions.size() && item->checkState(Take) == Qt::Checked)
             out << read_.questions[index];
     }
     return out;

@@ -26,7 +26,7 @@ QStringList previewRows() {
         const QString check = !(it->flags() & Qt::ItemIsUserCheckable) ? "-"
                               : it->checkState(0) == Qt::Checked       ? "x"
                                                                        : " ";
-        out << QStringList{it->text(0), check, it->text(1), it->text(2), it->text(3), it->text(4)}
+        out << QStringList{it->text(1), check, it->text(2), it->text(3), it->text(4), it->text(5)}
                    .join('|');
     }
     return out;
