@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include "admin/BankCheck.h"
+#include "admin/BankExport.h"
+#include "admin/BankImport.h"
 #include "admin/MarksSheet.h"
 #include "admin/Workbook.h"
 #include "data/Errors.h"
@@ -161,7 +163,19 @@ void Ttestredaktor::buildUsers() {
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
     sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
     sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
+    // The bank's files, in the free space above the export of marks.
+    sButton4 = place(named(new QPushButton("Импорт вопросов", g), "sButton4"), 104, 480, 185, 25);
+    sButton5 = place(named(new QPushButton("Экспорт вопросов", g), "sButton5"), 104, 512, 185, 25);
+    sButton4->setShortcut(QKeySequence("Ctrl+I"));
+    sButton5->setShortcut(QKeySequence("Ctrl+E"));
+    sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
+    sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
+    BankImport = new TBankImport(DM->ADOConnection_base, this);
+    BankExport = new TBankExport(DM->ADOConnection_base, this);
+    connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
     connect(sButton1, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton1Click));
+    connect(sButton4, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton4Click));
+    connect(sButton5, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton5Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton2Click));
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
 }
@@ -210,6 +224,14 @@ void Ttestredaktor::sButton2Click() {
 void Ttestredaktor::sButton3Click() {
     hide();
     Windows::Show(Win::Main);
+}
+
+void Ttestredaktor::sButton4Click() {
+    BankImport->start();
+}
+
+void Ttestredaktor::sButton5Click() {
+    BankExport->start();
 }
 
 void Ttestredaktor::closeEvent(QCloseEvent* e) {

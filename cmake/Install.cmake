@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # scripts and the README name /usr/lib/trivesta.
 set(TRIVESTA_APPDIR lib/trivesta)
 
-install(TARGETS trivesta trivesta-passwd RUNTIME DESTINATION ${TRIVESTA_APPDIR})
+install(TARGETS trivesta trivesta-passwd trivesta-bank RUNTIME DESTINATION ${TRIVESTA_APPDIR})
 # The viewer loads the module from the program's own folder.
 install(TARGETS trivesta-webview LIBRARY DESTINATION ${TRIVESTA_APPDIR})
 # The command on PATH: a launcher that starts the program in its folder.
