@@ -11,6 +11,7 @@
 #include "widgets/Form.h"
 
 class QCloseEvent;
+class QKeyEvent;
 
 class TBook : public TForm {
     Q_OBJECT
@@ -84,9 +85,14 @@ public:
     void sDBMemo4Click();
     void sDBMemo5Click();
     void sDBMemo6Click();
+    // Keys of the test panel: A–E (Ф И С В У), 1–5 answer; Page Up/Down, Ctrl+arrows move.
+    bool testPanelKey(QKeyEvent* k);
+    void markChosen();  // the current question's answer stands out
+    void moveQuestion(int step);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void FormClose(QCloseEvent* e);
 
 private:

@@ -111,6 +111,14 @@ TTrenazher::TTrenazher(QWidget* parent)
     Timer2->setInterval(expectedShownMs);
     connect(Timer2, &QTimer::timeout, this, guard(this, &TTrenazher::hideExpected));
 
+    Edit1->setAccessibleName(QStringLiteral("Команда"));
+    Edit1->setAccessibleDescription(QStringLiteral("Наберите команду из задания и нажмите Enter"));
+    sDBMemo1->setAccessibleName(QStringLiteral("Задание"));
+    sButton1->setAccessibleDescription(QStringLiteral("Начать игру на 30 секунд"));
+    // The countdown's spoken value changes once a second, not at every tick.
+    sLabel5->setAccessibleName(QStringLiteral("Осталось 30 сек"));
+    sLabel5->setAccessibleDescription(QStringLiteral("Время до конца игры"));
+
     Edit1->setEnabled(false);
 }
 
@@ -221,6 +229,8 @@ void TTrenazher::Timer1Timer() {
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
+    const QString spoken = QStringLiteral("Осталось %1 сек").arg(countdown.seconds);
+    if (sLabel5->accessibleName() != spoken) sLabel5->setAccessibleName(spoken);
 }
 
 void TTrenazher::FormClose() {
