@@ -14,7 +14,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("accept");
         QTest::addColumn<bool>("right");
-        const QString ls = QStringLiteral("flags=laAhrt --all=-a --long=-l --human-readable=-h");
+        const QString ls = QStringLiteral(
+            "flags=laAhrtR --all=-a --almost-all=-A --human-readable=-h --reverse=-r");
         const QString head = QStringLiteral("flags=qv value=nc --lines=-n --bytes=-c --quiet=-q");
 
         // Letter case counts, as the shell sees it.
@@ -170,8 +171,8 @@ private Q_SLOTS:
                                      << "ls -a" << ls << true;
         QTest::newRow("long: with a short one") << "ls --all -l"
                                                 << "ls -la" << ls << true;
-        QTest::newRow("long: two of them") << "ls --long --all"
-                                           << "ls -al" << ls << true;
+        QTest::newRow("long: two of them") << "ls --human-readable --all"
+                                           << "ls -ah" << ls << true;
         QTest::newRow("long: --human-readable") << "df --human-readable"
                                                 << "df -h"
                                                 << "flags=hHT --human-readable=-h" << true;
@@ -184,8 +185,12 @@ private Q_SLOTS:
                                          << "head -n5 file" << head << true;
         QTest::newRow("long: wrong value") << "head --lines=50 file"
                                            << "head -n 5 file" << head << false;
-        QTest::newRow("long: not in the table") << "ls --almost-all"
-                                                << "ls -A" << ls << false;
+        QTest::newRow("long: --almost-all is -A") << "ls --almost-all"
+                                                  << "ls -A" << ls << true;
+        QTest::newRow("long: --almost-all is not -a") << "ls --almost-all"
+                                                      << "ls -a" << ls << false;
+        QTest::newRow("long: not in the table") << "ls --size"
+                                                << "ls -s" << ls << false;
         QTest::newRow("long: abbreviation") << "ls --al"
                                             << "ls -a" << ls << false;
         QTest::newRow("long: case") << "ls --ALL"

@@ -209,7 +209,7 @@ private Q_SLOTS:
         TestEnv env;
         signIn(env);
         env.sql("UPDATE commands SET command = 'ls -la', accept = :a",
-                {{"a", "flags=aAlhrt --all=-a --long=-l"}});
+                {{"a", "flags=aAlhrtR --all=-a --almost-all=-A --human-readable=-h"}});
         TTrenazher* t = Trenazher;
         t->Show();
         click(t->sButton1);
