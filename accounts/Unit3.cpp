@@ -57,9 +57,20 @@ TRegistration::TRegistration(QWidget* parent)
     setTabOrder(sEdit2, sEdit3);
     setTabOrder(sEdit3, sEdit4);
     setTabOrder(sEdit4, sEdit5);
-    setTabOrder(sEdit5, sButton1);
-    setTabOrder(sButton1, sCheckBox1);
-    setTabOrder(sCheckBox1, sButton2);
+    // Reading order: the check box stands above the buttons.
+    setTabOrder(sEdit5, sCheckBox1);
+    setTabOrder(sCheckBox1, sButton1);
+    setTabOrder(sButton1, sButton2);
+    const std::pair<QLabel*, QLineEdit*> named[] = {{sStickyLabel1, sEdit1},
+                                                    {sStickyLabel2, sEdit2},
+                                                    {sStickyLabel3, sEdit3},
+                                                    {sStickyLabel4, sEdit4},
+                                                    {sStickyLabel5, sEdit5}};
+    for (const auto& [l, e] : named) {
+        l->setBuddy(e);
+        e->setAccessibleName(l->text().trimmed());
+    }
+    sCheckBox1->setAccessibleDescription("После регистрации сразу перейти к обучению");
 
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TRegistration::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TRegistration::sButton2Click));

@@ -117,6 +117,23 @@ void Ttestredaktor::buildBankEditor() {
                          268, 580, 145, 21);
     sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
     sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
+
+    // Spoken names: the memos' labels are only letters, the group's title says nothing.
+    DBGrid1->setAccessibleName("Вопросы");
+    sDBMemo1->setAccessibleName("Текст вопроса");
+    const std::pair<TDBMemo*, const char*> answerNames[] = {{sDBMemo2, "Ответ A"},
+                                                            {sDBMemo3, "Ответ B"},
+                                                            {sDBMemo4, "Ответ C"},
+                                                            {sDBMemo5, "Ответ D"},
+                                                            {sDBMemo6, "Ответ E"}};
+    for (const auto& [m, n] : answerNames) m->setAccessibleName(QString::fromUtf8(n));
+    sLabel9->setBuddy(sDBComboBox1);
+    sLabel10->setBuddy(sDBComboBox2);
+    for (TDBComboBox* c : {sDBComboBox1, sDBComboBox2}) {
+        const QString n = (c == sDBComboBox1 ? sLabel9 : sLabel10)->text();
+        c->setAccessibleName(n);
+        if (c->lineEdit()) c->lineEdit()->setAccessibleName(n);
+    }
 }
 
 void Ttestredaktor::buildUsers() {
@@ -158,6 +175,16 @@ void Ttestredaktor::buildUsers() {
     sDBEdit4 = place(new TDBEdit("sDBEdit4", src, "exam", g), 224, 432, 57, 21);
     sStickyLabel4 = stickyLabel(g, "sStickyLabel4", "Экзаменационные баллы", sDBEdit4);
     for (TDBEdit* e : {sDBEdit1, sDBEdit2, sDBEdit3, sDBEdit4}) e->setReadOnly(true);
+    sDBGrid1->setAccessibleName("Пользователи");
+    sDBGrid2->setAccessibleName("Оценки по главам");
+    const std::pair<QLabel*, TDBEdit*> edits[] = {{sStickyLabel1, sDBEdit1},
+                                                  {sStickyLabel2, sDBEdit2},
+                                                  {sStickyLabel3, sDBEdit3},
+                                                  {sStickyLabel4, sDBEdit4}};
+    for (const auto& [l, e] : edits) {
+        l->setBuddy(e);
+        e->setAccessibleName(l->text());
+    }
 
     sButton1 =
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);

@@ -19,6 +19,7 @@ TPassword::TPassword(QWidget* parent)
     // The application style shows each typed character as "*"; a style of the edit's own
     // would draw it unlike the program's other edits.
     sEdit1->setEchoMode(QLineEdit::Password);
+    sEdit1->setAccessibleName("Пароль администратора");
 
     sButton1 = place(new QPushButton("Войти", this), 96, 48, 75, 25);
     sButton1->setObjectName("sButton1");

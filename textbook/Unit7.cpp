@@ -121,6 +121,16 @@ TBook::TBook(QWidget* parent)
     connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
     connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
 
+    tree->setAccessibleName("Содержание учебника");
+    tree->setAccessibleDescription(
+        "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
+    sButton7->setAccessibleName("Назад");
+    sButton8->setAccessibleName("Далее");
+    sButton6->setAccessibleName("Командный тренажёр");
+    sButton3->setAccessibleDescription("Свернуть окно");
+    sButton4->setAccessibleDescription("Закрыть учебник и программу");
+    sLabelFX1->setAccessibleName("Часы");
+
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

@@ -13,6 +13,7 @@
 
 class QCloseEvent;
 class TBookSearch;
+class QKeyEvent;
 
 class TBook : public TForm {
     Q_OBJECT
@@ -94,9 +95,14 @@ public:
     void sDBMemo4Click();
     void sDBMemo5Click();
     void sDBMemo6Click();
+    // Keys of the test panel: A–E (Ф И С В У), 1–5 answer; Page Up/Down, Ctrl+arrows move.
+    bool testPanelKey(QKeyEvent* k);
+    void markChosen();  // the current question's answer stands out
+    void moveQuestion(int step);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void FormClose(QCloseEvent* e);
 
 private:

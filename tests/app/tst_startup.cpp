@@ -223,10 +223,10 @@ void TestStartup::startWindowControls() {
     // The buttons lie over the picture.
     QVERIFY(Main->childAt(540, 388) == Main->sButton1);
 
-    // Tab order: Начать обучение, Выйти, (hidden), Администратор.
-    QCOMPARE(Main->sButton1->nextInFocusChain(), Main->sButton2);
+    // Tab order in reading order: Начать обучение, Администратор, Выйти, (hidden).
+    QCOMPARE(Main->sButton1->nextInFocusChain(), Main->sButton4);
+    QCOMPARE(Main->sButton4->nextInFocusChain(), Main->sButton2);
     QCOMPARE(Main->sButton2->nextInFocusChain(), Main->sButton3);
-    QCOMPARE(Main->sButton3->nextInFocusChain(), Main->sButton4);
 }
 
 void TestStartup::startWindowShownCentred() {

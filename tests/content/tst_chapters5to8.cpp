@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 
+#include "trainer/CommandCheck.h"
+
 namespace {
 
 QString src(const QString& rel) {
@@ -567,7 +569,16 @@ void TstChapters5to8::commands() {
     for (const QString& l : lines) {
         if (l.startsWith('#') || l.trimmed().isEmpty()) continue;
         const QStringList cols = l.split('\t');
-        QVERIFY(cols.size() == 3 || cols.size() == 4);
+        QVERIFY2(cols.size() == 3 || cols.size() == 4, qPrintable("столбцов: " + l));
+        // The accepted forms, when given, use only the three kinds of token, and the command
+        // itself passes its own check (no lone quote, no control character).
+        const QString accept = cols.size() == 4 ? cols[3] : QString();
+        static const QRegularExpression token(QStringLiteral(
+            "^(flags=[A-Za-z0-9]+|value=[A-Za-z0-9]+|--[a-z][a-z-]*=-[A-Za-z0-9])$"));
+        for (const QString& t : accept.split(' ', Qt::SkipEmptyParts))
+            QVERIFY2(token.match(t).hasMatch(), qPrintable("форма «" + t + "» в строке " + l));
+        QVERIFY2(Trainer::commandMatches(cols[1], cols[1], accept),
+                 qPrintable("команда не проходит свою проверку: " + cols[1]));
         bool ok = false;
         const int id = cols[0].toInt(&ok);
         QVERIFY2(ok && id >= 1, qPrintable("id меньше 1: " + cols[0]));

@@ -2,8 +2,8 @@
 # The learner's road through the real program in a real X window, driven from outside:
 # registration with "Начать обучение", the intro skipped with Esc, a page of chapter 1,
 # the chapter 1 test passed, a textbook search with a page opened from its results, a
-# trainer game, the profile, and the confirmed exit; the
-# database is checked after each step that writes and once more at the end.
+# trainer game (regrouped options right, capitals wrong), the profile, and the confirmed
+# exit; the database is checked after each step that writes and once more at the end.
 # Usage: learner_road.sh <folder of trivesta> <output folder for screenshots>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_init "$@"
@@ -157,24 +157,27 @@ click "$BOOK" 136 604                   # "# Командный тренажер
 expect_window "$TRAINER"
 expect_size "$TRAINER" 500x250
 shot trainer
+# Every task asks for `ls -la` here, so that the answers can show what the check accepts:
+# options regrouped, spaces, a long option; and that letter case counts.
+sql "UPDATE commands SET command = 'ls -la', accept = 'flags=laAhrtR --all=-a --almost-all=-A --human-readable=-h'"
 click "$TRAINER" 249 52                 # "Старт!"
 started=$(date +%s)
-# Three right answers, each read off the description memo through the mouse selection,
-# then one wrong one: 3 × 10 − 5 = 25.
-for n in 1 2 3; do
+# Three right answers, the task read off the description memo through the mouse selection,
+# then one in capitals, which is wrong: 3 × 10 − 5 = 25.
+for typed in "ls -al" "  ls  -a   -l " "ls --all -l"; do
     click "$TRAINER" 249 150 3          # a triple click selects the description
     task=$(xclip -o -selection primary 2>/dev/null || true)
     [ -n "$task" ] || fail "no command description shown in the trainer"
     cmd=$(sql "SELECT command FROM commands WHERE discription = '${task//\'/\'\'}'")
-    [ -n "$cmd" ] || fail "the description \"$task\" is none of the commands"
+    [ "$cmd" = "ls -la" ] || fail "the description \"$task\" is none of the commands"
     click "$TRAINER" 249 96
-    type_text "$cmd"
+    type_text "$typed"
     keys Return
 done
 click "$TRAINER" 249 96
-type_text "rm -rf неверно"
+type_text "LS -LA"
 keys Return
-shot trainer-playing
+shot trainer-playing                    # the expected command shows under the counters
 [ $(($(date +%s) - started)) -lt 25 ] || fail "the answers took too long to fit in one game"
 expect_window "Тривеста" 60             # the score, at the end of the countdown
 answer_box "Тривеста" trainer-score
