@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QTime>
 
+#include "data/Errors.h"
 #include "data/Unit6.h"
+#include "testing/Grading.h"
 #include "textbook/PageMap.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -260,6 +262,11 @@ void TBook::sButton6Click() {
 }
 
 void TBook::sButton9Click() {
+    // The profile shows the account signed in; one deleted meanwhile has nothing to show.
+    Query* q = DM->ADOQuery1;
+    q->SetSQL(Testing::accountStatement(Session::current().user.user_id));
+    q->Open();
+    if (q->RecordCount() == 0) throw AppError(Session::accountGoneText());
     Windows::Show(Win::Infoprof);
 }
 
