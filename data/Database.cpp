@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/FieldNames.h"
 #include "data/Settings.h"
 
 namespace {
@@ -29,8 +30,9 @@ QString kindName(const QString& type) {
     return "нужен тип " + type;
 }
 
-// SQLite's own message, said plainly where we know what it means.
-QString plainMessage(const QString& msg) {
+// SQLite's own message, said plainly where we know what it means. A refused value of a
+// field names the field by its caption and needs no statement beside it (`known`).
+QString plainMessage(const QString& msg, bool* known = nullptr) {
     static const QRegularExpression lengthCheck(
         R"re(CHECK constraint failed: length\(\s*"?(\w+)"?\s*\)\s*<=\s*(\d+))re");
     static const QRegularExpression datatype(
@@ -40,16 +42,17 @@ QString plainMessage(const QString& msg) {
     static const QRegularExpression noTable(R"re(no such table: (?:\w+\.)?(\S+))re");
     static const QRegularExpression noColumn(R"re(no such column: (\S+))re");
     QRegularExpressionMatch m;
+    if (known) *known = true;
     if ((m = lengthCheck.match(msg)).hasMatch())
-        return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
-            .arg(m.captured(1), m.captured(2));
+        return FieldNames::tooLong(m.captured(1), m.captured(2).toInt());
     if ((m = datatype.match(msg)).hasMatch())
-        return QString("Значение не подходит для столбца %1: %2")
-            .arg(m.captured(3), kindName(m.captured(2)));
+        return FieldNames::wrongKind(m.captured(3), kindName(m.captured(2)));
     if ((m = notNull.match(msg)).hasMatch())
-        return QString("Столбец %1 не может быть пустым").arg(m.captured(1));
+        return QString("Поле «%1» не может быть пустым").arg(FieldNames::caption(m.captured(1)));
     if ((m = unique.match(msg)).hasMatch())
-        return QString("Запись с таким значением столбца %1 уже есть").arg(m.captured(1));
+        return QString("Запись с таким значением поля «%1» уже есть")
+            .arg(FieldNames::caption(m.captured(1)));
+    if (known) *known = false;
     if ((m = noTable.match(msg)).hasMatch())
         return QString("В базе данных нет таблицы %1").arg(m.captured(1));
     if ((m = noColumn.match(msg)).hasMatch())
@@ -86,14 +89,16 @@ QString conditionText(sqlite3* db, int rc) {
     const QString condition = conditionText(db, rc);
     if (!condition.isEmpty()) throw DbError(condition);
     QString text;
+    bool known = false;
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             text = "Файл базы данных повреждён";
             break;
         default:
-            text = plainMessage(msg);
+            text = plainMessage(msg, &known);
     }
+    if (known) throw DbError(text);
     throw DbError(QString("%1 (запрос «%2»)").arg(text, statementHead(sql)));
 }
 
