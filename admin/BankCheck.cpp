@@ -25,4 +25,11 @@ int firstEmpty(const QStringList& texts) {
     return -1;
 }
 
+bool isChapterNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar ch : text)
+        if (ch < QChar('0') || ch > QChar('9')) return false;  // Latin digits only
+    return true;
+}
+
 }  // namespace BankCheck

@@ -10,6 +10,7 @@
 #include "admin/MarksSheet.h"
 #include "admin/Workbook.h"
 #include "data/Errors.h"
+#include "data/FieldNames.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -222,10 +223,17 @@ void Ttestredaktor::checkQuestion(Dataset&) {
             texts << QString();
     }
     const int i = BankCheck::firstEmpty(texts);
-    if (i < 0) return;
-    Msg::info(QString::fromUtf8(rules[i].message));
-    if (controls[i]) controls[i]->setFocus();
-    throw Abort();
+    if (i >= 0) {
+        Msg::info(QString::fromUtf8(rules[i].message));
+        if (controls[i]) controls[i]->setFocus();
+        throw Abort();
+    }
+    // The chapter is the last rule; the database would read "1e1" as chapter 10.
+    const int chapter = int(rules.size()) - 1;
+    if (!BankCheck::isChapterNumber(texts[chapter])) {
+        if (controls[chapter]) controls[chapter]->setFocus();
+        throw AppError(FieldNames::notWholeNumber(QString::fromLatin1(rules[chapter].column)));
+    }
 }
 
 void Ttestredaktor::sButton1Click() {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "data/Migration.h"
+#include "data/FieldNames.h"
 #include "data/Settings.h"
 
 namespace {
@@ -31,8 +32,9 @@ QString kindName(const QString& type) {
     return "нужен тип " + type;
 }
 
-// SQLite's own message, said plainly where we know what it means.
-QString plainMessage(const QString& msg) {
+// SQLite's own message, said plainly where we know what it means. A refused value of a
+// field names the field by its caption and needs no statement beside it (`known`).
+QString plainMessage(const QString& msg, bool* known = nullptr) {
     static const QRegularExpression lengthCheck(
         R"re(CHECK constraint failed: length\(\s*"?(\w+)"?\s*\)\s*<=\s*(\d+))re");
     static const QRegularExpression datatype(
@@ -44,20 +46,21 @@ QString plainMessage(const QString& msg) {
     static const QRegularExpression nul(
         R"re(CHECK constraint failed: instr\(CAST\(\s*"?(\w+)"?\s+AS BLOB\))re");
     QRegularExpressionMatch m;
+    if (known) *known = true;
     if ((m = nul.match(msg)).hasMatch())
-        return QString("Недопустимый знак (NUL) в тексте для столбца %1").arg(m.captured(1));
+        return QString("Недопустимый знак (NUL) в поле «%1»").arg(FieldNames::caption(m.captured(1)));
     if (msg.contains("UNIQUE constraint failed: accounts.login_key"))
         return "Такой логин уже занят";
     if ((m = lengthCheck.match(msg)).hasMatch())
-        return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
-            .arg(m.captured(1), m.captured(2));
+        return FieldNames::tooLong(m.captured(1), m.captured(2).toInt());
     if ((m = datatype.match(msg)).hasMatch())
-        return QString("Значение не подходит для столбца %1: %2")
-            .arg(m.captured(3), kindName(m.captured(2)));
+        return FieldNames::wrongKind(m.captured(3), kindName(m.captured(2)));
     if ((m = notNull.match(msg)).hasMatch())
-        return QString("Столбец %1 не может быть пустым").arg(m.captured(1));
+        return QString("Поле «%1» не может быть пустым").arg(FieldNames::caption(m.captured(1)));
     if ((m = unique.match(msg)).hasMatch())
-        return QString("Запись с таким значением столбца %1 уже есть").arg(m.captured(1));
+        return QString("Запись с таким значением поля «%1» уже есть")
+            .arg(FieldNames::caption(m.captured(1)));
+    if (known) *known = false;
     if ((m = noTable.match(msg)).hasMatch())
         return QString("В базе данных нет таблицы %1").arg(m.captured(1));
     if ((m = noColumn.match(msg)).hasMatch())
@@ -125,14 +128,16 @@ QString unreadableText(sqlite3* db, const QString& file) {
     const QString condition = conditionText(db, rc);
     if (!condition.isEmpty()) throw DbError(condition);
     QString text;
+    bool known = false;
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             text = "Файл базы данных повреждён";
             break;
         default:
-            text = plainMessage(msg);
+            text = plainMessage(msg, &known);
     }
+    if (known) throw DbError(text);
     throw DbError(QString("%1 (запрос «%2»)").arg(text, statementHead(sql)));
 }
 

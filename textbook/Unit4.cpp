@@ -67,6 +67,7 @@ void TMovie::Timer1Timer() {
     q->SetSQL("Update accounts set progress = progress + 1 where id=" +
               QString::number(user.user_id));
     q->ExecSQL();
+    Session::expectAccountWritten(q->RowsAffected());
 
     q->SetSQL("SELECT * FROM accounts WHERE id=" + QString::number(user.user_id));
     q->Open();

@@ -10,8 +10,10 @@
 #include <QTime>
 #include <QTreeWidgetItemIterator>
 
+#include "data/Errors.h"
 #include "data/Unit6.h"
 #include "textbook/BookSearch.h"
+#include "testing/Grading.h"
 #include "textbook/PageMap.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -315,6 +317,11 @@ void TBook::sButton6Click() {
 }
 
 void TBook::sButton9Click() {
+    // The profile shows the account signed in; one deleted meanwhile has nothing to show.
+    Query* q = DM->ADOQuery1;
+    q->SetSQL(Testing::accountStatement(Session::current().user.user_id));
+    q->Open();
+    if (q->RecordCount() == 0) throw AppError(Session::accountGoneText());
     Windows::Show(Win::Infoprof);
 }
 

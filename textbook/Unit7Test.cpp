@@ -290,10 +290,12 @@ void TBook::sButton1Click() {
         if (!o.markStatement.isEmpty()) {
             q->SetSQL(o.markStatement);
             q->ExecSQL();
+            Session::expectAccountWritten(q->RowsAffected());
         }
         if (o.advance) {
             q->SetSQL(Testing::progressStatement(user.user_id));
             q->ExecSQL();
+            Session::expectAccountWritten(q->RowsAffected());
         }
         tx.commit();
     }

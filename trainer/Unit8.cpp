@@ -150,9 +150,12 @@ void TTrenazher::sButton1Click() {
     Timer1->start();
     sLabel5->show();
     Edit1->setEnabled(true);
+    // A restart during a game starts the counts on screen afresh with the score.
     verno = 0;
     neverno = 0;
     hideExpected();
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
     pickCommand();
     loadCommand();
     Edit1->setFocus();
@@ -209,8 +212,18 @@ void TTrenazher::hideExpected() {
     sLabel6->clear();
 }
 
+void TTrenazher::endGame() {
+    command_id = 1;
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+    Edit1->setEnabled(false);
+    sLabel5->hide();
+    hideExpected();
+}
+
 void TTrenazher::Timer1Timer() {
     const bool over = countdown.tick();
+    bool accountGone = false;
     if (over) {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
@@ -218,19 +231,24 @@ void TTrenazher::Timer1Timer() {
         DM->ADOQuery3->SetSQL(QStringLiteral("Update accounts set commands_record=") +
                               QString::number(s) + QStringLiteral(" where id=") +
                               QString::number(Session::current().user.user_id));
-        DM->ADOQuery3->ExecSQL();
-        command_id = 1;
-        setAutoText(sLabel3, QStringLiteral("Верно: 0"));
-        setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
-        Edit1->setEnabled(false);
-        sLabel5->hide();
-        hideExpected();
+        // The game ends the same way whether the score could be stored or not.
+        int written = 1;
+        try {
+            DM->ADOQuery3->ExecSQL();
+            written = DM->ADOQuery3->RowsAffected();
+        } catch (...) {
+            endGame();
+            throw;
+        }
+        endGame();
+        accountGone = written != 1;
     }
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
     const QString spoken = QStringLiteral("Осталось %1 сек").arg(countdown.seconds);
     if (sLabel5->accessibleName() != spoken) sLabel5->setAccessibleName(spoken);
+    if (accountGone) Session::expectAccountWritten(0);
 }
 
 void TTrenazher::FormClose() {

@@ -61,6 +61,7 @@ private:
     QRandomGenerator random_;
     void pickCommand();
     void loadCommand();
+    void endGame();  // back to the idle window after the score
 };
 
 extern TTrenazher* Trenazher;

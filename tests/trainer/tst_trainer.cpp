@@ -351,21 +351,27 @@ private Q_SLOTS:
         const int id = signIn(env);
         TTrenazher* t = Trenazher;
         click(t->sButton1);
+        type(commandOnShow(env));
         type("wrong");
         type("wrong");
         ticks(700);
         click(t->sButton1);
+        // Every count on screen starts again from zero with the score.
         QCOMPARE(t->verno, 0);
         QCOMPARE(t->neverno, 0);
-        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 2"));  // rewritten by the next answer
+        QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 0"));
         ticks(1);
         QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
         type("wrong");
+        QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
         QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 1"));
         QVERIFY(env.boxes.isEmpty());
         QCOMPARE(stored(env, id).toInt(), 77);
         ticks(1799);
         QCOMPARE(env.boxes.size(), 1);
+        // The stored score is the one the counts on screen gave: 0 right, 1 wrong.
+        QCOMPARE(env.boxes[0].text, QStringLiteral("Ваши очки равны: -5"));
         QCOMPARE(stored(env, id).toInt(), -5);
     }
 
