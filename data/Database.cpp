@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "data/Migration.h"
 #include "data/FieldNames.h"
+#include "data/Migration.h"
 #include "data/Settings.h"
 
 namespace {
@@ -48,7 +48,8 @@ QString plainMessage(const QString& msg, bool* known = nullptr) {
     QRegularExpressionMatch m;
     if (known) *known = true;
     if ((m = nul.match(msg)).hasMatch())
-        return QString("Недопустимый знак (NUL) в поле «%1»").arg(FieldNames::caption(m.captured(1)));
+        return QString("Недопустимый знак (NUL) в поле «%1»")
+            .arg(FieldNames::caption(m.captured(1)));
     if (msg.contains("UNIQUE constraint failed: accounts.login_key"))
         return "Такой логин уже занят";
     if ((m = lengthCheck.match(msg)).hasMatch())

@@ -12,8 +12,8 @@
 
 #include "data/Errors.h"
 #include "data/Unit6.h"
-#include "textbook/BookSearch.h"
 #include "testing/Grading.h"
+#include "textbook/BookSearch.h"
 #include "textbook/PageMap.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"

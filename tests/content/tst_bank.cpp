@@ -199,7 +199,7 @@ QString normalised(const QString& command) {
 
 class TstBank : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void perFile_data();
     void perFile();
     void nearDuplicateMeasure_data();

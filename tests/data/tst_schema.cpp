@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "DataFixture.h"
+#include "data/FieldNames.h"
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -138,8 +139,9 @@ private Q_SLOTS:
         if (table == "commands") t.FieldByName("id").SetAsInteger(100);
         t.FieldByName(column).SetAsString(QString("x") + QChar(0) + QString(9998, u'ж'));
         const QString err = errorOf([&] { t.Post(); });
-        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в тексте для столбца " + column),
-                 qPrintable(err));
+        QVERIFY2(
+            err.startsWith("Недопустимый знак (NUL) в поле «" + FieldNames::caption(column) + "»"),
+            qPrintable(err));
         QCOMPARE(fx.count(table), before);
     }
 

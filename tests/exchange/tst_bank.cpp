@@ -179,7 +179,7 @@ private Q_SLOTS:
             QVERIFY2(in.out.contains("с ошибками 0, повторов 0"), qPrintable(in.out));
         }
         const QStringList want = bankRows(source, !aiken), got = bankRows(db_, !aiken);
-        QCOMPARE(got.size(), 135);
+        QVERIFY(got.size() >= 200);  // the whole delivered bank
         QCOMPARE(got, want);
         if (aiken) QCOMPARE(count("page IS NOT NULL"), 0);
     }

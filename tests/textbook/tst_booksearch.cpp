@@ -87,8 +87,9 @@ private Q_SLOTS:
         TBookSearch* s = Book->searchWindow();
         QVERIFY(s->isVisible());
         QCOMPARE(s->query->text(), QStringLiteral("/etc/fstab"));
-        QCOMPARE(pages(s), QList<int>{55});
-        QCOMPARE(s->status->text(), QStringLiteral("Найдено страниц: 1"));
+        // The page on fstab first, then the one that mounts a disk through it.
+        QCOMPARE(pages(s), (QList<int>{55, 58}));
+        QCOMPARE(s->status->text(), QStringLiteral("Найдено страниц: 2"));
     }
 
     void resultsBestFirst() {
