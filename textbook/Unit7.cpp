@@ -128,6 +128,11 @@ TBook::TBook(QWidget* parent)
         "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
     sButton7->setAccessibleName("Назад");
     sButton8->setAccessibleName("Далее");
+    searchEdit->setAccessibleName("Поиск по учебнику");
+    searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
+    // The field sits between the profile and Back buttons, and Tab visits it there.
+    setTabOrder(sButton9, searchEdit);
+    setTabOrder(searchEdit, sButton7);
     sButton6->setAccessibleName("Командный тренажёр");
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
