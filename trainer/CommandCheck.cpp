@@ -43,7 +43,9 @@ struct WordBuilder {
     bool quoted = false;  // some character of `cur` came from quoting
 
     void literal(QChar c) {
-        if (kSpecial.contains(c)) cur += QLatin1Char('\\');
+        // ~ and # mean something only at the start of a word: "^#" is the same word as ^#.
+        const bool startOnly = c == QLatin1Char('~') || c == QLatin1Char('#');
+        if (kSpecial.contains(c) && (!startOnly || cur.isEmpty())) cur += QLatin1Char('\\');
         cur += c;
         inWord = quoted = true;
     }
