@@ -226,6 +226,13 @@ private Q_SLOTS:
                                         << "sButton3";
         QTest::newRow("administrator password") << "Password"
                                                 << "sButton1";
+        QTest::newRow("textbook search") << "BookSearch"
+                                         << "findButton";
+        // Not the dialog's default button: the focused one.
+        QTest::newRow("question import") << "BankImport"
+                                         << "cancelButton";
+        QTest::newRow("question export") << "BankExport"
+                                         << "cancelButton";
     }
     void enterPressesFocusedButton() {
         QFETCH(QString, win);
@@ -240,11 +247,16 @@ private Q_SLOTS:
         b->setFocus();
         QVERIFY(b->hasFocus());
         QSignalSpy clicks(b, &QAbstractButton::clicked);
+        QPushButton* byDefault = nullptr;
+        for (QPushButton* d : w->findChildren<QPushButton*>())
+            if (d->isDefault() && d != b) byDefault = d;
+        QSignalSpy defaults(byDefault ? byDefault : b, &QAbstractButton::clicked);
         QTest::keyClick(b, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(b, Qt::Key_Return, Qt::AltModifier);
         QCOMPARE(clicks.count(), 0);
         QTest::keyClick(b, Qt::Key_Return);
         QCOMPARE(clicks.count(), 1);
+        if (byDefault) QCOMPARE(defaults.count(), 0);
         if (b->isVisible() && b->window()->isActiveWindow() && b->hasFocus()) {
             QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
             QCOMPARE(clicks.count(), 2);
