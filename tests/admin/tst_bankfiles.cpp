@@ -199,6 +199,30 @@ private Q_SLOTS:
                  9);
     }
 
+    // A question half typed in the editor goes through its check before the import opens.
+    void pendingEditFirst() {
+        TestEnv env;
+        env.start();
+        openAdministration();
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Insert));
+        typeInto(testredaktor->sDBMemo1, "Недописанный вопрос");
+        env.boxes.clear();
+        click(testredaktor->sButton4);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Укажите ОТВЕТ (A)"));
+        QVERIFY(!testredaktor->BankImport->isVisible());
+        QCOMPARE(DM->ADOtest->State(), DsState::Insert);  // the typing is kept
+        // Nothing typed: the new row is dropped and the dialog opens.
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Cancel));
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Insert));
+        env.boxes.clear();
+        click(testredaktor->sButton4);
+        QVERIFY(env.boxes.isEmpty());
+        QVERIFY(testredaktor->BankImport->isVisible());
+        QCOMPARE(DM->ADOtest->State(), DsState::Browse);
+        testredaktor->BankImport->reject();
+    }
+
     void exportChapter() {
         TestEnv env;
         env.start();
