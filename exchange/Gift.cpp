@@ -233,6 +233,14 @@ QString escape(const QString& s) {
     return out;
 }
 
+// A text that opens like a comment line or a format marker is marked as plain text, so
+// that it reads back as it stands.
+QString field(const QString& s) {
+    static const QRegularExpression marker(R"(^\s*(//|\[(html|moodle|plain|markdown)\]))",
+                                           QRegularExpression::CaseInsensitiveOption);
+    return (marker.match(s).hasMatch() ? "[plain]" : "") + escape(s);
+}
+
 }  // namespace
 
 QByteArray writeGift(const QVector<Question>& questions) {
@@ -244,12 +252,12 @@ QByteArray writeGift(const QVector<Question>& questions) {
             out += "$CATEGORY: " + categoryName(category) + "\n\n";
         }
         if (!q.page.isNull()) out += "// [tag:" + Detail::pageTag(q.page) + "]\n";
-        out += escape(q.text) + " {\n";
+        out += field(q.text) + " {\n";
         int last = kOptions - 1;
         while (last > 0 && q.options.value(last).isEmpty()) --last;
         for (int i = 0; i <= last; ++i)
             out += QString(q.right == QChar(char16_t('A' + i)) ? "\t=" : "\t~") +
-                   escape(q.options.value(i)) + "\n";
+                   field(q.options.value(i)) + "\n";
         out += "}\n\n";
     }
     return out.toUtf8();
