@@ -209,6 +209,9 @@ void Ttestredaktor::buildUsers() {
     sButton5->setShortcut(QKeySequence("Ctrl+E"));
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
+    // Tab reaches them where they stand: below the marks, above the spreadsheet button.
+    setTabOrder(sDBEdit4, sButton4);
+    setTabOrder(sButton4, sButton5);
     BankImport = new TBankImport(DM->ADOConnection_base, this);
     BankExport = new TBankExport(DM->ADOConnection_base, this);
     connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
