@@ -47,6 +47,7 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     formatBox->addItems({"Aiken", "GIFT", "Moodle XML"});
     formatBox->setCurrentIndex(1);
     fileEdit = named(new QLineEdit(this), "fileEdit");
+    fileEdit->setAccessibleName("Файл для выгрузки");  // its label stands before a row
     chooseButton = named(new QPushButton("Выбрать…", this), "chooseButton");
     noteLabel = named(new QLabel(this), "noteLabel");
     noteLabel->setWordWrap(true);

@@ -54,6 +54,17 @@ W* named(W* w, const char* name) {
     return w;
 }
 
+// A question being edited is saved (through its check) or dropped first, as a move in the
+// grid would: the import refreshes the editor, the export should hold what is on screen.
+void settleEditor() {
+    Table* t = DM->ADOtest;
+    if (t->State() != DsState::Edit && t->State() != DsState::Insert) return;
+    if (t->Modified())
+        t->Post();
+    else
+        t->Cancel();
+}
+
 }  // namespace
 
 Ttestredaktor::Ttestredaktor(QWidget* parent)
@@ -266,10 +277,12 @@ void Ttestredaktor::sButton3Click() {
 }
 
 void Ttestredaktor::sButton4Click() {
+    settleEditor();
     BankImport->start();
 }
 
 void Ttestredaktor::sButton5Click() {
+    settleEditor();
     BankExport->start();
 }
 

@@ -108,6 +108,8 @@ TBook::TBook(QWidget* parent)
     searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
     searchEdit->setMaxLength(Search::kMaxQueryLength);
     searchEdit->setToolTip("Поиск по учебнику");
+    searchEdit->setAccessibleName("Поиск по учебнику");
+    setTabOrder(sButton9, searchEdit);  // where it stands on the row of buttons
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setObjectName("searchShortcut");
     find->setContext(Qt::WindowShortcut);
