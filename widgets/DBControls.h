@@ -111,6 +111,7 @@ private:
     QPointer<QWidget> watched_;        // the window whose closing is watched
     void watchWindow();
     void reopenEdit();
+    void startRowEdit(QLineEdit* line);
     DatasetModel* model_;
     QPointer<DataSource> src_;
     bool readOnly_ = false;

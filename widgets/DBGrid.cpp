@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -30,6 +31,9 @@ public:
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         grid_->editor_ = w;
         grid_->editIndex_ = index;
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            connect(line, &QLineEdit::textEdited, grid_,
+                    guard([g = grid_, line] { g->startRowEdit(line); }));
         grid_->refused_ = false;
         grid_->watchWindow();
         return w;
@@ -136,6 +140,23 @@ void TDBGrid::reopenEdit() {
         syncing_ = false;
         edit(idx);
     });
+}
+
+// The first key typed into a cell puts its row into edit mode, so that the navigator offers
+// saving and cancelling it at once.
+void TDBGrid::startRowEdit(QLineEdit* line) {
+    Dataset* ds = model_->dataset();
+    if (readOnly_ || !ds || !ds->Active() || ds->State() != DsState::Browse ||
+        ds->RecordCount() == 0 || editIndex_.row() != ds->RecNo())
+        return;
+    // Refreshing the row would put the stored value back into the editor.
+    const QString typed = line->text();
+    const int at = line->cursorPosition();
+    ds->Edit();
+    if (line->text() != typed) {
+        line->setText(typed);
+        line->setCursorPosition(at);
+    }
 }
 
 void TDBGrid::commitData(QWidget* editor) {
