@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 #include "data/Errors.h"
 #include "ui/Guard.h"
@@ -115,10 +117,10 @@ void write(const QString& file, const QStringList& headers, const MarksSheet::Ro
 QString exportFolder() {
     // tempPath() is empty when TMPDIR names a folder that does not exist; keep that name
     // so the error can say which folder is missing.
-    const QString t = QDir::tempPath();
+    QString t = QDir::tempPath();
     if (t.isEmpty()) return qEnvironmentVariable("TMPDIR");
     if (!QFileInfo(t).isDir()) return t;
-    const QString dir = QDir(t).filePath(QString("trivesta-%1").arg(geteuid()));
+    QString dir = QDir(t).filePath(QString("trivesta-%1").arg(geteuid()));
     const QByteArray name = QFile::encodeName(dir);
     if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         throw AppError(
@@ -139,13 +141,14 @@ QString exportFolder() {
 }
 
 void removeOld(const QString& folder, const QDateTime& now) {
+    constexpr qint64 kKeepSeconds = qint64(24) * 60 * 60;
     // Only this program's workbooks, by their name; anything else in the folder stays.
     const QString pattern = QString::fromUtf8(MarksSheet::kSheetName) + "-*-*-*.xlsx";
     QDirIterator it(folder, {pattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
         const QFileInfo fi = it.fileInfo();
-        if (fi.ownerId() == geteuid() && fi.lastModified().secsTo(now) > 24 * 60 * 60)
+        if (fi.ownerId() == geteuid() && fi.lastModified().secsTo(now) > kKeepSeconds)
             QFile::remove(fi.filePath());
     }
 }
@@ -163,17 +166,18 @@ bool open(const QString& file) {
     if (opener()) return opener()(file);
     const QString xdg = QStandardPaths::findExecutable("xdg-open");
     if (xdg.isEmpty()) return false;
-    // The opener reports by its exit status whether anything could open the file; it may
-    // keep running as long as the spreadsheet does, so it is not waited for here.
+    // The opener tells by its exit status whether anything could open the file. It may run
+    // as long as the spreadsheet does, so its end is awaited without holding the window.
     auto* p = new QProcess(QCoreApplication::instance());
     p->setProgram(xdg);
     p->setArguments({file});
     p->setStandardInputFile(QProcess::nullDevice());
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(p, &QProcess::finished, p, guard([p, file](int code, QProcess::ExitStatus st) {
+    QObject::connect(p, &QProcess::finished, p, guard([p, file] {
                          p->deleteLater();
-                         if (st != QProcess::NormalExit || code != 0) Msg::error(cannotOpen(file));
+                         if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+                             Msg::error(cannotOpen(file));
                      }));
     p->start();
     if (!p->waitForStarted()) {
