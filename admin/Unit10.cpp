@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
@@ -257,11 +258,17 @@ void Ttestredaktor::sButton1Click() {
     q->Open();
     const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
 
-    const QString file = Workbook::reserveFile(Workbook::exportFolder());
+    const QString folder = Workbook::exportFolder();
+    if (QFileInfo(folder).isDir()) {
+        Workbook::removeOld(folder);
+        // Earlier releases left their workbooks, readable by all, in the temporary folder.
+        Workbook::removeOld(QDir::tempPath());
+    }
+    const QString file = Workbook::reserveFile(folder);
     Workbook::write(file, MarksSheet::headers(), rows);
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
-                               "не найдено приложение для электронных таблиц.")
+                               "не найдено приложение, которое может открыть этот файл.")
                            .arg(QDir::toNativeSeparators(file)));
 }
 

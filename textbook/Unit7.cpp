@@ -200,6 +200,7 @@ void TBook::markSelected() {
 }
 
 void TBook::showPanel(Panel p) {
+    if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
     sstartpanel->setVisible(p == Panel::Start);
     sbrowserpanel->setVisible(p == Panel::Browser);
     stestpanel->setVisible(p == Panel::Test);
