@@ -87,6 +87,42 @@ private Q_SLOTS:
                  2 * kEach);
     }
 
+    // Two copies registering the same logins at the same moments: each login gives exactly
+    // one account, and the copy that comes second is told it is taken (no error, no second
+    // account, nothing half-made).
+    void sameLoginsAtOnce() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        constexpr int kEach = 30;
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments(Writer::arguments("register", dir.path(), 3, kEach));  // one round
+            p->start();
+        }
+        for (QProcess* p : {&a, &b}) {
+            QVERIFY(p->waitForFinished(60000));
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            // The help window shown for a taken login warns offscreen; only errors count.
+            QVERIFY2(p->exitCode() == 0 && !err.contains("error:"),
+                     qPrintable("a copy failed: " + err));
+            QCOMPARE(Writer::reported(p->readAllStandardOutput()), kEach);
+        }
+        Settings::setFileForTests(dir.filePath("settings.ini"));
+        Database db;
+        db.open(file, Settings::kDefaultPassword);
+        const ResultSet rs =
+            db.select("SELECT Login, count(*) FROM accounts GROUP BY login_key ORDER BY min(ID)");
+        QCOMPARE(rs.rows.size(), kEach);
+        for (int i = 1; i <= kEach; ++i) {
+            QCOMPARE(rs.rows[i - 1].value(0).toString(), Writer::accountFields(3, i)[3]);
+            QCOMPARE(rs.rows[i - 1].value(1).toInt(), 1);
+        }
+        QCOMPARE(db.select("SELECT count(*) FROM accounts").rows.value(0).value(0).toInt(), kEach);
+    }
+
     // Another copy writing (it holds the write lock) or committing (it holds the file
     // alone): the registration waits about the busy timeout, then says so in an error box;
     // nothing is written, and once the other copy is done the same click registers.
