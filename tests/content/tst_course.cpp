@@ -47,6 +47,7 @@ private Q_SLOTS:
     void exerciseFaultsFound();
     void glossary();
     void glossaryLinks();
+    void glossaryAtFirstUse();
 };
 
 // The tokenizer must be able to fail, or the page checks built on it prove nothing.
@@ -247,6 +248,60 @@ void TstCourse::glossaryLinks() {
     for (const QString& id : std::as_const(ids))
         if (!linkedFrom.contains(id)) unlinked << id;
     QVERIFY2(unlinked.isEmpty(), qPrintable("нет ссылок на: " + unlinked.join(", ")));
+}
+
+// Where a term is linked, the same word has not come before it in the running text of the
+// chapters: paragraphs, list items, cells and notes, leaving out code, keys, pictures and
+// other links, where a link would not go.
+void TstCourse::glossaryAtFirstUse() {
+    static const QSet<QString> running = {"p", "li", "td", "div"};
+    static const QSet<QString> apart = {"figure", "th", "h1", "h2", "h3", "pre", "a"};
+    static const QRegularExpression aside(R"re(<(code|kbd|a|pre)\b[^>]*>.*?</\1>)re",
+                                          QRegularExpression::DotMatchesEverythingOption);
+    struct Piece {
+        QString html;
+        qsizetype from, to;
+    };
+    auto pieces = [&](const QString& html, const HtmlScan::Page& p) {
+        QList<Piece> out;
+        for (int i = 0; i < p.elements.size(); ++i) {
+            const HtmlScan::Element& e = p.elements[i];
+            if (!running.contains(e.name) || e.from < 0) continue;
+            bool skip = false;
+            for (int a = e.parent; a >= 0 && !skip; a = p.elements[a].parent)
+                skip = apart.contains(p.elements[a].name) || running.contains(p.elements[a].name);
+            if (!skip) out << Piece{html, e.from, e.to};
+        }
+        return out;
+    };
+    auto textOf = [&](const Piece& piece, qsizetype upTo) {
+        QString raw = piece.html.mid(piece.from, qMin(piece.to, upTo) - piece.from);
+        return HtmlScan::plainText(raw.remove(aside));
+    };
+    QList<Piece> before;  // the running text of the pages already read
+    QStringList late;
+    for (int page : chapterPages(1, 8)) {
+        const QString html = content(fileOf(page));
+        const HtmlScan::Page p = HtmlScan::parse(html);
+        const QList<Piece> own = pieces(html, p);
+        for (int a : p.find("a")) {
+            const HtmlScan::Element& link = p.elements[a];
+            if (!link.attr.value("href").startsWith("glossary.html#")) continue;
+            const QRegularExpression word("(?<![\\p{L}\\p{N}])" +
+                                              QRegularExpression::escape(link.text) +
+                                              "(?![\\p{L}\\p{N}])",
+                                          QRegularExpression::CaseInsensitiveOption);
+            const qsizetype at = html.lastIndexOf('<', link.from);
+            QString seen;
+            for (const Piece& piece : before)
+                if (textOf(piece, piece.to).contains(word)) seen = "раньше, в главах";
+            for (const Piece& piece : own)
+                if (piece.from < at && textOf(piece, at).contains(word)) seen = "выше на странице";
+            if (!seen.isEmpty()) late << fileOf(page) + ": «" + link.text + "» уже было " + seen;
+        }
+        before << own;
+    }
+    QVERIFY2(late.isEmpty(), qPrintable(late.join("\n")));
 }
 
 QTEST_GUILESS_MAIN(TstCourse)

@@ -116,7 +116,10 @@ Page parse(const QString& text) {
                 break;
             }
             const Open o = stack.takeLast();
-            p.elements[o.index].text = plainText(text.mid(o.body, lt - o.body));
+            Element& e = p.elements[o.index];
+            e.text = plainText(text.mid(o.body, lt - o.body));
+            e.from = o.body;
+            e.to = lt;
             continue;
         }
         Element e;

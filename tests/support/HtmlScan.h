@@ -15,6 +15,7 @@ struct Element {
     QString text;                  // plain text of the element's content
     int parent = -1;               // index of the enclosing element, -1 at the top
     int line = 0;                  // line of the opening tag
+    qsizetype from = -1, to = -1;  // the content in the page's text: [from, to)
     bool hasClass(const QString& c) const;
 };
 
