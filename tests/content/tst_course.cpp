@@ -148,7 +148,12 @@ QString exerciseFault(const QString& html) {
 
 void TstCourse::exercises_data() {
     QTest::addColumn<QString>("file");
-    for (int page : chapterPages(4, 7)) QTest::newRow(qPrintable(fileOf(page))) << fileOf(page);
+    // Every reading page of chapters 4–7 has them; elsewhere, the pages that have them must
+    // have them whole.
+    for (int page : chapterPages(1, 8))
+        if ((PageMap::chapterOf(page) >= 4 && PageMap::chapterOf(page) <= 7) ||
+            content(fileOf(page)).contains("<section class=\"try\">"))
+            QTest::newRow(qPrintable(fileOf(page))) << fileOf(page);
 }
 
 void TstCourse::exercises() {
