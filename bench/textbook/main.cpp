@@ -3,7 +3,8 @@
 //       the page, checks it rendered (title, pixels), that a picture beside a page shows, that a
 //       missing file breaks nothing, that the intro plays a video by itself and ends on Esc;
 //       saves a picture of the window; exit 0 if all held.
-//   textbook_probe shots <folder> [content-root]  pictures of the start panel and the intro.
+//   textbook_probe shots <folder> [content-root]  pictures of the start panel, the intro, a page
+//       with exercises and the glossary.
 //   textbook_probe bench [content-root]  prints benchmark rows: tree selection -> page loaded
 //       (first, with the engine starting, and later ones), resident memory with a page shown.
 #include <QApplication>
@@ -315,6 +316,14 @@ int shots(const QString& folder) {
     Movie->Show();
     Movie->webbrowser->Navigate(path + "/content/0.html");
     grab(Movie, "intro.png");
+    Movie->hide();
+    // A page with exercises and the glossary, opened as a link from a page would open it.
+    Book->show();
+    selectAndWait(0);
+    Book->browser->Navigate(path + "/content/43.html");
+    grab(Book, "exercises.png");
+    Book->browser->Navigate(path + "/content/glossary.html");
+    grab(Book, "glossary.png");
     return 0;
 }
 
