@@ -37,6 +37,7 @@ struct Requests {
     std::function<void()> startIntro;           // the intro plays its page and its timer
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
+    std::function<void()> showHistory;  // the learner's results ("Мои результаты")
 };
 Requests& requests();
 
