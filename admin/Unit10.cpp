@@ -116,6 +116,16 @@ void Ttestredaktor::buildBankEditor() {
     sDBComboBox2 = place(new TDBComboBox("sDBComboBox2", src, "glava",
                                          {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, g),
                          268, 580, 145, 21);
+    // The page that teaches the question, beside the navigator in the free space of its row.
+    QVector<QPair<QString, QString>> pages{{"Страница не указана", ""}};
+    if (const auto& titles = Windows::requests().pageTitles)
+        for (const auto& [n, title] : titles())
+            pages.append({QString("%1. %2").arg(n).arg(title), QString::number(n)});
+    sDBComboBox3 =
+        place(new TDBLookupComboBox("sDBComboBox3", src, "page", pages, g), 345, 144, 144, 21);
+    sDBComboBox3->setToolTip("Страница учебника, к которой разбор теста отсылает с этим вопросом");
+    sDBComboBox3->setAccessibleName("Страница учебника");
+    if (auto* v = sDBComboBox3->view()) v->setMinimumWidth(360);
     sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
     sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
 

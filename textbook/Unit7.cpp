@@ -58,6 +58,12 @@ TBook::TBook(QWidget* parent)
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
     r.showHistory = [this] { openHistory(); };
+    r.pageTitles = [] {
+        QVector<QPair<int, QString>> out;
+        for (const PageMap::Node& n : PageMap::nodes())
+            if (PageMap::kindOf(n.page) == PageMap::Kind::Content) out.append({n.page, n.text});
+        return out;
+    };
 
     // The tree first: it is first in the tab order and takes the focus.
     tree = place(new QTreeWidget(this), 8, 56, 241, 529);
@@ -157,6 +163,7 @@ TBook::~TBook() {
     Windows::Requests& r = Windows::requests();
     r.openPage = nullptr;
     r.showHistory = nullptr;
+    r.pageTitles = nullptr;
 }
 
 void TBook::sButton10Click() {
