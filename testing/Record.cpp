@@ -14,7 +14,7 @@ QString nowUtc() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
-void writeAttempt(Database& db, Attempt& a, Dataset& temp, const QVector<qint64>& ids) {
+void writeAttempt(Database& db, Attempt& a, const QVector<qint64>& ids) {
     db.exec(
         "INSERT INTO attempts (account_id, test, started_at, finished_at, right_count, total, "
         "mark) VALUES (:account, :test, :started, :finished, :right, :total, :mark)",
@@ -26,25 +26,26 @@ void writeAttempt(Database& db, Attempt& a, Dataset& temp, const QVector<qint64>
          {"total", a.total},
          {"mark", a.mark}});
     a.id = db.lastInsertId();
-    static const char* const cols[] = {"vopros_test", "a", "b",         "c",
-                                       "d",           "e", "vashotvet", "pravilno"};
-    int index[8];
-    for (int c = 0; c < 8; ++c) {
-        index[c] = temp.FieldIndex(cols[c]);
-        if (index[c] < 0) throw DbError(QString("В таблице temp_test нет столбца %1").arg(cols[c]));
+    // Every answer in one statement, straight from the test in progress as stored, each
+    // row with the bank id it was drawn from (the ids are our own numbers, not typed text).
+    QString with, question = QStringLiteral("NULL");
+    if (!ids.isEmpty()) {
+        QStringList pairs;
+        pairs.reserve(ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+            pairs << QStringLiteral("(%1, %2)").arg(i + 1).arg(ids[i]);
+        with = QStringLiteral("WITH drawn (pos, qid) AS (VALUES ") + pairs.join(", ") +
+               QStringLiteral(") ");
+        question = QStringLiteral("(SELECT qid FROM drawn WHERE pos = t.nomervopros)");
     }
-    for (int r = 0; r < temp.RecordCount(); ++r) {
-        QVariantMap p{{"attempt", a.id},
-                      {"position", r + 1},
-                      {"question", r < ids.size() ? QVariant(ids[r]) : QVariant()}};
-        static const char* const names[] = {"q", "a", "b", "c", "d", "e", "chosen", "correct"};
-        for (int c = 0; c < 8; ++c) p[names[c]] = temp.CellText(r, index[c]);
-        db.exec(
-            "INSERT INTO attempt_answers (attempt_id, position, question_id, vopros_test, a, b, "
-            "c, d, e, chosen, correct) VALUES (:attempt, :position, :question, :q, :a, :b, :c, "
-            ":d, :e, :chosen, :correct)",
-            p);
-    }
+    db.exec(with +
+                QStringLiteral("INSERT INTO attempt_answers (attempt_id, position, question_id, "
+                               "vopros_test, a, b, c, d, e, chosen, correct) SELECT :attempt, "
+                               "t.nomervopros, ") +
+                question +
+                QStringLiteral(", t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.vashotvet, "
+                               "t.pravilno FROM temp_test t ORDER BY t.nomervopros"),
+            {{"attempt", a.id}});
 }
 
 qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
@@ -59,7 +60,7 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
     return db.lastInsertId();
 }
 
-void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a, Dataset& temp,
+void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
                   const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
     Transaction tx(db);
     bool touched = false;
@@ -83,7 +84,7 @@ void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
     }
     a.finishedAt = nowUtc();
     a.mark = o.advance ? QVariant(a.test == 9 ? a.right : a.right * 10) : QVariant();
-    writeAttempt(db, a, temp, ids);
+    writeAttempt(db, a, ids);
     tx.commit();
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 
 class Database;
-class Dataset;
 class Query;
 
 namespace Testing {
@@ -54,16 +53,16 @@ struct Game {
     int right = 0, wrong = 0, score = 0;
 };
 
-// The attempt (its id set on return) and one answer per row of the test in progress, in
-// the caller's transaction; `ids` holds the bank id of each row in order.
-void writeAttempt(Database& db, Attempt& a, Dataset& temp, const QVector<qint64>& ids);
+// The attempt (its id set on return) and one answer per stored row of the test in
+// progress, in the caller's transaction; `ids` holds the bank id of rows 1, 2, 3 … in order.
+void writeAttempt(Database& db, Attempt& a, const QVector<qint64>& ids);
 qint64 writeGame(Database& db, int accountId, int right, int wrong, int score);
 
 // What finishing a test stores, in one transaction: the mark, the progress step and the
 // attempt with its answers (its mark and finish time set here from the outcome).
 // `expectWritten` gets the rows each account write changed (or 1 when the account is there
 // and nothing was written); it throws to refuse, and nothing lands.
-void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a, Dataset& temp,
+void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
                   const QVector<qint64>& ids, const std::function<void(int)>& expectWritten);
 // The trainer's score and its game row, in one transaction; returns the account rows the
 // score changed, and writes nothing unless that is 1.

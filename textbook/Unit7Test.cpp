@@ -293,7 +293,7 @@ void TBook::sButton1Click() {
     a.startedAt = testStartedAt_;
     a.right = right;
     a.total = DM->ADOTtemp_test->RecordCount();
-    Record::storeGrading(DM->ADOConnection_base, *q, o, a, *DM->ADOTtemp_test, drawnIds_,
+    Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
