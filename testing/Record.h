@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <array>
 #include <functional>
 
 class Database;
@@ -39,7 +40,7 @@ struct Answer {
     int position = 0;
     QVariant questionId;
     QString question;
-    QString options[5];
+    std::array<QString, 5> options;
     QString chosen;      // letter, or empty
     QString correct;     // the letter that was right
     QVariant page;       // the page that teaches it, from the bank (null: none, or deleted)

@@ -29,18 +29,20 @@ TReview::TReview(QWidget* parent)
     summary->setObjectName("summary");
     summary->setWordWrap(true);
     summary->setStyleSheet("QLabel { font-size: 13px; font-weight: bold; }");
-    answersView = place(new QTextBrowser(this), 268, 52, 584, 466);
+    answersView = place(new TReviewText(this), 268, 52, 584, 466);
     answersView->setObjectName("answersView");
-    answersView->setOpenLinks(false);
+    answersView->onLink = [this](const QUrl& u) { answersViewAnchorClicked(u); };
     closeButton = place(new QPushButton("Закрыть", this), 772, 527, 80, 25);
     closeButton->setObjectName("closeButton");
 
     connect(attemptList, &QListWidget::currentRowChanged, this,
-            guard([this](int) { attemptListChange(); }));
-    connect(answersView, &QTextBrowser::anchorClicked, this,
-            guard([this](const QUrl& u) { answersViewAnchorClicked(u); }));
+            guard(this, &TReview::attemptListChange));
     connect(closeButton, &QPushButton::clicked, this, guard([this] { close(); }));
     closeOnEscape();
+}
+
+void TReviewText::doSetSource(const QUrl& name, QTextDocument::ResourceType) {
+    if (onLink) Guard::run([&] { onLink(name); });
 }
 
 QString TReview::localTime(const QString& utc) {

@@ -6,9 +6,22 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <functional>
 
 #include "testing/Record.h"
 #include "widgets/Form.h"
+
+// The answers' text: a link followed is handed to `onLink` (guarded), never loaded as a
+// document.
+class TReviewText : public QTextBrowser {
+    Q_OBJECT
+public:
+    using QTextBrowser::QTextBrowser;
+    std::function<void(const QUrl&)> onLink;
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+};
 
 class TReview : public TForm {
     Q_OBJECT
@@ -18,7 +31,7 @@ public:
     QLabel* Label1;
     QListWidget* attemptList;
     QLabel* summary;
-    QTextBrowser* answersView;
+    TReviewText* answersView;
     QPushButton* closeButton;
 
     // Reads the signed-in learner's attempts and shows the latest.

@@ -24,7 +24,7 @@ QChartView* chartView(const QString& name, QWidget* parent) {
 
 // Replaces what the chart shows: the series, an x axis over attempts or games, a y axis.
 void setSeries(QChartView* view, const QList<QLineSeries*>& series, const QString& xTitle,
-               const QString& yTitle, qreal yMax, int count) {
+               const QString& yTitle, qreal yMax, int count, bool legend) {
     QChart* c = view->chart();
     c->removeAllSeries();
     for (QAbstractAxis* a : c->axes()) {
@@ -34,8 +34,9 @@ void setSeries(QChartView* view, const QList<QLineSeries*>& series, const QStrin
     auto* x = new QValueAxis;
     x->setTitleText(xTitle);
     x->setLabelFormat("%d");
-    x->setRange(1, qMax(2, count));
-    x->setTickCount(qMin(qMax(2, count), 11));
+    // A margin of one on each side, so that the first and last points sit inside the plot.
+    x->setRange(0, count + 1);
+    x->setTickCount(count + 2 <= 12 ? count + 2 : 11);
     auto* y = new QValueAxis;
     y->setTitleText(yTitle);
     y->setLabelFormat("%d");
@@ -44,11 +45,12 @@ void setSeries(QChartView* view, const QList<QLineSeries*>& series, const QStrin
     c->addAxis(y, Qt::AlignLeft);
     for (QLineSeries* s : series) {
         s->setPointsVisible(s->count() < 60);
+        s->setMarkerSize(8);
         c->addSeries(s);
         s->attachAxis(x);
         s->attachAxis(y);
     }
-    c->legend()->setVisible(series.size() > 1);
+    c->legend()->setVisible(legend && !series.isEmpty());
 }
 
 }  // namespace
@@ -66,6 +68,7 @@ THistory::THistory(QWidget* parent)
     attemptsTable->setColumnWidth(1, 90);
     attemptsTable->setColumnWidth(2, 70);
     attemptsTable->horizontalHeader()->setStretchLastSection(true);
+    attemptsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     charts = place(new QTabWidget(this), 396, 8, 496, 552);
     charts->setObjectName("charts");
@@ -129,8 +132,8 @@ void THistory::fillCharts(const QVector<Record::Attempt>& attempts,
         else
             delete s;
     }
-    setSeries(chaptersChart, shown, "Попытка", "Баллы", 100, most);
-    setSeries(examChart, {exam}, "Попытка", "Верных ответов из 40", 40, int(exam->count()));
+    setSeries(chaptersChart, shown, "Попытка", "Баллы", 100, most, true);
+    setSeries(examChart, {exam}, "Попытка", "Верных ответов из 40", 40, int(exam->count()), false);
 
     auto* score = new QLineSeries;
     score->setName("Очки");
@@ -140,8 +143,9 @@ void THistory::fillCharts(const QVector<Record::Attempt>& attempts,
         top = qMax(top, g.score);
         low = qMin(low, g.score);
     }
-    setSeries(trainerChart, {score}, "Игра", "Очки", top + top / 10 + 1, int(score->count()));
+    setSeries(trainerChart, {score}, "Игра", "Очки", top + top / 10.0 + 1, int(score->count()),
+              false);
     if (low < 0)
         static_cast<QValueAxis*>(trainerChart->chart()->axes(Qt::Vertical).first())
-            ->setMin(low + low / 10 - 1);
+            ->setMin(low + low / 10.0 - 1);
 }

@@ -172,6 +172,7 @@ private Q_SLOTS:
     void scoreAndGameTogether() {
         TestEnv env;
         const int id = signIn(env);
+        QCOMPARE(stored(env, id).toInt(), 77);
         env.sql(
             "CREATE TRIGGER no_games BEFORE INSERT ON trainer_games "
             "BEGIN SELECT RAISE(ABORT, 'game refused'); END");
