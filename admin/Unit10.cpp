@@ -221,6 +221,8 @@ void Ttestredaktor::buildUsers() {
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
     // Reading order: the bank's buttons stand above the export of marks.
+    setTabOrder(DBGrid1, sDBComboBox3);  // on the navigator's row, above the question
+    setTabOrder(sDBComboBox3, sDBMemo1);
     setTabOrder(sDBEdit4, sButton4);
     setTabOrder(sButton4, sButton5);
     setTabOrder(sButton5, sButton1);

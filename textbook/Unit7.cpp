@@ -152,6 +152,8 @@ TBook::TBook(QWidget* parent)
     // The field sits between the profile and Back buttons, and Tab visits it there.
     setTabOrder(sButton9, searchEdit);
     setTabOrder(searchEdit, sButton7);
+    setTabOrder(sButton8, sButton10);  // where it stands, between Next and Minimise
+    setTabOrder(sButton10, sButton3);
     sButton6->setAccessibleName("Командный тренажёр");
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
