@@ -111,7 +111,7 @@ Opens timeOpens(Open open, Close close) {
 void gradeWithoutRecord() {
     CurrentUser& user = Session::current().user;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(true, user.glava, right, user.user_id);
+    const Testing::Outcome o = Testing::outcome(exam_mode, user.glava, right, user.user_id);
     Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     {
@@ -210,29 +210,38 @@ int main(int argc, char** argv) {
     const Opens history = timeOpens([] { Book->openHistory(); }, [] { Book->history()->hide(); });
     if (Book->history()->attemptsTable->rowCount() != kAttempts) qFatal("history incomplete");
 
-    QVector<double> with, without;
-    for (int i = 0; i < 2 * kRounds; ++i) {
-        Book->showPanel(TBook::Panel::Test);
-        Book->sButton2Click();
-        if (DM->ADOTtemp_test->RecordCount() != 40)
-            qFatal("the draw gave %d rows", DM->ADOTtemp_test->RecordCount());
-        answerAll();
-        QCoreApplication::processEvents();
-        // Alternating, so both see the same file and cache state.
-        t.restart();
-        if (i % 2 == 0)
-            Book->sButton1Click();
-        else
-            gradeWithoutRecord();
-        (i % 2 == 0 ? with : without) << t.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();
-    }
+    // Grading of one kind of test, with and without the record, alternating so that both
+    // see the same file and cache state; returns {with, without}.
+    auto grading = [&](bool exam, int glava, int size) {
+        Authorization->current_user.glava = glava;
+        exam_mode = exam;
+        QVector<double> with, without;
+        for (int i = 0; i < 2 * kRounds; ++i) {
+            Authorization->current_user.progress = glava;
+            Book->showPanel(TBook::Panel::Test);
+            Book->sButton2Click();
+            if (DM->ADOTtemp_test->RecordCount() != size)
+                qFatal("the draw gave %d rows", DM->ADOTtemp_test->RecordCount());
+            answerAll();
+            QCoreApplication::processEvents();
+            t.restart();
+            if (i % 2 == 0)
+                Book->sButton1Click();
+            else
+                gradeWithoutRecord();
+            (i % 2 == 0 ? with : without) << t.nsecsElapsed() / 1e6;
+            QCoreApplication::processEvents();
+        }
+        return std::pair{median(with), median(without)};
+    };
+    const auto exam = grading(true, 9, 40);
+    const auto chapter = grading(false, 3, 10);
     const int kept =
         DM->ADOConnection_base
             .select("SELECT count(*) FROM attempts WHERE account_id = :a", {{"a", userId}})
             .rows[0][0]
             .toInt();
-    if (kept != kAttempts + kRounds) qFatal("%d attempts kept", kept);
+    if (kept != kAttempts + 2 * kRounds) qFatal("%d attempts kept", kept);
 
     const QString budget = "100 ms budget";
     row(QString("review window, first open (window made), 1 000 attempts, exam of 40 shown "
@@ -249,9 +258,13 @@ int main(int argc, char** argv) {
         100);
     row(QString("grading of the exam with the record (attempt + 40 answers; median of %1)")
             .arg(kRounds),
-        median(with),
-        QString("without the record: %1 ms (1.5× allowed)").arg(median(without), 0, 'f', 2),
-        median(without));
+        exam.first, QString("without the record: %1 ms (1.5× allowed)").arg(exam.second, 0, 'f', 2),
+        exam.second);
+    row(QString("grading of a chapter test with the record (attempt + 10 answers; median of %1)")
+            .arg(kRounds),
+        chapter.first,
+        QString("without the record: %1 ms (1.5× allowed)").arg(chapter.second, 0, 'f', 2),
+        chapter.second);
     Startup::destroyAll();
     return 0;
 }
