@@ -260,7 +260,8 @@ private Q_SLOTS:
         takeTest(9);
         Record::writeGame(DM->ADOConnection_base, id, 5, 1, 45);
         Record::writeGame(DM->ADOConnection_base, id, 2, 3, 5);
-        Infoprof->Show();
+        click(Book->sButton9);
+        QVERIFY(Infoprof->isVisible());
         click(Infoprof->sButton2);
         THistory* h = Book->history();
         QVERIFY(h && h->isVisible());
