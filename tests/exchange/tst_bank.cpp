@@ -73,11 +73,11 @@ class TestBank : public QObject {
     // The delivered bank, built from the seed as the program's own base.MDB is, with pages
     // on some questions so that they have something to carry.
     QString deliveredBank(const QString& name) {
-        const QString out = dir_.filePath(name);
+        QString out = dir_.filePath(name);
         QProcess p;
         p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/mkbase"),
-                {"--schema", TRIVESTA_SOURCE_DIR "/data/schema.sql", "--seed",
-                 TRIVESTA_SOURCE_DIR "/data/seed", "--out", out, "--force"});
+                {"--schema", QStringLiteral(TRIVESTA_SOURCE_DIR) + "/data/schema.sql", "--seed",
+                 QStringLiteral(TRIVESTA_SOURCE_DIR) + "/data/seed", "--out", out, "--force"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
         Database db;
         db.open(out, Settings::kDefaultPassword);
@@ -122,7 +122,13 @@ private Q_SLOTS:
                 20 + i, QString("Пакетный вопрос %1").arg(i), {"x", "y", "", "", ""}, "B", 5, i};
         QVector<Question> bad = set;
         bad << Question{99, "Третий", {"a", "b", "", "", ""}, "ABCDEF", 2, {}};
-        QVERIFY_THROWS_EXCEPTION(DbError, store(db, bad));
+        bool refused = false;
+        try {
+            store(db, bad);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
         QCOMPARE(count(), before);
         store(db, set);
         QCOMPARE(count(), before + 37);
