@@ -55,6 +55,7 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     exportButton->setDefault(true);
     cancelButton = named(new QPushButton("Отмена", this), "cancelButton");
 
+    fileEdit->setAccessibleName("Файл для выгрузки");
     auto* form = new QFormLayout;
     form->addRow("Что выгрузить:", scopeBox);
     form->addRow("Формат:", formatBox);

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
@@ -209,9 +210,10 @@ void Ttestredaktor::buildUsers() {
     sButton5->setShortcut(QKeySequence("Ctrl+E"));
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
-    // Tab reaches them where they stand: below the marks, above the spreadsheet button.
+    // Reading order: the bank's buttons stand above the export of marks.
     setTabOrder(sDBEdit4, sButton4);
     setTabOrder(sButton4, sButton5);
+    setTabOrder(sButton5, sButton1);
     BankImport = new TBankImport(DM->ADOConnection_base, this);
     BankExport = new TBankExport(DM->ADOConnection_base, this);
     connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
@@ -256,11 +258,17 @@ void Ttestredaktor::sButton1Click() {
     q->Open();
     const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
 
-    const QString file = Workbook::reserveFile(Workbook::exportFolder());
+    const QString folder = Workbook::exportFolder();
+    if (QFileInfo(folder).isDir()) {
+        Workbook::removeOld(folder);
+        // Earlier releases left their workbooks, readable by all, in the temporary folder.
+        Workbook::removeOld(QDir::tempPath());
+    }
+    const QString file = Workbook::reserveFile(folder);
     Workbook::write(file, MarksSheet::headers(), rows);
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
-                               "не найдено приложение для электронных таблиц.")
+                               "не найдено приложение, которое может открыть этот файл.")
                            .arg(QDir::toNativeSeparators(file)));
 }
 

@@ -105,6 +105,10 @@ TBookSearch::TBookSearch(Open open, QWidget* parent)
     results->setItemDelegate(new ResultDelegate(results));
     results->setUniformItemSizes(true);
     results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    caption->setBuddy(query);
+    query->setAccessibleName("Слово или фраза");
+    results->setAccessibleName("Найденные страницы");
+    results->setAccessibleDescription("Enter открывает выбранную страницу в учебнике");
     closeOnEscape();
 
     connect(findButton, &QPushButton::clicked, this, guard(this, &TBookSearch::findButtonClick));
