@@ -66,7 +66,7 @@ QString htmlToText(const QString& html, bool keepNewlines) {
             const qsizetype stop = tag.indexOf(nameEnd);
             if (stop >= 0) tag.truncate(stop);
             if (closing) tag.prepend('/');
-            // A <br> always breaks; a block's end only where a line is not yet ended.
+            // A <br> always breaks; a block tag only where the text has no break yet.
             if (tag == "br" || (isBreakTag(tag) && !out.isEmpty() && !out.endsWith('\n')))
                 newline();
             continue;
