@@ -76,9 +76,10 @@ class TestBank : public QObject {
     QString deliveredBank(const QString& name) {
         QString out = dir_.filePath(name);
         QProcess p;
+        const QString schema = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql");
+        const QString seed = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/seed");
         p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/mkbase"),
-                {"--schema", QStringLiteral(TRIVESTA_SOURCE_DIR) + "/data/schema.sql", "--seed",
-                 QStringLiteral(TRIVESTA_SOURCE_DIR) + "/data/seed", "--out", out, "--force"});
+                {"--schema", schema, "--seed", seed, "--out", out, "--force"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
         Database db;
         db.open(out, Settings::kDefaultPassword);
@@ -109,6 +110,7 @@ private Q_SLOTS:
     }
 
     void storeAllOrNothing() {
+        // Read after the refused store, past a macro the analyser does not follow.
         const int before = count();
         Database db;
         db.open(db_, Settings::kDefaultPassword);
