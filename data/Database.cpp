@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/PgConnection.h"
 #include "data/Settings.h"
 
 namespace {
@@ -217,6 +218,8 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
 
 }  // namespace
 
+Database::Database() = default;
+
 Database::~Database() {
     close();
 }
@@ -292,6 +295,26 @@ void Database::open(const QString& file, const QString& password) {
     file_ = file;
 }
 
+void Database::openServer(const QString& conninfo, const QString& password) {
+    close();
+    auto pg = std::make_unique<PgConnection>();
+    pg->connect(conninfo, password);
+    file_ = pg->where();
+    pg_ = std::move(pg);
+}
+
+void Database::openServerForBuild(const QString& conninfo, const QString& password) {
+    close();
+    auto pg = std::make_unique<PgConnection>();
+    pg->connect(conninfo, password, true);
+    file_ = pg->where();
+    pg_ = std::move(pg);
+}
+
+QString Database::rowKey(const QString& table) {
+    return pg_ ? pg_->rowKey(table) : QString("rowid");
+}
+
 void Database::openForBuild(const QString& file) {
     close();
     sqlite3* db = connect(file);
@@ -304,10 +327,12 @@ void Database::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    pg_.reset();
     savepoints_ = 0;
 }
 
 ResultSet Database::select(const QString& sql, const QVariantMap& params) {
+    if (pg_) return pg_->select(sql, params);
     Statement st(db_, sql, params);
     ResultSet rs;
     int n = sqlite3_column_count(st.get());
@@ -325,6 +350,7 @@ ResultSet Database::select(const QString& sql, const QVariantMap& params) {
 }
 
 int Database::exec(const QString& sql, const QVariantMap& params) {
+    if (pg_) return pg_->exec(sql, params);
     Statement st(db_, sql, params);
     while (st.step()) {
     }
@@ -332,10 +358,12 @@ int Database::exec(const QString& sql, const QVariantMap& params) {
 }
 
 qint64 Database::lastInsertId() const {
+    if (pg_) return pg_->lastInsertId();
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 void Database::execScript(const QString& sql) {
+    if (pg_) return pg_->execScript(sql);
     if (!db_) throw DbError("Нет соединения с базой данных");
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
@@ -362,7 +390,10 @@ void Database::createEmpty(const QString& file) {
 Transaction::Transaction(Database& db) : db_(db) {
     name_ = QString("w%1").arg(++db_.savepoints_);
     try {
-        db_.exec("SAVEPOINT " + name_);
+        if (db_.pg_)
+            db_.pg_->begin(name_, db_.savepoints_ == 1);
+        else
+            db_.exec("SAVEPOINT " + name_);
     } catch (...) {
         --db_.savepoints_;
         throw;
@@ -372,7 +403,9 @@ Transaction::Transaction(Database& db) : db_(db) {
 Transaction::~Transaction() {
     if (done_) return;
     // Undo everything since the savepoint; errors here have nowhere to go.
-    if (db_.handle()) {
+    if (db_.pg_) {
+        db_.pg_->rollback(name_, db_.savepoints_ == 1);
+    } else if (db_.handle()) {
         sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr, nullptr,
                      nullptr);
         sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
@@ -382,7 +415,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.exec("RELEASE " + name_);
+    if (db_.pg_)
+        db_.pg_->commit(name_, db_.savepoints_ == 1);
+    else
+        db_.exec("RELEASE " + name_);
     done_ = true;
     --db_.savepoints_;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "data/Errors.h"
+#include "data/PgConnection.h"
 
 namespace {
 QString g_fileForTests;
@@ -71,6 +72,44 @@ void setFileForTests(const QString& file) {
 QString databasePassword() {
     QString v = readValue(kDbKey);
     return v.isEmpty() ? QString(kDefaultPassword) : v;
+}
+
+Backend databaseBackend() {
+    const QString b = readValue("database/backend").trimmed().toLower();
+    if (b.isEmpty() || b == "sqlite") return Backend::Sqlite;
+    if (b == "postgresql") return Backend::Postgres;
+    throw AppError(QString("В файле настроек %1 неизвестный database/backend «%2»: "
+                           "допустимы sqlite и postgresql")
+                       .arg(fileName(), b));
+}
+
+QString serverConnInfo() {
+    QSettings s(fileName(), QSettings::IniFormat);
+    QStringList parts;
+    const struct {
+        const char* key;
+        const char* libpq;
+    } map[] = {{"database/host", "host"},
+               {"database/port", "port"},
+               {"database/name", "dbname"},
+               {"database/user", "user"}};
+    for (const auto& m : map) {
+        const QString v = s.value(m.key).toString().trimmed();
+        if (!v.isEmpty()) parts << QString("%1=%2").arg(m.libpq, PgConnection::quoteValue(v));
+    }
+    const QString ssl = s.value("database/sslmode", "prefer").toString().trimmed().toLower();
+    static const QStringList modes = {"disable", "allow",     "prefer",
+                                      "require", "verify-ca", "verify-full"};
+    if (!modes.contains(ssl))
+        throw AppError(QString("В файле настроек %1 неизвестный database/sslmode «%2»: "
+                               "допустимы prefer (по умолчанию), require и другие режимы libpq")
+                           .arg(fileName(), ssl));
+    parts << "sslmode=" + ssl;
+    return parts.join(' ');
+}
+
+QString serverPassword() {
+    return readValue(kDbKey);
 }
 
 void setDatabasePassword(const QString& password) {

@@ -1,5 +1,6 @@
-// The two settings, kept in one INI file: the database password and the administrator
-// password (stored as an Argon2id hash once configured). Default "tomatogreen" for each.
+// The settings, kept in one INI file: the database password and the administrator password
+// (stored as an Argon2id hash once configured; default "tomatogreen" for each), and the
+// database backend with the server's address.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,13 @@ QString machineFileName();
 void setFileForTests(const QString& file);
 
 QString databasePassword();
+
+// The [database] group: which backend holds the data, and where the server is.
+enum class Backend { Sqlite, Postgres };
+Backend databaseBackend();  // absent or "sqlite": the file; throws AppError for anything else
+// host, port, name, user and sslmode (prefer unless set) as a libpq connection string.
+QString serverConnInfo();
+QString serverPassword();  // database/password as it stands: the server role's password
 void setDatabasePassword(const QString& password);
 
 // True when the typed text equals the administrator password, exactly.

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Settings.h"
+#include "support/PgServer.h"
 
 class DataFixture {
 public:
@@ -16,6 +17,13 @@ public:
         file = dir.filePath("base.MDB");
         if (!QFile::copy(TRIVESTA_FIXTURE_DB, file)) qFatal("cannot copy %s", TRIVESTA_FIXTURE_DB);
         QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (PgServer::selected()) {
+            PgServer& server = PgServer::instance();
+            serverDb = server.createDatabase();
+            db.openServer(server.conninfo(serverDb), server.password());
+            raw.openServer(server.conninfo(serverDb), server.password());
+            return;
+        }
         db.open(file, Settings::kDefaultPassword);
         raw.open(file, Settings::kDefaultPassword);
     }
@@ -37,6 +45,7 @@ public:
 
     QTemporaryDir dir;
     QString file;
-    Database db;   // the one the datasets use
-    Database raw;  // arranging and checking
+    QString serverDb;  // the test's database on the server backend
+    Database db;       // the one the datasets use
+    Database raw;      // arranging and checking
 };

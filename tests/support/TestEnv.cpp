@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
+#include "PgServer.h"
 #include "app/Startup.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
@@ -21,6 +23,20 @@ TestEnv::TestEnv(bool realViewer) {
     TDM::setDatabaseFolderForTests(dir_.path());
     Settings::setFileForTests(dir_.filePath("trivesta.ini"));
     TWebViewer::setRecordOnly(!realViewer);
+    if (PgServer::selected()) {
+        // The same start-up, pointed by the settings at a fresh database on the test server.
+        PgServer& server = PgServer::instance();
+        serverDb_ = server.createDatabase();
+        QSettings s(Settings::fileName(), QSettings::IniFormat);
+        s.setValue("database/backend", "postgresql");
+        s.setValue("database/host", "127.0.0.1");
+        s.setValue("database/port", server.port());
+        s.setValue("database/name", serverDb_);
+        s.setValue("database/user", "trivesta");
+        s.setValue("database/password", server.password());
+        s.sync();
+        QFile::setPermissions(Settings::fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
     Msg::setResponder([this](const Msg::Box& b) {
         boxes << b;
         if (onBox) onBox(b);
@@ -55,7 +71,11 @@ QString TestEnv::contentRoot() const {
 Database& TestEnv::db() {
     if (!db_) {
         db_ = std::make_unique<Database>();
-        db_->open(dbFile(), Settings::databasePassword());
+        if (onServer())
+            db_->openServer(PgServer::instance().conninfo(serverDb_),
+                            PgServer::instance().password());
+        else
+            db_->open(dbFile(), Settings::databasePassword());
     }
     return *db_;
 }

@@ -26,7 +26,10 @@ public:
     void start();  // Startup::createAll(), then `path` := contentRoot()
 
     QString folder() const { return dir_.path(); }
-    QString dbFile() const;       // <folder>/base.MDB
+    QString dbFile() const;  // <folder>/base.MDB
+    // On the server backend (TRIVESTA_TEST_BACKEND=postgresql) the test's own database.
+    bool onServer() const { return !serverDb_.isEmpty(); }
+    QString serverDb() const { return serverDb_; }
     QString contentRoot() const;  // a folder holding content/ (the source tree's)
 
     // Raw access to the test's database through a connection of its own, for arranging a
@@ -48,6 +51,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString serverDb_;
     bool started_ = false;
     std::unique_ptr<Database> db_;  // opened on first use
     Database& db();
