@@ -163,6 +163,42 @@ QString conditionText(const QString& state) {
     return QString();
 }
 
+// The column a bound value went to, read from the statement the data layer wrote
+// ("col" = :p in an UPDATE, or the same place in an INSERT's two lists).
+QString columnOfParam(const QString& sql, const QString& param) {
+    QRegularExpressionMatch m;
+    const QRegularExpression set("\"?(\\w+)\"?\\s*=\\s*:" + param + "\\b");
+    if ((m = set.match(sql)).hasMatch()) return canonicalColumn(m.captured(1));
+    static const QRegularExpression insert(
+        R"re(INSERT\s+INTO\s+\S+\s*\(([^)]*)\)\s*VALUES\s*\(([^)]*)\))re",
+        QRegularExpression::CaseInsensitiveOption);
+    if ((m = insert.match(sql)).hasMatch()) {
+        const QStringList cols = m.captured(1).split(',');
+        const QStringList vals = m.captured(2).split(',');
+        for (int i = 0; i < vals.size() && i < cols.size(); ++i)
+            if (vals[i].trimmed() == ":" + param) {
+                QString c = cols[i].trimmed();
+                c.remove('"');
+                return canonicalColumn(c);
+            }
+    }
+    return QString();
+}
+
+// The column a value of the wrong kind was meant for: the parameter holding the value the
+// server quotes in its message.
+QString columnOfBadValue(const PGresult* r, const QString& sql, const QVariantMap& params) {
+    static const QRegularExpression quotedValue(R"re(: "(.*)"$)re");
+    const QRegularExpressionMatch m = quotedValue.match(field(r, PG_DIAG_MESSAGE_PRIMARY));
+    if (!m.hasMatch()) return QString();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (it.value().toString() == m.captured(1)) {
+            const QString c = columnOfParam(sql, it.key());
+            if (!c.isEmpty()) return c;
+        }
+    return QString();
+}
+
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -433,6 +469,13 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
         }
         const QString condition = conditionText(state);
         if (!condition.isEmpty()) throw DbError(condition);
+        if (res.r && (state == "22P02" || state == "22003")) {
+            const QString col = columnOfBadValue(res.r.get(), sql, params);
+            if (!col.isEmpty())
+                throw DbError(QString("Значение не подходит для столбца %1: нужно целое число "
+                                      "(запрос «%2»)")
+                                  .arg(col, statementHead(sql)));
+        }
         if (!res.r)
             throw DbError("Ошибка базы данных: " + QString::fromUtf8(PQerrorMessage(conn_)));
         throw DbError(

@@ -32,6 +32,11 @@ public:
         ResultSet rs = raw.select(sql, params);
         return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
     }
+    // "SELECT <the stored type of expr>", in each backend's words ("text", "integer"/"bigint").
+    QString typeOf(const QString& expr) const {
+        return serverDb.isEmpty() ? "SELECT typeof(" + expr + ")"
+                                  : "SELECT pg_typeof(" + expr + ")::text";
+    }
     qint64 count(const QString& table) {
         return scalar("SELECT count(*) FROM " + table).toLongLong();
     }

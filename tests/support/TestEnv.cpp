@@ -80,18 +80,31 @@ Database& TestEnv::db() {
     return *db_;
 }
 
+void TestEnv::connect(Database& other) const {
+    if (onServer())
+        other.openServer(PgServer::instance().conninfo(serverDb_), PgServer::instance().password());
+    else
+        other.open(dbFile(), Settings::databasePassword());
+}
+
+Database& TestEnv::db(const QString& statement) {
+    if (!statement.contains("temp_test", Qt::CaseInsensitive)) return db();
+    if (started_ && DM) return DM->ADOConnection_base;
+    return testConnection ? *testConnection : db();
+}
+
 void TestEnv::sql(const QString& statement, const QVariantMap& params) {
-    db().exec(statement, params);
+    db(statement).exec(statement, params);
 }
 
 QVariant TestEnv::scalar(const QString& statement, const QVariantMap& params) {
-    const ResultSet r = db().select(statement, params);
+    const ResultSet r = db(statement).select(statement, params);
     if (r.rows.isEmpty() || r.rows.first().isEmpty()) return {};
     return r.rows.first().first();
 }
 
 QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& params) {
-    const ResultSet r = db().select(statement, params);
+    const ResultSet r = db(statement).select(statement, params);
     QList<QVariantMap> out;
     for (const auto& row : r.rows) {
         QVariantMap m;

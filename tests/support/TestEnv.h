@@ -37,6 +37,11 @@ public:
     void sql(const QString& statement, const QVariantMap& params = {});
     QVariant scalar(const QString& statement, const QVariantMap& params = {});
     QList<QVariantMap> rows(const QString& statement, const QVariantMap& params = {});
+    // The test in progress is private to a connection of the program: statements on
+    // temp_test go through the program's own connection (DM's once started, else this one).
+    Database* testConnection = nullptr;
+    // Opens another connection to the test's database, as a second copy of the program would.
+    void connect(Database& db) const;
     // Adds an account (password stored as its hash) and returns its ID.
     int addAccount(const QString& login, const QString& password, int progress,
                    const QString& name = "Иван", const QString& surname = "Петров",
@@ -55,6 +60,7 @@ private:
     bool started_ = false;
     std::unique_ptr<Database> db_;  // opened on first use
     Database& db();
+    Database& db(const QString& statement);
 };
 
 // A click that goes through the event loop (so what escapes the handler reaches the error box).
