@@ -1,3 +1,4 @@
+// The login look-up, the password rule, the greeting and the road into the introduction.
 #include "accounts/Login.h"
 
 #include "data/Settings.h"

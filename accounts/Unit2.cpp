@@ -30,10 +30,16 @@ TAuthorization::TAuthorization(QWidget* parent)
     sButton2 =
         place(plainButton(new QPushButton("Регистрация", this), "sButton2"), 56, 104, 153, 25);
 
+    // Reading order: the two fields, then the buttons row by row.
     setTabOrder(sEdit1, sEdit2);
     setTabOrder(sEdit2, sButton1);
-    setTabOrder(sButton1, sButton2);
-    setTabOrder(sButton2, sButton3);
+    setTabOrder(sButton1, sButton3);
+    setTabOrder(sButton3, sButton2);
+    sLabel1->setBuddy(sEdit1);
+    sLabel2->setBuddy(sEdit2);
+    sEdit1->setAccessibleName("Логин");
+    sEdit2->setAccessibleName("Пароль");
+    sButton2->setAccessibleDescription("Создать новую учётную запись");
 
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton2Click));

@@ -3,7 +3,9 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
+#include "data/Errors.h"
 #include "data/Settings.h"
+#include "data/TypedText.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
@@ -47,7 +49,7 @@ TRegistration::TRegistration(QWidget* parent)
         place(plainButton(new QPushButton("Зарегистрировать", this), "sButton1"), 32, 232, 121, 25);
     sCheckBox1 = new QCheckBox("Начать обучение", this);
     sCheckBox1->setObjectName("sCheckBox1");
-    // 110 px holds the caption in the original's font; ours may need a few more.
+    // 110 px, widened where the caption needs more in Liberation Sans 11 px.
     place(sCheckBox1, 88, 200, qMax(110, sCheckBox1->sizeHint().width()), 19);
     sButton2 = place(plainButton(new QPushButton("Отмена", this), "sButton2"), 160, 232, 81, 25);
 
@@ -55,9 +57,20 @@ TRegistration::TRegistration(QWidget* parent)
     setTabOrder(sEdit2, sEdit3);
     setTabOrder(sEdit3, sEdit4);
     setTabOrder(sEdit4, sEdit5);
-    setTabOrder(sEdit5, sButton1);
-    setTabOrder(sButton1, sCheckBox1);
-    setTabOrder(sCheckBox1, sButton2);
+    // Reading order: the check box stands above the buttons.
+    setTabOrder(sEdit5, sCheckBox1);
+    setTabOrder(sCheckBox1, sButton1);
+    setTabOrder(sButton1, sButton2);
+    const std::pair<QLabel*, QLineEdit*> named[] = {{sStickyLabel1, sEdit1},
+                                                    {sStickyLabel2, sEdit2},
+                                                    {sStickyLabel3, sEdit3},
+                                                    {sStickyLabel4, sEdit4},
+                                                    {sStickyLabel5, sEdit5}};
+    for (const auto& [l, e] : named) {
+        l->setBuddy(e);
+        e->setAccessibleName(l->text().trimmed());
+    }
+    sCheckBox1->setAccessibleDescription("После регистрации сразу перейти к обучению");
 
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TRegistration::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TRegistration::sButton2Click));
@@ -72,25 +85,35 @@ void TRegistration::sButton1Click() {
         }
     }
 
-    Login::lookup(sEdit4->text());
-    if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
-        Windows::Show(Win::Correct);
-        return;
-    }
+    const QString pwProblem = TypedText::problem("Пароль", sEdit5->text());
+    if (!pwProblem.isEmpty()) throw AppError(pwProblem);
+    // Hashed before the write begins, so the lock is held only for the check and the insert.
+    const QString hash = PasswordHash::make(sEdit5->text());
 
     Table* t = DM->accounts;
-    t->Append();
-    try {
-        t->FieldByName("Name").SetAsString(sEdit1->text());
-        t->FieldByName("Surname").SetAsString(sEdit2->text());
-        t->FieldByName("Group").SetAsString(sEdit3->text());
-        t->FieldByName("Login").SetAsString(sEdit4->text());
-        t->FieldByName("Password").SetAsString(PasswordHash::make(sEdit5->text()));
-        t->Post();
-    } catch (...) {
-        // No half-made account stays pending behind the error box.
-        if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
-        throw;
+    {
+        // The "taken" check and the insert in one write transaction: another copy registering
+        // the same login waits for this one and then finds it taken.
+        Transaction tx(DM->ADOConnection_base);
+        Login::lookup(sEdit4->text());
+        if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
+            Windows::Show(Win::Correct);
+            return;
+        }
+        t->Append();
+        try {
+            t->FieldByName("Name").SetAsString(sEdit1->text());
+            t->FieldByName("Surname").SetAsString(sEdit2->text());
+            t->FieldByName("Group").SetAsString(sEdit3->text());
+            t->FieldByName("Login").SetAsString(sEdit4->text());
+            t->FieldByName("Password").SetAsString(hash);
+            t->Post();
+            tx.commit();
+        } catch (...) {
+            // No half-made account stays pending behind the error box.
+            if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
+            throw;
+        }
     }
 
     if (sCheckBox1->isChecked()) {

@@ -17,6 +17,8 @@ TCorrect::TCorrect(QWidget* parent)
 
     sButton1 = place(plainButton(new QPushButton("ОК", this), "sButton1"), 120, 48, 75, 25);
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TCorrect::sButton1Click));
+    sButton1->setAccessibleDescription(sLabel1->text());
+    closeOnEscape();
 }
 
 void TCorrect::sButton1Click() {

@@ -48,10 +48,16 @@ TInfoprof::TInfoprof(QWidget* parent)
     sButton1 = place(plainButton(new QPushButton("ОК", this), "sButton1"), 320, 128, 75, 25);
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton1Click));
 
-    setTabOrder(sDBEdit1, sDBEdit2);
-    setTabOrder(sDBEdit2, sDBEdit3);
-    setTabOrder(sDBEdit3, sButton1);
-    setTabOrder(sButton1, sDBGrid1);
+    // Reading order: the fields left to right, the marks, then ОК.
+    setTabOrder(sDBEdit2, sDBEdit1);
+    setTabOrder(sDBEdit1, sDBEdit3);
+    setTabOrder(sDBEdit3, sDBGrid1);
+    setTabOrder(sDBGrid1, sButton1);
+    sDBEdit1->setAccessibleName("Имя");
+    sDBEdit2->setAccessibleName("Фамилия");
+    sDBEdit3->setAccessibleName("Группа");
+    sDBGrid1->setAccessibleName("Оценки");
+    sDBGrid1->setAccessibleDescription("Баллы по главам, за экзамен и очки командного тренажёра");
 }
 
 void TInfoprof::sButton1Click() {

@@ -1,3 +1,4 @@
+// The save check of a question: the first empty field in a fixed order, and its message.
 #include "admin/BankCheck.h"
 
 namespace BankCheck {
@@ -22,6 +23,13 @@ int firstEmpty(const QStringList& texts) {
     for (int i = 0; i < n; ++i)
         if (texts[i].isEmpty()) return i;
     return -1;
+}
+
+bool isChapterNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar ch : text)
+        if (ch < QChar('0') || ch > QChar('9')) return false;  // Latin digits only
+    return true;
 }
 
 }  // namespace BankCheck

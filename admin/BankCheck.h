@@ -20,4 +20,8 @@ const QVector<Rule>& rules();
 // texts given in rule order; -1 when every one is filled.
 int firstEmpty(const QStringList& texts);
 
+// A chapter number is whole decimal digits and nothing else: "1e1", "4.0", " 4" or "+4"
+// would be turned into a number by the database, and some of them into another chapter.
+bool isChapterNumber(const QString& text);
+
 }  // namespace BankCheck

@@ -1,3 +1,4 @@
+// The marks sheet of the export: headers, cells from the accounts, column widths.
 #include "admin/MarksSheet.h"
 
 #include <QVariant>

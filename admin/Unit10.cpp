@@ -1,12 +1,16 @@
+// The administration window: the question bank editor, the learners and their marks, the export.
 #include "admin/Unit10.h"
 
 #include <QCloseEvent>
 #include <QDir>
 
 #include "admin/BankCheck.h"
+#include "admin/BankExport.h"
+#include "admin/BankImport.h"
 #include "admin/MarksSheet.h"
 #include "admin/Workbook.h"
 #include "data/Errors.h"
+#include "data/FieldNames.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -114,6 +118,23 @@ void Ttestredaktor::buildBankEditor() {
                          268, 580, 145, 21);
     sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
     sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
+
+    // Spoken names: the memos' labels are only letters, the group's title says nothing.
+    DBGrid1->setAccessibleName("Вопросы");
+    sDBMemo1->setAccessibleName("Текст вопроса");
+    const std::pair<TDBMemo*, const char*> answerNames[] = {{sDBMemo2, "Ответ A"},
+                                                            {sDBMemo3, "Ответ B"},
+                                                            {sDBMemo4, "Ответ C"},
+                                                            {sDBMemo5, "Ответ D"},
+                                                            {sDBMemo6, "Ответ E"}};
+    for (const auto& [m, n] : answerNames) m->setAccessibleName(QString::fromUtf8(n));
+    sLabel9->setBuddy(sDBComboBox1);
+    sLabel10->setBuddy(sDBComboBox2);
+    for (TDBComboBox* c : {sDBComboBox1, sDBComboBox2}) {
+        const QString n = (c == sDBComboBox1 ? sLabel9 : sLabel10)->text();
+        c->setAccessibleName(n);
+        if (c->lineEdit()) c->lineEdit()->setAccessibleName(n);
+    }
 }
 
 void Ttestredaktor::buildUsers() {
@@ -155,12 +176,34 @@ void Ttestredaktor::buildUsers() {
     sDBEdit4 = place(new TDBEdit("sDBEdit4", src, "exam", g), 224, 432, 57, 21);
     sStickyLabel4 = stickyLabel(g, "sStickyLabel4", "Экзаменационные баллы", sDBEdit4);
     for (TDBEdit* e : {sDBEdit1, sDBEdit2, sDBEdit3, sDBEdit4}) e->setReadOnly(true);
+    sDBGrid1->setAccessibleName("Пользователи");
+    sDBGrid2->setAccessibleName("Оценки по главам");
+    const std::pair<QLabel*, TDBEdit*> edits[] = {{sStickyLabel1, sDBEdit1},
+                                                  {sStickyLabel2, sDBEdit2},
+                                                  {sStickyLabel3, sDBEdit3},
+                                                  {sStickyLabel4, sDBEdit4}};
+    for (const auto& [l, e] : edits) {
+        l->setBuddy(e);
+        e->setAccessibleName(l->text());
+    }
 
     sButton1 =
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
     sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
     sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
+    // The bank's files, in the free space above the export of marks.
+    sButton4 = place(named(new QPushButton("Импорт вопросов", g), "sButton4"), 104, 480, 185, 25);
+    sButton5 = place(named(new QPushButton("Экспорт вопросов", g), "sButton5"), 104, 512, 185, 25);
+    sButton4->setShortcut(QKeySequence("Ctrl+I"));
+    sButton5->setShortcut(QKeySequence("Ctrl+E"));
+    sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
+    sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
+    BankImport = new TBankImport(DM->ADOConnection_base, this);
+    BankExport = new TBankExport(DM->ADOConnection_base, this);
+    connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
     connect(sButton1, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton1Click));
+    connect(sButton4, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton4Click));
+    connect(sButton5, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton5Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton2Click));
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
 }
@@ -180,10 +223,17 @@ void Ttestredaktor::checkQuestion(Dataset&) {
             texts << QString();
     }
     const int i = BankCheck::firstEmpty(texts);
-    if (i < 0) return;
-    Msg::info(QString::fromUtf8(rules[i].message));
-    if (controls[i]) controls[i]->setFocus();
-    throw Abort();
+    if (i >= 0) {
+        Msg::info(QString::fromUtf8(rules[i].message));
+        if (controls[i]) controls[i]->setFocus();
+        throw Abort();
+    }
+    // The chapter is the last rule; the database would read "1e1" as chapter 10.
+    const int chapter = int(rules.size()) - 1;
+    if (!BankCheck::isChapterNumber(texts[chapter])) {
+        if (controls[chapter]) controls[chapter]->setFocus();
+        throw AppError(FieldNames::notWholeNumber(QString::fromLatin1(rules[chapter].column)));
+    }
 }
 
 void Ttestredaktor::sButton1Click() {
@@ -210,6 +260,14 @@ void Ttestredaktor::sButton2Click() {
 void Ttestredaktor::sButton3Click() {
     hide();
     Windows::Show(Win::Main);
+}
+
+void Ttestredaktor::sButton4Click() {
+    BankImport->start();
+}
+
+void Ttestredaktor::sButton5Click() {
+    BankExport->start();
 }
 
 void Ttestredaktor::closeEvent(QCloseEvent* e) {

@@ -10,6 +10,8 @@
 #include "widgets/Form.h"
 
 class Dataset;
+class TBankImport;
+class TBankExport;
 
 class Ttestredaktor : public TForm {
     Q_OBJECT
@@ -56,10 +58,17 @@ public:
     QPushButton* sButton1;
     QPushButton* sButton3;
     QPushButton* sButton2;
+    // The bank's files: import (Ctrl+I) and export (Ctrl+E), and their dialogs.
+    QPushButton* sButton4;
+    QPushButton* sButton5;
+    TBankImport* BankImport;
+    TBankExport* BankExport;
 
     void sButton1Click();  // "Вывод данных в MS Exel"
     void sButton2Click();  // "Выход"
     void sButton3Click();  // "Главное меню"
+    void sButton4Click();  // "Импорт вопросов"
+    void sButton5Click();  // "Экспорт вопросов"
 
     // Runs before every save of a question: refuses it, silently after its message, while
     // a field is empty.

@@ -1,6 +1,8 @@
+// The administrator password window: the typed password checked, then the administration window.
 #include "admin/Unit11.h"
 
-#include "data/Settings.h"
+#include "data/AdminPassword.h"
+#include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Windows.h"
@@ -17,6 +19,7 @@ TPassword::TPassword(QWidget* parent)
     // The application style shows each typed character as "*"; a style of the edit's own
     // would draw it unlike the program's other edits.
     sEdit1->setEchoMode(QLineEdit::Password);
+    sEdit1->setAccessibleName("Пароль администратора");
 
     sButton1 = place(new QPushButton("Войти", this), 96, 48, 75, 25);
     sButton1->setObjectName("sButton1");
@@ -28,7 +31,7 @@ TPassword::TPassword(QWidget* parent)
 
 void TPassword::sButton1Click() {
     // Exact and case-sensitive over the whole text: no trimming.
-    if (!Settings::checkAdminPassword(sEdit1->text())) {
+    if (!AdminPassword::check(DM->ADOConnection_base, sEdit1->text())) {
         Msg::info("Вы ввели неверный пароль");
         return;
     }

@@ -1,3 +1,4 @@
+// The exported workbook: written with libxlsxwriter into a fresh file, then opened on the desktop.
 #include "admin/Workbook.h"
 
 #include <xlsxwriter.h>

@@ -64,9 +64,14 @@ TMain::TMain(QWidget* parent)
     sButton3 = button("sButton3", "sButton3", 8, 56, 75);
     sButton3->hide();
 
-    setTabOrder(sButton1, sButton2);
+    // Reading order, top to bottom.
+    setTabOrder(sButton1, sButton4);
+    setTabOrder(sButton4, sButton2);
     setTabOrder(sButton2, sButton3);
-    setTabOrder(sButton3, sButton4);
+    Image1->setAccessibleName("Тривеста: интерактивное обучение Linux");
+    sButton1->setAccessibleDescription("Вход или регистрация ученика");
+    sButton4->setAccessibleDescription("Вход администратора по паролю");
+    sButton2->setAccessibleDescription("Закрыть программу");
     sButton1->setFocus();
 
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TMain::sButton1Click));

@@ -7,13 +7,16 @@ include(GNUInstallDirs)
 # scripts and the README name /usr/lib/trivesta.
 set(TRIVESTA_APPDIR lib/trivesta)
 
-install(TARGETS trivesta trivesta-passwd RUNTIME DESTINATION ${TRIVESTA_APPDIR})
+install(TARGETS trivesta trivesta-passwd trivesta-bank RUNTIME DESTINATION ${TRIVESTA_APPDIR})
 # The viewer loads the module from the program's own folder.
 install(TARGETS trivesta-webview LIBRARY DESTINATION ${TRIVESTA_APPDIR})
 # The command on PATH: a launcher that starts the program in its folder.
 install(PROGRAMS packaging/trivesta.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME trivesta)
-install(TARGETS mkbase RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)
+install(TARGETS mkbase trivesta-migrate RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY content/ DESTINATION ${TRIVESTA_APPDIR}/content)
+# The search index: data nobody writes once installed.
+install(FILES ${TRIVESTA_SEARCH_INDEX} DESTINATION ${TRIVESTA_APPDIR}/content
+        PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 install(FILES data/schema.sql DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY data/seed/ DESTINATION ${TRIVESTA_APPDIR}/tools/seed)
 install(FILES packaging/trivesta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -5,9 +5,12 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/FieldNames.h"
+#include "data/Migration.h"
 #include "data/PgConnection.h"
 #include "data/Settings.h"
 
@@ -30,8 +33,9 @@ QString kindName(const QString& type) {
     return "нужен тип " + type;
 }
 
-// SQLite's own message, said plainly where we know what it means.
-QString plainMessage(const QString& msg) {
+// SQLite's own message, said plainly where we know what it means. A refused value of a
+// field names the field by its caption and needs no statement beside it (`known`).
+QString plainMessage(const QString& msg, bool* known = nullptr) {
     static const QRegularExpression lengthCheck(
         R"re(CHECK constraint failed: length\(\s*"?(\w+)"?\s*\)\s*<=\s*(\d+))re");
     static const QRegularExpression datatype(
@@ -40,17 +44,25 @@ QString plainMessage(const QString& msg) {
     static const QRegularExpression unique(R"re(UNIQUE constraint failed: (?:\w+\.)?(\w+))re");
     static const QRegularExpression noTable(R"re(no such table: (?:\w+\.)?(\S+))re");
     static const QRegularExpression noColumn(R"re(no such column: (\S+))re");
+    static const QRegularExpression nul(
+        R"re(CHECK constraint failed: instr\(CAST\(\s*"?(\w+)"?\s+AS BLOB\))re");
     QRegularExpressionMatch m;
+    if (known) *known = true;
+    if ((m = nul.match(msg)).hasMatch())
+        return QString("Недопустимый знак (NUL) в поле «%1»")
+            .arg(FieldNames::caption(m.captured(1)));
+    if (msg.contains("UNIQUE constraint failed: accounts.login_key"))
+        return "Такой логин уже занят";
     if ((m = lengthCheck.match(msg)).hasMatch())
-        return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
-            .arg(m.captured(1), m.captured(2));
+        return FieldNames::tooLong(m.captured(1), m.captured(2).toInt());
     if ((m = datatype.match(msg)).hasMatch())
-        return QString("Значение не подходит для столбца %1: %2")
-            .arg(m.captured(3), kindName(m.captured(2)));
+        return FieldNames::wrongKind(m.captured(3), kindName(m.captured(2)));
     if ((m = notNull.match(msg)).hasMatch())
-        return QString("Столбец %1 не может быть пустым").arg(m.captured(1));
+        return QString("Поле «%1» не может быть пустым").arg(FieldNames::caption(m.captured(1)));
     if ((m = unique.match(msg)).hasMatch())
-        return QString("Запись с таким значением столбца %1 уже есть").arg(m.captured(1));
+        return QString("Запись с таким значением поля «%1» уже есть")
+            .arg(FieldNames::caption(m.captured(1)));
+    if (known) *known = false;
     if ((m = noTable.match(msg)).hasMatch())
         return QString("В базе данных нет таблицы %1").arg(m.captured(1));
     if ((m = noColumn.match(msg)).hasMatch())
@@ -81,20 +93,53 @@ QString conditionText(sqlite3* db, int rc) {
     }
 }
 
+// Why a file could not be read at all when opened, and what to do about it.
+QString unreadableText(sqlite3* db, const QString& file) {
+    const int ext = sqlite3_extended_errcode(db);
+    if (ext == SQLITE_READONLY_ROLLBACK)
+        return QString(
+                   "База данных %1 не читается: после сбоя рядом с ней остался журнал "
+                   "незаконченной записи (%1-journal), а файл или его папка открыты только "
+                   "для чтения, и запись нельзя откатить. Разрешите запись в файл и папку и "
+                   "запустите программу снова.")
+            .arg(file);
+    switch (ext & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: {
+            QFile f(file);
+            const bool sqliteHeader =
+                f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+            if (!sqliteHeader && (ext & 0xff) == SQLITE_NOTADB)
+                return QString("Файл %1 не является базой данных программы").arg(file);
+            return QString(
+                       "Файл базы данных %1 повреждён (обрезан или испорчен). Восстановите "
+                       "его из резервной копии или соберите новый программой mkbase.")
+                .arg(file);
+        }
+        default: {
+            QString condition = conditionText(db, ext);
+            if (!condition.isEmpty()) return condition;
+            return QString("Файл %1 не является базой данных программы").arg(file);
+        }
+    }
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& sql) {
     QString msg =
         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QString condition = conditionText(db, rc);
     if (!condition.isEmpty()) throw DbError(condition);
     QString text;
+    bool known = false;
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             text = "Файл базы данных повреждён";
             break;
         default:
-            text = plainMessage(msg);
+            text = plainMessage(msg, &known);
     }
+    if (known) throw DbError(text);
     throw DbError(QString("%1 (запрос «%2»)").arg(text, statementHead(sql)));
 }
 
@@ -219,6 +264,19 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
 }  // namespace
 
 Database::Database() = default;
+const char* const Database::kTempTestTable = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS temp_test (
+    nomervopros INTEGER,
+    vopros_test TEXT CHECK (length(vopros_test) <= 2000)
+        CHECK (instr(CAST(vopros_test AS BLOB), x'00') = 0),
+    a TEXT CHECK (length(a) <= 2000) CHECK (instr(CAST(a AS BLOB), x'00') = 0),
+    b TEXT CHECK (length(b) <= 2000) CHECK (instr(CAST(b AS BLOB), x'00') = 0),
+    c TEXT CHECK (length(c) <= 2000) CHECK (instr(CAST(c AS BLOB), x'00') = 0),
+    d TEXT CHECK (length(d) <= 2000) CHECK (instr(CAST(d AS BLOB), x'00') = 0),
+    e TEXT CHECK (length(e) <= 2000) CHECK (instr(CAST(e AS BLOB), x'00') = 0),
+    pravilno TEXT CHECK (length(pravilno) <= 5) CHECK (instr(CAST(pravilno AS BLOB), x'00') = 0),
+    vashotvet TEXT CHECK (length(vashotvet) <= 5) CHECK (instr(CAST(vashotvet AS BLOB), x'00') = 0)
+) STRICT)sql";
 
 Database::~Database() {
     close();
@@ -268,11 +326,7 @@ void Database::open(const QString& file, const QString& password) {
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'password_verifier'", -1, &st,
                             nullptr);
-    if (rc != SQLITE_OK) {
-        const QString condition = conditionText(db, rc);
-        if (!condition.isEmpty()) refuse(condition);
-        refuse(QString("Файл %1 не является базой данных программы").arg(file));
-    }
+    if (rc != SQLITE_OK) refuse(unreadableText(db, file));
     QString stored;
     bool found = false;
     rc = sqlite3_step(st);
@@ -281,18 +335,23 @@ void Database::open(const QString& file, const QString& password) {
         found = true;
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        // A read-only file with a hot journal left by a crash cannot be rolled back.
-        const QString condition = conditionText(db, rc);
-        if (!condition.isEmpty()) refuse(condition);
-        refuse(QString("Файл %1 не является базой данных программы").arg(file));
-    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) refuse(unreadableText(db, file));
     if (!found) refuse(QString("В файле базы данных %1 нет проверочной записи пароля").arg(file));
     if (!Verifier::check(stored, password))
         refuse(QString("Неверный пароль базы данных %1").arg(file));
 
     db_ = db;
     file_ = file;
+    try {
+        Migration::upgrade(*this);
+        exec("PRAGMA foreign_keys = ON");
+        // The test in progress belongs to this connection alone, so two learners (or two
+        // copies of the program) on one shared file never see each other's test.
+        exec(kTempTestTable);
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Database::openServer(const QString& conninfo, const QString& password) {
@@ -388,12 +447,16 @@ void Database::createEmpty(const QString& file) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
+    // The outermost one takes the write lock at once, so a lock held by another copy is
+    // waited for (the busy timeout) instead of failing when a read turns into a write;
+    // inner ones are savepoints.
+    outer_ = db_.savepoints_ == 0;
     name_ = QString("w%1").arg(++db_.savepoints_);
     try {
         if (db_.pg_)
-            db_.pg_->begin(name_, db_.savepoints_ == 1);
+            db_.pg_->begin(name_, outer_);
         else
-            db_.exec("SAVEPOINT " + name_);
+            db_.exec(outer_ ? QString("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
     } catch (...) {
         --db_.savepoints_;
         throw;
@@ -402,23 +465,27 @@ Transaction::Transaction(Database& db) : db_(db) {
 
 Transaction::~Transaction() {
     if (done_) return;
-    // Undo everything since the savepoint; errors here have nowhere to go.
+    // Undo everything since the start; errors here have nowhere to go.
     if (db_.pg_) {
-        db_.pg_->rollback(name_, db_.savepoints_ == 1);
+        db_.pg_->rollback(name_, outer_);
     } else if (db_.handle()) {
-        sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr, nullptr,
-                     nullptr);
-        sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
-                     nullptr);
+        if (outer_) {
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db_.handle(), ("ROLLBACK TO " + name_).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
+            sqlite3_exec(db_.handle(), ("RELEASE " + name_).toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
+        }
     }
     --db_.savepoints_;
 }
 
 void Transaction::commit() {
     if (db_.pg_)
-        db_.pg_->commit(name_, db_.savepoints_ == 1);
+        db_.pg_->commit(name_, outer_);
     else
-        db_.exec("RELEASE " + name_);
+        db_.exec(outer_ ? QString("COMMIT") : "RELEASE " + name_);
     done_ = true;
     --db_.savepoints_;
 }

@@ -28,8 +28,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file (never creates one), registers NOCASE and checks the stored
-    // verifier against the password. Throws DbError with a plain Russian text on failure.
+    // Opens an existing file (never creates one), registers NOCASE, checks the stored
+    // verifier against the password, upgrades a file of an earlier release (Migration) and
+    // makes this connection's temp_test. Throws DbError with a plain Russian text on failure.
     void open(const QString& file, const QString& password);
     // Connects to a PostgreSQL server database made by mkbase --postgresql; the password
     // is the server role's. Throws DbError with the server's reason on failure.
@@ -55,6 +56,9 @@ public:
     // Registers the Unicode case-insensitive NOCASE collation on a raw connection.
     static void registerCollation(sqlite3* db);
 
+    // The test in progress: a temporary table of each connection, same columns as ever.
+    static const char* const kTempTestTable;
+
     // Runs several statements given as one text, without parameters (the schema).
     void execScript(const QString& sql);
 
@@ -73,7 +77,8 @@ private:
     friend class Transaction;
 };
 
-// All or nothing: a savepoint that is rolled back unless commit() is reached.
+// All or nothing: rolled back unless commit() is reached. The outermost one is a write
+// transaction begun at once (BEGIN IMMEDIATE); those inside it are savepoints.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -85,6 +90,7 @@ public:
 private:
     Database& db_;
     QString name_;
+    bool outer_ = false;
     bool done_ = false;
 };
 

@@ -446,7 +446,8 @@ ResultSet Query::load() {
 }
 
 void Query::ExecSQL() {
-    db_->exec(sqlText(), params_);
+    rowsAffected_ = 0;
+    rowsAffected_ = db_->exec(sqlText(), params_);
 }
 
 // ---- DataSource ----------------------------------------------------------------------

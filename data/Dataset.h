@@ -36,6 +36,7 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     Dataset(Database* db, const QString& name, QObject* parent = nullptr);
+    Database* Connection() const { return db_; }
 
     Database* connection() const { return db_; }
 
@@ -138,7 +139,8 @@ public:
     void SetParam(const QString& name, const QVariant& value);  // ":name" in the text
     // Every use sets its own statement: close, replace the whole text, forget old parameters.
     void SetSQL(const QString& sql);
-    void ExecSQL();  // a statement without rows
+    void ExecSQL();                                     // a statement without rows
+    int RowsAffected() const { return rowsAffected_; }  // by the last ExecSQL
     QString sqlText() const { return SQL.join(' '); }
 
 protected:
@@ -147,6 +149,7 @@ protected:
 private:
     QStringList SQL;  // the statement's lines, joined with spaces when run
     QVariantMap params_;
+    int rowsAffected_ = 0;
 };
 
 class DataSource;

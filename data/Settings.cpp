@@ -21,8 +21,21 @@ const char* kDbKey = "database/password";
 const char* kAdminKey = "admin/password_hash";
 
 QString readValue(const char* key) {
-    QSettings s(Settings::fileName(), QSettings::IniFormat);
-    return s.value(key).toString();
+    const QString file = Settings::fileName();
+    // A file that is there but cannot be read is an error, never a fall back to defaults:
+    // the shared installation's file decides, or nothing starts.
+    QFileInfo fi(file);
+    if (fi.exists() && !fi.isReadable())
+        throw AppError(QString("Файл настроек %1 недоступен: нет прав на чтение. Попросите "
+                               "администратора компьютера открыть его для чтения.")
+                           .arg(file));
+    QSettings s(file, QSettings::IniFormat);
+    QString v = s.value(key).toString();
+    if (s.status() != QSettings::NoError)
+        throw AppError(QString("Файл настроек %1 недоступен: %2")
+                           .arg(file, s.status() == QSettings::AccessError ? "не удалось прочитать"
+                                                                           : "файл повреждён"));
+    return v;
 }
 
 void writeValue(const char* key, const QString& value) {
@@ -116,15 +129,9 @@ void setDatabasePassword(const QString& password) {
     writeValue(kDbKey, password);
 }
 
-bool checkAdminPassword(const QString& typed) {
-    QString stored = readValue(kAdminKey);
-    if (stored.isEmpty()) return typed == QLatin1String(kDefaultPassword);
-    // Only a hash is accepted as a configured value; anything else matches nothing.
-    return PasswordHash::looksLikeHash(stored) && PasswordHash::verify(stored, typed);
-}
-
-void setAdminPassword(const QString& password) {
-    writeValue(kAdminKey, PasswordHash::make(password));
+QString configuredAdminHash() {
+    const QString stored = readValue(kAdminKey);
+    return PasswordHash::looksLikeHash(stored) ? stored : QString();
 }
 
 }  // namespace Settings

@@ -1,6 +1,6 @@
-// The settings, kept in one INI file: the database password and the administrator password
-// (stored as an Argon2id hash once configured; default "tomatogreen" for each), and the
-// database backend with the server's address.
+// The settings, kept in one INI file: the database password (default "tomatogreen"),
+// the administrator password's hash of older releases, and the database backend with the
+// server's address.
 #pragma once
 
 #include <QString>
@@ -24,9 +24,9 @@ QString serverConnInfo();
 QString serverPassword();  // database/password as it stands: the server role's password
 void setDatabasePassword(const QString& password);
 
-// True when the typed text equals the administrator password, exactly.
-bool checkAdminPassword(const QString& typed);
-void setAdminPassword(const QString& password);  // stores only the hash
+// The administrator password's hash an older release kept here (empty when none); the
+// password itself now lives in the database (data/AdminPassword.h).
+QString configuredAdminHash();
 }  // namespace Settings
 
 // Argon2id hashes for passwords (libsodium, interactive limits).

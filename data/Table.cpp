@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
+#include "data/LoginKey.h"
 #include "data/Values.h"
 
 using namespace DataValues;
@@ -48,12 +49,20 @@ QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
                                   const QVector<QVariant>& after, const QVector<bool>& changed) {
     QStringList cols, marks;
     QVariantMap params;
+    // Logins are unique on their case-folded copy, which goes with every write of Login.
+    QVector<QVariant> values = after;
+    QVector<bool> write = changed;
+    const int login = FieldIndex("Login"), loginKey = FieldIndex("login_key");
+    if (login >= 0 && loginKey >= 0 && write.value(login)) {
+        values[loginKey] = LoginKey::of(values[login]);
+        write[loginKey] = true;
+    }
     for (int i = 0; i < columns_.size(); ++i) {
-        if (!changed.value(i)) continue;
+        if (!write.value(i)) continue;
         QString p = QString("p%1").arg(i);
         cols << quoted(columns_[i]);
         marks << ":" + p;
-        params[p] = after[i];
+        params[p] = values[i];
     }
     const QString rowKey = db_->rowKey(TableName);
     Transaction tr(*db_);

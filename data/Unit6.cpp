@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "data/Settings.h"
+#include "data/TypedText.h"
 
 TDM* DM = nullptr;
 
@@ -16,9 +17,12 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     setObjectName("DM");
     Database* c = &ADOConnection_base;
     accounts = new Table(c, "accounts", "accounts", this);
+    // Names and logins are typed by people: no control character gets stored.
+    accounts->BeforePost = [](Dataset& ds) { TypedText::checkRow(ds, "accounts"); };
     DSaccounts = new DataSource(accounts, "DSaccounts", this);
     ADOTable1 = new Table(c, "ADOTable1", "accounts", this);
     ADOTable1->SetMaster(DSaccounts, "id", "id");
+    ADOTable1->BeforePost = accounts->BeforePost;
     DataSource1 = new DataSource(ADOTable1, "DataSource1", this);
     seach = new Query(c, "seach", this);
     seach->SetSQL("SELECT * FROM ACCOUNTS");
@@ -70,6 +74,7 @@ void TDM::DataModuleCreate() {
 
 void TDM::ADOtestBeforePost(Dataset& ds) {
     if (testBankCheck) testBankCheck(ds);
+    TypedText::checkRow(ds, "test");
 }
 
 QString TDM::databaseFolder() {

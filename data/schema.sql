@@ -1,20 +1,27 @@
--- The database of Тривеста: learners' accounts, the question bank, the test in progress,
--- the trainer's commands, and the verifier of the database password.
+-- The database of Тривеста: learners' accounts, the question bank, the trainer's commands,
+-- the learning record (attempts, their answers, trainer games), and in meta the schema
+-- version, the verifier of the database password and the administrator password's hash.
 -- Login and command compare under NOCASE, which the program replaces on every connection
--- with a Unicode-aware collation; so no index or UNIQUE constraint may use them.
+-- with a Unicode-aware collation; so no index or UNIQUE constraint may use them. Uniqueness
+-- of logins lives on login_key instead: the program's case fold of Login, binary collation.
+-- Text limits count the whole value: length() stops at a NUL, so a NUL is refused apart.
+-- The test in progress (temp_test) is not here: each connection makes it as a temporary
+-- table of its own.
 
 CREATE TABLE meta (
     key TEXT PRIMARY KEY,
     value TEXT
 ) STRICT;
 
+INSERT INTO meta (key, value) VALUES ('schema_version', '2');
+
 CREATE TABLE accounts (
-    ID INTEGER PRIMARY KEY,
-    Name TEXT CHECK (length(Name) <= 100),
-    Surname TEXT CHECK (length(Surname) <= 100),
-    "Group" TEXT CHECK (length("Group") <= 100),
-    Login TEXT COLLATE NOCASE CHECK (length(Login) <= 100),
-    Password TEXT CHECK (length(Password) <= 255),
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    Name TEXT CHECK (length(Name) <= 100) CHECK (instr(CAST(Name AS BLOB), x'00') = 0),
+    Surname TEXT CHECK (length(Surname) <= 100) CHECK (instr(CAST(Surname AS BLOB), x'00') = 0),
+    "Group" TEXT CHECK (length("Group") <= 100) CHECK (instr(CAST("Group" AS BLOB), x'00') = 0),
+    Login TEXT COLLATE NOCASE CHECK (length(Login) <= 100) CHECK (instr(CAST(Login AS BLOB), x'00') = 0),
+    Password TEXT CHECK (length(Password) <= 255) CHECK (instr(CAST(Password AS BLOB), x'00') = 0),
     progress INTEGER NOT NULL DEFAULT 0,
     g1 INTEGER,
     g2 INTEGER,
@@ -25,37 +32,73 @@ CREATE TABLE accounts (
     g7 INTEGER,
     g8 INTEGER,
     exam INTEGER,
-    commands_record INTEGER
+    commands_record INTEGER,
+    login_key TEXT
 ) STRICT;
 
+CREATE UNIQUE INDEX accounts_login_key ON accounts (login_key);
+
 CREATE TABLE test (
-    id_test INTEGER PRIMARY KEY,
-    vopros_test TEXT CHECK (length(vopros_test) <= 2000),
-    a TEXT CHECK (length(a) <= 2000),
-    b TEXT CHECK (length(b) <= 2000),
-    c TEXT CHECK (length(c) <= 2000),
-    d TEXT CHECK (length(d) <= 2000),
-    e TEXT CHECK (length(e) <= 2000),
-    pravilno TEXT CHECK (length(pravilno) <= 5),
+    id_test INTEGER PRIMARY KEY AUTOINCREMENT,
+    vopros_test TEXT CHECK (length(vopros_test) <= 2000) CHECK (instr(CAST(vopros_test AS BLOB), x'00') = 0),
+    a TEXT CHECK (length(a) <= 2000) CHECK (instr(CAST(a AS BLOB), x'00') = 0),
+    b TEXT CHECK (length(b) <= 2000) CHECK (instr(CAST(b AS BLOB), x'00') = 0),
+    c TEXT CHECK (length(c) <= 2000) CHECK (instr(CAST(c AS BLOB), x'00') = 0),
+    d TEXT CHECK (length(d) <= 2000) CHECK (instr(CAST(d AS BLOB), x'00') = 0),
+    e TEXT CHECK (length(e) <= 2000) CHECK (instr(CAST(e AS BLOB), x'00') = 0),
+    pravilno TEXT CHECK (length(pravilno) <= 5) CHECK (instr(CAST(pravilno AS BLOB), x'00') = 0),
     glava INTEGER,
     page INTEGER
 ) STRICT;
 
-CREATE TABLE temp_test (
-    nomervopros INTEGER,
-    vopros_test TEXT CHECK (length(vopros_test) <= 2000),
-    a TEXT CHECK (length(a) <= 2000),
-    b TEXT CHECK (length(b) <= 2000),
-    c TEXT CHECK (length(c) <= 2000),
-    d TEXT CHECK (length(d) <= 2000),
-    e TEXT CHECK (length(e) <= 2000),
-    pravilno TEXT CHECK (length(pravilno) <= 5),
-    vashotvet TEXT CHECK (length(vashotvet) <= 5)
-) STRICT;
-
 CREATE TABLE commands (
     id INTEGER PRIMARY KEY,
-    command TEXT COLLATE NOCASE CHECK (length(command) <= 200),
-    discription TEXT CHECK (length(discription) <= 1000),
-    accept TEXT CHECK (length(accept) <= 1000)
+    command TEXT COLLATE NOCASE CHECK (length(command) <= 200) CHECK (instr(CAST(command AS BLOB), x'00') = 0),
+    discription TEXT CHECK (length(discription) <= 1000) CHECK (instr(CAST(discription AS BLOB), x'00') = 0),
+    accept TEXT CHECK (length(accept) <= 1000) CHECK (instr(CAST(accept AS BLOB), x'00') = 0)
 ) STRICT;
+
+-- One finished test of one learner: test 1-8 a chapter test, 9 the exam; times in UTC,
+-- ISO 8601; mark is the stored mark, NULL when the attempt failed.
+CREATE TABLE attempts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,
+    test INTEGER NOT NULL CHECK (test BETWEEN 1 AND 9),
+    started_at TEXT CHECK (length(started_at) <= 40) CHECK (instr(CAST(started_at AS BLOB), x'00') = 0),
+    finished_at TEXT CHECK (length(finished_at) <= 40) CHECK (instr(CAST(finished_at AS BLOB), x'00') = 0),
+    right_count INTEGER NOT NULL,
+    total INTEGER NOT NULL,
+    mark INTEGER
+) STRICT;
+
+CREATE INDEX attempts_account ON attempts (account_id, finished_at);
+
+-- Each question of an attempt as it was shown, so that a question deleted from the bank
+-- later still shows in the review.
+CREATE TABLE attempt_answers (
+    attempt_id INTEGER NOT NULL REFERENCES attempts (id) ON DELETE CASCADE,
+    position INTEGER NOT NULL CHECK (position BETWEEN 1 AND 40),
+    question_id INTEGER,
+    vopros_test TEXT CHECK (length(vopros_test) <= 2000) CHECK (instr(CAST(vopros_test AS BLOB), x'00') = 0),
+    a TEXT CHECK (length(a) <= 2000) CHECK (instr(CAST(a AS BLOB), x'00') = 0),
+    b TEXT CHECK (length(b) <= 2000) CHECK (instr(CAST(b AS BLOB), x'00') = 0),
+    c TEXT CHECK (length(c) <= 2000) CHECK (instr(CAST(c AS BLOB), x'00') = 0),
+    d TEXT CHECK (length(d) <= 2000) CHECK (instr(CAST(d AS BLOB), x'00') = 0),
+    e TEXT CHECK (length(e) <= 2000) CHECK (instr(CAST(e AS BLOB), x'00') = 0),
+    chosen TEXT CHECK (length(chosen) <= 5) CHECK (instr(CAST(chosen AS BLOB), x'00') = 0),
+    correct TEXT CHECK (length(correct) <= 5) CHECK (instr(CAST(correct AS BLOB), x'00') = 0),
+    PRIMARY KEY (attempt_id, position)
+) STRICT;
+
+CREATE INDEX attempt_answers_question ON attempt_answers (question_id);
+
+CREATE TABLE trainer_games (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,
+    played_at TEXT CHECK (length(played_at) <= 40) CHECK (instr(CAST(played_at AS BLOB), x'00') = 0),
+    right INTEGER NOT NULL,
+    wrong INTEGER NOT NULL,
+    score INTEGER NOT NULL
+) STRICT;
+
+CREATE INDEX trainer_games_account ON trainer_games (account_id, played_at);

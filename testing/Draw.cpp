@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "data/Database.h"
 #include "data/Dataset.h"
 
 namespace Testing {
@@ -61,8 +62,33 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
     return out;
 }
 
+namespace {
+int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
+             RandomSource& rnd);
+}
+
 int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
                   RandomSource& rnd) {
+    // The whole test is put in place or none of it: a write that fails half-way leaves the
+    // test in progress as it was, and the snapshot is read again to show just that.
+    Transaction tx(*temp.Connection());
+    try {
+        const int number = drawInto(clearAndFetch, pool, temp, exam, glava, rnd);
+        tx.commit();
+        return number;
+    } catch (...) {
+        try {
+            temp.Cancel();
+            temp.Close();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+namespace {
+int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
+             RandomSource& rnd) {
     clearAndFetch.SetSQL(QStringLiteral("DELETE FROM temp_test"));
     clearAndFetch.ExecSQL();
 
@@ -97,5 +123,6 @@ int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int
     temp.First();
     return number;
 }
+}  // namespace
 
 }  // namespace Testing

@@ -46,6 +46,9 @@ TMovie::TMovie(QWidget* parent)
     const int h = qMax(13, sWebLabel1->fontMetrics().height());
     place(sWebLabel1, 190 - (w - 59) / 2, 312 - (h - 13) / 2, w, h);
     sWebLabel1->installEventFilter(this);
+    // Reachable without a mouse: Tab to the link, Enter or Space skips.
+    sWebLabel1->setFocusPolicy(Qt::StrongFocus);
+    sWebLabel1->setAccessibleName("Пропустить видео");
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -64,6 +67,7 @@ void TMovie::Timer1Timer() {
     q->SetSQL("Update accounts set progress = progress + 1 where id=" +
               QString::number(user.user_id));
     q->ExecSQL();
+    Session::expectAccountWritten(q->RowsAffected());
 
     q->SetSQL("SELECT * FROM accounts WHERE id=" + QString::number(user.user_id));
     q->Open();
@@ -88,8 +92,20 @@ bool TMovie::eventFilter(QObject* watched, QEvent* e) {
                 sWebLabel1->setStyleSheet(kSkipHoverStyle);
                 break;
             case QEvent::Leave:
+            case QEvent::FocusOut:
                 sWebLabel1->setStyleSheet(kSkipStyle);
                 break;
+            case QEvent::FocusIn:
+                sWebLabel1->setStyleSheet(kSkipHoverStyle);
+                break;
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                    Guard::run([this] { sWebLabel1Click(); });
+                    return true;
+                }
+                break;
+            }
             case QEvent::MouseButtonRelease:
                 if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
                     sWebLabel1->rect().contains(

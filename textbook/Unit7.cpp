@@ -6,9 +6,14 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLocale>
+#include <QShortcut>
 #include <QTime>
+#include <QTreeWidgetItemIterator>
 
+#include "data/Errors.h"
 #include "data/Unit6.h"
+#include "testing/Grading.h"
+#include "textbook/BookSearch.h"
 #include "textbook/PageMap.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -97,6 +102,15 @@ TBook::TBook(QWidget* parent)
     sButton4 = place(button("sButton4", "Выход", this), 872, 592, 81, 25);
     sButton2 = place(button("sButton2", "test load", this), -56, 592, 97, 25);
     sButton2->hide();
+    // In the free space between the profile and Back buttons.
+    searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
+    searchEdit->setObjectName("searchEdit");
+    searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
+    searchEdit->setMaxLength(Search::kMaxQueryLength);
+    searchEdit->setToolTip("Поиск по учебнику");
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName("searchShortcut");
+    find->setContext(Qt::WindowShortcut);
 
     connect(sButton5, &QPushButton::clicked, this, guard(this, &TBook::sButton5Click));
     connect(sButton6, &QPushButton::clicked, this, guard(this, &TBook::sButton6Click));
@@ -106,6 +120,18 @@ TBook::TBook(QWidget* parent)
     connect(sButton3, &QPushButton::clicked, this, guard(this, &TBook::sButton3Click));
     connect(sButton4, &QPushButton::clicked, this, guard(this, &TBook::sButton4Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TBook::sButton2Click));
+    connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
+    connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
+
+    tree->setAccessibleName("Содержание учебника");
+    tree->setAccessibleDescription(
+        "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
+    sButton7->setAccessibleName("Назад");
+    sButton8->setAccessibleName("Далее");
+    sButton6->setAccessibleName("Командный тренажёр");
+    sButton3->setAccessibleDescription("Свернуть окно");
+    sButton4->setAccessibleDescription("Закрыть учебник и программу");
+    sLabelFX1->setAccessibleName("Часы");
 
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
@@ -180,6 +206,37 @@ TBook::Panel TBook::shownPanel() const {
 
 void TBook::guardedLoad(int n) {
     browser->Navigate(PageMap::guardedFile(path, n, Session::current().user.progress));
+}
+
+TBookSearch* TBook::searchWindow() {
+    if (!search_)
+        search_ =
+            new TBookSearch([this](int n, const QStringList& words) { openFound(n, words); }, this);
+    return search_;
+}
+
+void TBook::searchShortcut() {
+    searchWindow()->showFor(searchEdit->text());
+}
+
+void TBook::searchEditReturn() {
+    searchWindow()->showFor(searchEdit->text());
+}
+
+void TBook::openFound(int n, const QStringList& words) {
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == n) node = *it;
+    Show();
+    if (!node) return;
+    // The marks go with the page only where the page itself is shown.
+    if (PageMap::isOpen(n, Session::current().user.progress)) browser->highlightNext(words);
+    if (tree->selectedItems().value(0) == node)
+        treeChange(node);  // selecting it again would change nothing
+    else
+        tree->setCurrentItem(node);
+    browser->highlightNext({});
+    tree->scrollToItem(node);
 }
 
 void TBook::treeChange(QTreeWidgetItem* node) {
@@ -260,6 +317,11 @@ void TBook::sButton6Click() {
 }
 
 void TBook::sButton9Click() {
+    // The profile shows the account signed in; one deleted meanwhile has nothing to show.
+    Query* q = DM->ADOQuery1;
+    q->SetSQL(Testing::accountStatement(Session::current().user.user_id));
+    q->Open();
+    if (q->RecordCount() == 0) throw AppError(Session::accountGoneText());
     Windows::Show(Win::Infoprof);
 }
 

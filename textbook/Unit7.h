@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,6 +12,8 @@
 #include "widgets/Form.h"
 
 class QCloseEvent;
+class TBookSearch;
+class QKeyEvent;
 
 class TBook : public TForm {
     Q_OBJECT
@@ -24,6 +27,7 @@ public:
     TWebViewer* browser;
     QTreeWidget* tree;
     QPushButton* sButton2;  // "test load", never visible
+    QLineEdit* searchEdit;  // a query for the search window (Ctrl+F opens it too)
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -60,6 +64,13 @@ public:
     void sButton7Click();
     void guardedLoad(int n);
 
+    // The search window: Ctrl+F, or Enter in the search field.
+    void searchShortcut();
+    void searchEditReturn();
+    TBookSearch* searchWindow();  // made on first use
+    // A page chosen among the results, shown as the tree shows it, the words marked.
+    void openFound(int page, const QStringList& words);
+
     void Timer1Timer();
     void sButton3Click();
     void sButton4Click();
@@ -84,15 +95,21 @@ public:
     void sDBMemo4Click();
     void sDBMemo5Click();
     void sDBMemo6Click();
+    // Keys of the test panel: A–E (Ф И С В У), 1–5 answer; Page Up/Down, Ctrl+arrows move.
+    bool testPanelKey(QKeyEvent* k);
+    void markChosen();  // the current question's answer stands out
+    void moveQuestion(int step);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void FormClose(QCloseEvent* e);
 
 private:
     void buildTree();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
+    TBookSearch* search_ = nullptr;
 };
 
 extern TBook* Book;

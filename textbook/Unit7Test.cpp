@@ -1,5 +1,10 @@
 // The textbook window's test panel: the question draw, recording answers, and grading.
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "data/Unit6.h"
@@ -15,6 +20,48 @@ namespace {
 const char* const kMemoStyle =
     "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }";
 const char* const kLabelStyle = "QLabel { color: rgb(66, 69, 82); font-size: 11px; }";
+// The chosen answer: a warm background and a thick frame, readable without colour too.
+const char* const kChosenMemoStyle =
+    "QPlainTextEdit { background-color: rgb(255, 236, 179); color: black; font-size: 13px; "
+    "border: 3px solid rgb(200, 110, 0); }";
+const char* const kChosenLabelStyle =
+    "QLabel { color: rgb(200, 110, 0); font-size: 13px; font-weight: bold; }";
+
+// The answer a key names: 0 … 4, or -1. The Cyrillic letters lie on the same keys as A–E;
+// their key codes are the capitals' code points.
+int answerIndex(const QKeyEvent* k) {
+    switch (k->key()) {
+        case Qt::Key_A:
+        case 0x0424:  // Ф
+        case Qt::Key_1:
+            return 0;
+        case Qt::Key_B:
+        case 0x0418:  // И
+        case Qt::Key_2:
+            return 1;
+        case Qt::Key_C:
+        case 0x0421:  // С
+        case Qt::Key_3:
+            return 2;
+        case Qt::Key_D:
+        case 0x0412:  // В
+        case Qt::Key_4:
+            return 3;
+        case Qt::Key_E:
+        case 0x0423:  // У
+        case Qt::Key_5:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+bool typingInto(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable();
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+}
 
 QLabel* panelLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -76,10 +123,31 @@ void TBook::buildTestPanel() {
     connect(sDBMemo5, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo5Click));
     connect(sDBMemo6, &TDBMemo::clicked, this, guard(this, &TBook::sDBMemo6Click));
 
+    const char* letters = "ABCDE";
+    TDBMemo* memos[] = {sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6};
+    for (int i = 0; i < 5; ++i) {
+        memos[i]->setAccessibleName(QStringLiteral("Ответ ") + QChar(letters[i]));
+        memos[i]->setAccessibleDescription(QStringLiteral("Выбрать: щелчок или клавиша %1, %2, %3")
+                                               .arg(QChar(letters[i]))
+                                               .arg(QStringLiteral("ФИСВУ")[i])
+                                               .arg(i + 1));
+    }
+    sDBMemo1->setAccessibleName(QStringLiteral("Вопрос"));
+    DBGrid1->setAccessibleName(QStringLiteral("Вопросы теста"));
+    DBGrid1->setAccessibleDescription(QStringLiteral(
+        "Номер вопроса и выбранный ответ; Page Up и Page Down переходят между вопросами"));
+    connect(DM->DStemp_test, &DataSource::recordChanged, this, guard(this, &TBook::markChosen));
+    connect(DM->DStemp_test, &DataSource::dataChanged, this, guard(this, &TBook::markChosen));
+    qApp->installEventFilter(this);
+
     sButton1 =
         place(new QPushButton(QStringLiteral("Завершить тестирование"), p), 248, 456, 153, 25);
     sButton1->setObjectName("sButton1");
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TBook::sButton1Click));
+    // Reading order: the question, its answers, the finish, then the list on the right.
+    QWidget* order[] = {sDBMemo1, sDBMemo2, sDBMemo3, sDBMemo4,
+                        sDBMemo5, sDBMemo6, sButton1, DBGrid1};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TBook::sButton2Click() {
@@ -102,6 +170,7 @@ void TBook::sButton2Click() {
                                            glava, Testing::drawRandom());
         } catch (...) {
             resync();
+            showPanel(Panel::Start);  // no test has started: its start is offered again
             throw;
         }
         resync();
@@ -118,8 +187,18 @@ void TBook::answer(const QString& letter) {
     // No test drawn yet: there is no row to answer, and Edit would start one.
     if (!t->Active() || t->RecordCount() == 0) return;
     t->Edit();
-    t->FieldByName("vashotvet").SetAsString(letter);
-    t->Post();
+    try {
+        t->FieldByName("vashotvet").SetAsString(letter);
+        t->Post();
+    } catch (...) {
+        // A refused write leaves the answer as stored: what is shown and what is graded.
+        try {
+            t->Cancel();
+            t->Refresh();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TBook::sDBMemo2Click() {
@@ -138,6 +217,65 @@ void TBook::sDBMemo6Click() {
     answer(QStringLiteral("E"));
 }
 
+void TBook::markChosen() {
+    Table* t = DM->ADOTtemp_test;
+    const QString chosen = t->Active() && t->RecordCount() > 0 && t->RecNo() >= 0
+                               ? t->FieldByName("vashotvet").AsString()
+                               : QString();
+    TDBMemo* memos[] = {sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6};
+    const QString letters = QStringLiteral("ABCDE");
+    for (int i = 0; i < 5; ++i) {
+        const bool on = chosen == letters[i];
+        if (memos[i]->property("chosen").toBool() == on && memos[i]->property("styled").toBool())
+            continue;
+        memos[i]->setProperty("chosen", on);
+        memos[i]->setProperty("styled", true);
+        memos[i]->setStyleSheet(on ? kChosenMemoStyle : kMemoStyle);
+        if (QLabel* l =
+                stestpanel->findChild<QLabel*>(QStringLiteral("testAnswerLabel") + letters[i]))
+            l->setStyleSheet(on ? kChosenLabelStyle : kLabelStyle);
+        QString d = memos[i]->accessibleDescription();
+        const QString mark = QStringLiteral("Выбран. ");
+        if (d.startsWith(mark)) d.remove(0, mark.size());
+        memos[i]->setAccessibleDescription(on ? mark + d : d);
+    }
+}
+
+void TBook::moveQuestion(int step) {
+    Table* t = DM->ADOTtemp_test;
+    if (!t->Active() || t->RecordCount() == 0) return;
+    const int row = qBound(0, t->RecNo() + step, t->RecordCount() - 1);
+    if (row != t->RecNo()) t->MoveTo(row);
+}
+
+bool TBook::testPanelKey(QKeyEvent* k) {
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    if ((k->key() == Qt::Key_PageDown && mods == Qt::NoModifier) ||
+        (ctrl && (k->key() == Qt::Key_Right || k->key() == Qt::Key_Down))) {
+        Guard::run([this] { moveQuestion(+1); });
+        return true;
+    }
+    if ((k->key() == Qt::Key_PageUp && mods == Qt::NoModifier) ||
+        (ctrl && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Up))) {
+        Guard::run([this] { moveQuestion(-1); });
+        return true;
+    }
+    if ((mods & ~Qt::ShiftModifier) != Qt::NoModifier) return false;
+    const int i = answerIndex(k);
+    if (i < 0 || typingInto(QApplication::focusWidget())) return false;
+    Guard::run([this, i] { answer(QString(QChar(u"ABCDE"[i]))); });
+    return true;
+}
+
+bool TBook::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && stestpanel->isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && testPanelKey(static_cast<QKeyEvent*>(e))) return true;
+    }
+    return TForm::eventFilter(watched, e);
+}
+
 void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
@@ -152,10 +290,12 @@ void TBook::sButton1Click() {
         if (!o.markStatement.isEmpty()) {
             q->SetSQL(o.markStatement);
             q->ExecSQL();
+            Session::expectAccountWritten(q->RowsAffected());
         }
         if (o.advance) {
             q->SetSQL(Testing::progressStatement(user.user_id));
             q->ExecSQL();
+            Session::expectAccountWritten(q->RowsAffected());
         }
         tx.commit();
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QtPlugin>
 #include <functional>
 
@@ -18,9 +19,12 @@ public:
                                 std::function<void(bool)> loaded) = 0;
     // Shows the url in place of whatever the view showed; returns at once.
     virtual void load(QWidget* view, const QUrl& url) = 0;
+    // Marks every occurrence of the words (whole words, any case) in the page shown and
+    // scrolls to the first.
+    virtual void highlight(QWidget* view, const QStringList& words) = 0;
 };
 
-#define ViewerBackend_iid "org.trivesta.ViewerBackend/1"
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/2"
 Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
 
 // File name of the module, looked for beside the executable.

@@ -79,13 +79,22 @@ void TWebViewer::createView() {
     struct Restore {
         ~Restore() { qInstallMessageHandler(usualHandler); }
     } restore;
-    view_ = backend()->createView(this, background_, [this](bool ok) { Q_EMIT loaded(ok); });
+    view_ = backend()->createView(this, background_, [this](bool ok) {
+        // A load cut short by the next one reports failure; the marks wait for the page.
+        if (ok && !marking_.isEmpty()) {
+            backend()->highlight(view_, marking_);
+            marking_.clear();
+        }
+        Q_EMIT loaded(ok);
+    });
     view_->setGeometry(rect());
     view_->show();
 }
 
 void TWebViewer::Navigate(const QString& file) {
     current_ = file;
+    marking_ = highlighted = pending_;
+    pending_.clear();
     if (gRecordOnly) {
         navigations.append(file);
         return;

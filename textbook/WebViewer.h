@@ -15,6 +15,10 @@ public:
     void Navigate(const QString& file);
 
     QString currentFile() const { return current_; }
+
+    // The words to mark in the page the next Navigate shows, once it has loaded; an empty
+    // list marks nothing.
+    void highlightNext(const QStringList& words) { pending_ = words; }
     // The engine's view (a QWebEngineView), or null before the first page.
     QWidget* view() const { return view_; }
 
@@ -25,6 +29,7 @@ public:
     static void setRecordOnly(bool on);
     static bool recordOnly();
     QStringList navigations;
+    QStringList highlighted;  // the words marked in the last page (record-only mode too)
 
 Q_SIGNALS:
     // A page finished loading (never emitted in record-only mode).
@@ -39,4 +44,6 @@ private:
     QWidget* view_ = nullptr;
     QString current_;
     QColor background_ = Qt::white;
+    QStringList pending_;  // for the next navigation
+    QStringList marking_;  // for the page loading now
 };

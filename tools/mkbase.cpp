@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Values.h"
+#include "textbook/PageMap.h"
 #include "tools/ServerTools.h"
 
 namespace {
@@ -77,6 +78,13 @@ void finishBlock(Question& q, int endLine, QVector<Question>& out) {
         if (!ok || page < 0)
             throw SeedError(q.file, q.line,
                             "page должна быть номером страницы, а не «" + q.text["page"] + "»");
+        // The review links the question to this page: it must be a page the learner can read.
+        bool known = false;
+        for (const PageMap::Node& n : PageMap::nodes())
+            if (n.page == page && PageMap::kindOf(n.page) == PageMap::Kind::Content) known = true;
+        if (!known)
+            throw SeedError(q.file, q.line,
+                            QString("страницы %1 нет в оглавлении учебника").arg(page));
         q.page = page;
     }
     out.append(q);
@@ -293,6 +301,9 @@ void build(const QString& tmp, const QString& schema, const QVector<Question>& q
         db.execScript(schema);
         db.exec("INSERT INTO meta (key, value) VALUES ('password_verifier', :v)",
                 {{"v", Verifier::make(password)}});
+        // Every copy of the program that opens this file checks the same administrator hash.
+        db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+                {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
     }
     Database db;
     db.open(tmp, password);
@@ -393,10 +404,16 @@ int main(int argc, char** argv) {
         QVector<Command> commands;
         readSeed(seedDir, questions, commands);
 
+        // A new database is its user's own (0600); a replaced one keeps the mode it had.
+        const QFile::Permissions mode = QFileInfo::exists(out)
+                                            ? QFileInfo(out).permissions()
+                                            : QFile::ReadOwner | QFile::WriteOwner;
         QDir().mkpath(QFileInfo(out).absolutePath());
         QFile::remove(tmp);
         QFile::remove(tmp + "-journal");
         build(tmp, schema, questions, commands, password);
+        if (!QFile::setPermissions(tmp, mode))
+            throw AppError("Не удалось задать права доступа файла " + tmp);
         // rename() replaces the target in one step, so no half-built base.MDB is ever seen.
         if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out).constData()) != 0)
             throw AppError("Не удалось переименовать " + tmp + " в " + out);

@@ -1,5 +1,5 @@
 // trivesta-passwd: sets the database password (rewriting the verifier in base.MDB) or the
-// administrator password (stored as a hash). Passwords are read without echo, twice.
+// administrator password (its hash kept in base.MDB). Passwords are read without echo, twice.
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "data/AdminPassword.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 
@@ -64,9 +65,10 @@ int main(int argc, char** argv) {
     g_terminal = isatty(STDIN_FILENO);
 
     try {
-        // For the database, prove the old password before anything is asked or changed.
+        // Prove the database password before anything is asked or changed: both passwords
+        // are changed in the database.
         Database db;
-        if (which == "database") db.open(dbFile, Settings::databasePassword());
+        db.open(dbFile, Settings::databasePassword());
 
         QString first, second;
         if (!readLine("Новый пароль: ", first) || !readLine("Повторите пароль: ", second)) {
@@ -82,8 +84,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (which == "admin") {
-            Settings::setAdminPassword(first);
-            std::printf("Пароль администратора изменён (%s)\n", qPrintable(Settings::fileName()));
+            AdminPassword::set(db, first);
+            std::printf("Пароль администратора изменён (%s)\n", qPrintable(dbFile));
             return 0;
         }
         {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "data/Unit6.h"
+#include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
@@ -96,6 +97,28 @@ TTrenazher::TTrenazher(QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, guard(this, &TTrenazher::Timer1Timer));
 
+    // After a wrong answer, the command that was expected, for a moment, on the free row
+    // under the counters.
+    sLabel6 = place(new QLabel(this), 21, 230, 457, 18);
+    sLabel6->setObjectName("sLabel6");
+    sLabel6->setAlignment(Qt::AlignCenter);
+    sLabel6->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(150, 30, 30); font-weight: bold; font-size: 13px; }"));
+    sLabel6->hide();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(expectedShownMs);
+    connect(Timer2, &QTimer::timeout, this, guard(this, &TTrenazher::hideExpected));
+
+    Edit1->setAccessibleName(QStringLiteral("Команда"));
+    Edit1->setAccessibleDescription(QStringLiteral("Наберите команду из задания и нажмите Enter"));
+    sDBMemo1->setAccessibleName(QStringLiteral("Задание"));
+    sButton1->setAccessibleDescription(QStringLiteral("Начать игру на 30 секунд"));
+    // The countdown's spoken value changes once a second, not at every tick.
+    sLabel5->setAccessibleName(QStringLiteral("Осталось 30 сек"));
+    sLabel5->setAccessibleDescription(QStringLiteral("Время до конца игры"));
+
     Edit1->setEnabled(false);
 }
 
@@ -127,8 +150,12 @@ void TTrenazher::sButton1Click() {
     Timer1->start();
     sLabel5->show();
     Edit1->setEnabled(true);
+    // A restart during a game starts the counts on screen afresh with the score.
     verno = 0;
     neverno = 0;
+    hideExpected();
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
     pickCommand();
     loadCommand();
     Edit1->setFocus();
@@ -138,17 +165,27 @@ void TTrenazher::sButton1Click() {
 bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
 
+    // The command on show and its accepted forms; the typed text is compared here, exactly
+    // as a shell would read it, never inside a statement.
     Query* q = DM->ADOQuery2;
-    q->SetSQL(QStringLiteral("SELECT * FROM commands WHERE command = :cmd AND id = ") +
+    q->SetSQL(QStringLiteral("SELECT command, accept FROM commands WHERE id = ") +
               QString::number(command_id));
-    q->SetParam("cmd", Edit1->text());
     q->Open();
-    if (q->RecordCount() > 0) {
+    const QString typed = Edit1->text();
+    QString expected;
+    bool right = false;
+    for (q->First(); !q->Eof() && !right; q->Next()) {
+        expected = q->FieldByName("command").AsString();
+        right = Trainer::commandMatches(typed, expected, q->FieldByName("accept").AsString());
+    }
+    if (right) {
         ++verno;
         setAutoText(sLabel3, QStringLiteral("Верно: ") + QString::number(verno));
+        hideExpected();
     } else {
         ++neverno;
         setAutoText(sLabel4, QStringLiteral("Неверно: ") + QString::number(neverno));
+        showExpected(expected);
     }
     Edit1->clear();
     pickCommand();
@@ -156,8 +193,37 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     return true;
 }
 
+void TTrenazher::showExpected(const QString& command) {
+    if (command.trimmed().isEmpty()) {
+        hideExpected();
+        return;
+    }
+    const QString text = QStringLiteral("Правильно: ") + command;
+    sLabel6->setText(sLabel6->fontMetrics().elidedText(text, Qt::ElideRight, sLabel6->width()));
+    sLabel6->setToolTip(text);
+    sLabel6->setAccessibleName(text);
+    sLabel6->show();
+    Timer2->start();
+}
+
+void TTrenazher::hideExpected() {
+    Timer2->stop();
+    sLabel6->hide();
+    sLabel6->clear();
+}
+
+void TTrenazher::endGame() {
+    command_id = 1;
+    setAutoText(sLabel3, QStringLiteral("Верно: 0"));
+    setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
+    Edit1->setEnabled(false);
+    sLabel5->hide();
+    hideExpected();
+}
+
 void TTrenazher::Timer1Timer() {
     const bool over = countdown.tick();
+    bool accountGone = false;
     if (over) {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
@@ -165,16 +231,24 @@ void TTrenazher::Timer1Timer() {
         DM->ADOQuery3->SetSQL(QStringLiteral("Update accounts set commands_record=") +
                               QString::number(s) + QStringLiteral(" where id=") +
                               QString::number(Session::current().user.user_id));
-        DM->ADOQuery3->ExecSQL();
-        command_id = 1;
-        setAutoText(sLabel3, QStringLiteral("Верно: 0"));
-        setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
-        Edit1->setEnabled(false);
-        sLabel5->hide();
+        // The game ends the same way whether the score could be stored or not.
+        int written = 1;
+        try {
+            DM->ADOQuery3->ExecSQL();
+            written = DM->ADOQuery3->RowsAffected();
+        } catch (...) {
+            endGame();
+            throw;
+        }
+        endGame();
+        accountGone = written != 1;
     }
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
+    const QString spoken = QStringLiteral("Осталось %1 сек").arg(countdown.seconds);
+    if (sLabel5->accessibleName() != spoken) sLabel5->setAccessibleName(spoken);
+    if (accountGone) Session::expectAccountWritten(0);
 }
 
 void TTrenazher::FormClose() {
@@ -183,6 +257,7 @@ void TTrenazher::FormClose() {
     Edit1->setEnabled(false);
     sLabel5->hide();
     Timer1->stop();
+    hideExpected();
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
 }

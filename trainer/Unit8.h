@@ -35,7 +35,10 @@ public:
     QLabel* sLabel3;
     QLabel* sLabel4;
     QLabel* sLabel5;
+    QLabel* sLabel6;  // the expected command after a wrong answer
     QTimer* Timer1;
+    QTimer* Timer2;  // hides sLabel6 again
+    static constexpr int expectedShownMs = 3000;
 
     int command_id = 1;
     int verno = 0;
@@ -48,6 +51,8 @@ public:
     bool Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
     void Timer1Timer();
     void FormClose();
+    void showExpected(const QString& command);
+    void hideExpected();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -56,6 +61,7 @@ private:
     QRandomGenerator random_;
     void pickCommand();
     void loadCommand();
+    void endGame();  // back to the idle window after the score
 };
 
 extern TTrenazher* Trenazher;

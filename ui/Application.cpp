@@ -8,6 +8,7 @@
 
 #include "data/Errors.h"
 #include "ui/Guard.h"
+#include "ui/Keyboard.h"
 #include "ui/Messages.h"
 
 namespace {
@@ -30,6 +31,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc),
     // The program ends only in its own ways; hiding or closing the last shown window
     // (the administration window, say) must not end it.
     setQuitOnLastWindowClosed(false);
+    installEventFilter(new ButtonKeys(this));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -20,6 +20,11 @@ public:
 
     // Back to a program where nobody has signed in (the exit steps, and between tests).
     void clear();
+
+    // A write for the signed-in learner must touch that one account: when it changed no row
+    // (the administrator deleted the account meanwhile) this throws the error that says so.
+    static void expectAccountWritten(int rowsChanged);
+    static QString accountGoneText();
 };
 
 // The names the windows use for the session's values; each refers into Session::current().

@@ -100,12 +100,14 @@ QIcon glyph(TDBNavigator::Button b) {
 struct ButtonText {
     const char* hint;
     const char* name;
+    const char* spoken;  // what a screen reader says for the picture
 };
 constexpr ButtonText kButtons[] = {
-    {"First record", "First"},   {"Prior record", "Prior"},   {"Next record", "Next"},
-    {"Last record", "Last"},     {"Insert record", "Insert"}, {"Delete record", "Delete"},
-    {"Edit record", "Edit"},     {"Post edit", "Post"},       {"Cancel edit", "Cancel"},
-    {"Refresh data", "Refresh"},
+    {"First record", "First", "Первая запись"},      {"Prior record", "Prior", "Предыдущая запись"},
+    {"Next record", "Next", "Следующая запись"},     {"Last record", "Last", "Последняя запись"},
+    {"Insert record", "Insert", "Добавить запись"},  {"Delete record", "Delete", "Удалить запись"},
+    {"Edit record", "Edit", "Изменить запись"},      {"Post edit", "Post", "Сохранить запись"},
+    {"Cancel edit", "Cancel", "Отменить изменения"}, {"Refresh data", "Refresh", "Обновить данные"},
 };
 static_assert(std::size(kButtons) == TDBNavigator::Refresh + 1);
 
@@ -124,6 +126,7 @@ TDBNavigator::TDBNavigator(const QString& name, DataSource* src, const QVector<B
         t->setAutoRaise(false);
         t->setFocusPolicy(Qt::NoFocus);  // a click must not take focus from the edited control
         if (hints) t->setToolTip(QString::fromLatin1(kButtons[b].hint));
+        t->setAccessibleName(QString::fromUtf8(kButtons[b].spoken));
         connect(t, &QToolButton::clicked, this, guard([this, b] { BtnClick(b); }));
         buttons_[b] = t;
         shown_.append(b);

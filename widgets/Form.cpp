@@ -2,8 +2,8 @@
 #include "widgets/Form.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 
 TForm::TForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
              Frame frame, Position pos, QWidget* parent)
@@ -25,10 +25,12 @@ void TForm::Show() {
     activateWindow();
 }
 
-void TForm::closeOnEscape() {
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+void TForm::keyPressEvent(QKeyEvent* e) {
+    if (closeOnEscape_ && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TForm::showEvent(QShowEvent* e) {

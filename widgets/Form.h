@@ -15,14 +15,17 @@ public:
 
     // Show a window: visible, not modal, brought to the front.
     void Show();
-    // Escape closes this window (a dialog that only informs).
-    void closeOnEscape();
+    // Escape closes this window (a dialog that only informs, a window that only shows),
+    // whichever of its controls has the focus, unless that control uses Escape itself.
+    void closeOnEscape() { closeOnEscape_ = true; }
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool centred_ = false;
+    bool closeOnEscape_ = false;
     Position pos_;
 };
 

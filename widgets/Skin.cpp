@@ -43,7 +43,7 @@ void apply(QApplication& app) {
     initSkinResource();
     if (QStyle* s = QStyleFactory::create("Fusion")) app.setStyle(new SkinStyle(s));
 
-    // Windows name the fonts of the other platform; give them the metric-compatible one.
+    // Window styles may name these classic sans faces; each maps to the metric-compatible one.
     for (const char* name : {"MS Sans Serif", "Tahoma", "Calibri", "Arial", "Verdana"})
         QFont::insertSubstitutions(QString::fromLatin1(name), uiFamilies());
 

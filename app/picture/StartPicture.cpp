@@ -124,17 +124,18 @@ void fileManager(QPainter& p, const QRect& r) {
 }
 
 void terminal(QPainter& p, const QRect& r) {
-    windowFrame(p, r, "user@debian: ~", QColor(48, 50, 58), QColor(220, 222, 228),
+    // The title and the last prompt show the folder the session ended in, as bash does.
+    windowFrame(p, r, "user@debian: ~/Документы", QColor(48, 50, 58), QColor(220, 222, 228),
                 QColor(30, 31, 36));
     QFont mono = font("DejaVu Sans Mono", 10);
     p.setFont(mono);
     struct Line {
-        QString prompt, text;
+        QString prompt, text, dir = "~";
     };
     const QList<Line> lines{{"$ ", "ls"},           {"", "Документы  Загрузки  Музыка"},
                             {"$ ", "pwd"},          {"", "/home/user"},
                             {"$ ", "uname -o"},     {"", "GNU/Linux"},
-                            {"$ ", "cd Документы"}, {"$ ", ""}};
+                            {"$ ", "cd Документы"}, {"$ ", "", "~/Документы"}};
     const QFontMetrics fm(mono);
     int y = r.top() + 34;
     for (const Line& l : lines) {
@@ -147,8 +148,8 @@ void terminal(QPainter& p, const QRect& r) {
             p.drawText(x, y, ":");
             x += fm.horizontalAdvance(":");
             p.setPen(QColor(114, 159, 207));
-            p.drawText(x, y, "~");
-            x += fm.horizontalAdvance("~");
+            p.drawText(x, y, l.dir);
+            x += fm.horizontalAdvance(l.dir);
             p.setPen(QColor(220, 222, 228));
             p.drawText(x, y, l.prompt);
             x += fm.horizontalAdvance(l.prompt);

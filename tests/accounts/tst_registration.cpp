@@ -269,16 +269,16 @@ void RegistrationTest::storedAsTyped() {
 
 void RegistrationTest::overLongFieldWritesNothing_data() {
     QTest::addColumn<int>("field");
-    QTest::addColumn<QString>("column");
-    QTest::newRow("name") << 0 << "Name";
-    QTest::newRow("surname") << 1 << "Surname";
-    QTest::newRow("group") << 2 << "Group";
-    QTest::newRow("login") << 3 << "Login";
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("name") << 0 << "Имя";
+    QTest::newRow("surname") << 1 << "Фамилия";
+    QTest::newRow("group") << 2 << "Группа";
+    QTest::newRow("login") << 3 << "Логин";
 }
 
 void RegistrationTest::overLongFieldWritesNothing() {
     QFETCH(int, field);
-    QFETCH(QString, column);
+    QFETCH(QString, caption);
     TestEnv env;
     env.addAccount("someone", "pw", 2);
     env.start();
@@ -294,9 +294,8 @@ void RegistrationTest::overLongFieldWritesNothing() {
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
     QCOMPARE(env.boxes[0].caption, QString("Тривеста"));
-    // Says which field and how long it may be.
-    QVERIFY2(env.boxes[0].text.contains(column) && env.boxes[0].text.contains("100"),
-             qPrintable(env.boxes[0].text));
+    // Says which field and how long it may be, in plain words without the statement.
+    QCOMPARE(env.boxes[0].text, QString("Поле «%1» длиннее 100 знаков").arg(caption));
     QCOMPARE(accountsDump(env), before);
     QCOMPARE(DM->accounts->State(), DsState::Browse);
     QCOMPARE(DM->accounts->RecordCount(), 1);

@@ -1,6 +1,8 @@
 // The administrator password window: the exact check, the road in, the edit cleared.
 #include "AdminTest.h"
 #include "accounts/Unit2.h"
+#include "data/AdminPassword.h"
+#include "data/Database.h"
 #include "data/Settings.h"
 #include "widgets/Skin.h"
 
@@ -68,7 +70,11 @@ void TestPassword::wrongPasswordIsRefused() {
 
 void TestPassword::configuredPasswordReplacesDefault() {
     TestEnv env;
-    Settings::setAdminPassword("Пароль-2 с пробелом");
+    {
+        Database db;
+        db.open(env.dbFile(), Settings::databasePassword());
+        AdminPassword::set(db, "Пароль-2 с пробелом");
+    }
     env.start();
     Main->Show();
     click(Main->sButton4);

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void insertThenMoveAddsNothing();
     void deleteAsks_data();
     void deleteAsks();
+    void chapterNotWholeNumberIsRefused_data();
     void chapterNotWholeNumberIsRefused();
     void layoutOfTheEditor();
 };
@@ -188,7 +189,19 @@ void TestBank::deleteAsks() {
     QCOMPARE(DM->ADOtest->FieldByName("id_test").AsInteger() == id, !removed);
 }
 
+void TestBank::chapterNotWholeNumberIsRefused_data() {
+    QTest::addColumn<QString>("chapter");
+    QTest::newRow("word") << "три";
+    QTest::newRow("exponent") << "1e1";
+    QTest::newRow("decimal point") << "4.0";
+    QTest::newRow("leading space") << " 4";
+    QTest::newRow("plus sign") << "+4";
+    QTest::newRow("hexadecimal") << "0x4";
+    QTest::newRow("full-width digit") << "\uFF14";
+}
+
 void TestBank::chapterNotWholeNumberIsRefused() {
+    QFETCH(QString, chapter);
     TestEnv env;
     env.start();
     openAdministration();
@@ -196,20 +209,22 @@ void TestBank::chapterNotWholeNumberIsRefused() {
     const int before = bankSize(env);
     press(TDBNavigator::Insert);
     for (int i = 0; i < 7; ++i) fill(i, i == 6 ? "B" : QString("Текст %1").arg(i));
-    fill(7, "три");
+    fill(7, chapter);
     press(TDBNavigator::Post);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
-    QVERIFY2(env.boxes[0].text.contains("glava"), qPrintable(env.boxes[0].text));
+    QCOMPARE(env.boxes[0].text, QString("Поле «Глава»: нужно целое число"));
     QCOMPARE(t->State(), DsState::Insert);
     QCOMPARE(testredaktor->sDBMemo1->text(), QString("Текст 0"));
-    QCOMPARE(testredaktor->sDBComboBox2->text(), QString("три"));
+    QCOMPARE(testredaktor->sDBComboBox2->text(), chapter);
+    QVERIFY(testredaktor->sDBComboBox2->hasFocus());
     QCOMPARE(bankSize(env), before);
 
     fill(7, "3");
     press(TDBNavigator::Post);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(bankSize(env), before + 1);
+    QCOMPARE(questionRow(env, t->FieldByName("id_test").AsInteger()).section('|', 7), QString("3"));
 }
 
 void TestBank::layoutOfTheEditor() {

@@ -1,13 +1,17 @@
 // Message boxes as shown, the scripted responder, and the error box of the event loop.
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
+#include "accounts/Unit3.h"
+#include "app/Unit1.h"
 #include "data/Errors.h"
 #include "support/TestEnv.h"
+#include "ui/Guard.h"
 
 Q_DECLARE_METATYPE(Msg::Kind)
 
@@ -70,6 +74,7 @@ private Q_SLOTS:
     void responderRecordsAndAnswers();
     void errorsEscapingHandlers_data();
     void errorsEscapingHandlers();
+    void windowHandlerDatabaseError();
 };
 
 void TestBoxes::realBoxes_data() {
@@ -209,7 +214,7 @@ void TestBoxes::errorsEscapingHandlers() {
     b.resize(100, 30);
     b.show();
     bool before = false, after = false, nextEvent = false;
-    QObject::connect(&b, &QPushButton::clicked, [&] {
+    QObject::connect(&b, &QPushButton::clicked, guard([&] {
         before = true;
         switch (which) {
             case 0:
@@ -222,7 +227,7 @@ void TestBoxes::errorsEscapingHandlers() {
                 throw Abort();
         }
         after = true;
-    });
+    }));
     click(&b);
     QVERIFY(before);
     QVERIFY(!after);
@@ -241,6 +246,27 @@ void TestBoxes::errorsEscapingHandlers() {
     before = false;
     click(&b);
     QVERIFY(before);
+}
+
+// A real window's handler meeting a database error: the error box shows the database's
+// own words, the window stays usable, and nothing reaches the application object.
+void TestBoxes::windowHandlerDatabaseError() {
+    TestEnv env;
+    env.start();
+    env.sql("ALTER TABLE accounts RENAME TO accounts_gone");
+    Main->Show();
+    Registration->Show();
+    for (QLineEdit* e : {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                         Registration->sEdit4, Registration->sEdit5})
+        e->setText("текст");
+    click(Registration->sButton1);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+    QVERIFY2(env.boxes[0].text.contains("accounts"), qPrintable(env.boxes[0].text));
+    QVERIFY(Registration->isVisible());
+    env.sql("ALTER TABLE accounts_gone RENAME TO accounts");
+    click(Registration->sButton1);  // the same click now registers
+    QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'текст'").toInt(), 1);
 }
 
 TRIVESTA_TEST_MAIN(TestBoxes)

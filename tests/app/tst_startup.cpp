@@ -21,9 +21,7 @@
 #include "app/Unit1.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
-#include <QSettings>
-
-#include "support/PgServer.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
@@ -65,16 +63,6 @@ QStringList visibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) out << w->objectName();
     return out;
-}
-
-// Runs the event loop until the program ends it; 99 when it had to be stopped.
-int runLoop(const std::function<void()>& action) {
-    QTimer::singleShot(0, action);
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    stop.start(10000);
-    return QCoreApplication::exec();
 }
 
 // The one box that start-up showed: an error box whose text is plain Russian.
@@ -237,10 +225,10 @@ void TestStartup::startWindowControls() {
     // The buttons lie over the picture.
     QVERIFY(Main->childAt(540, 388) == Main->sButton1);
 
-    // Tab order: Начать обучение, Выйти, (hidden), Администратор.
-    QCOMPARE(Main->sButton1->nextInFocusChain(), Main->sButton2);
+    // Tab order in reading order: Начать обучение, Администратор, Выйти, (hidden).
+    QCOMPARE(Main->sButton1->nextInFocusChain(), Main->sButton4);
+    QCOMPARE(Main->sButton4->nextInFocusChain(), Main->sButton2);
     QCOMPARE(Main->sButton2->nextInFocusChain(), Main->sButton3);
-    QCOMPARE(Main->sButton3->nextInFocusChain(), Main->sButton4);
 }
 
 void TestStartup::startWindowShownCentred() {
@@ -435,12 +423,15 @@ void TestStartup::endingWithoutQuestion() {
         Main->show();  // as the administration window's "Главное меню" would
     }
     const int boxesBefore = env.boxes.size();
-    const int rc = runLoop([&] {
-        if (byTitleBar)
-            Main->close();
-        else
-            click(Main->sButton2);
-    });
+    // The loop runs until the program ends it; 99 when it had to be stopped.
+    const int rc = runLoop(
+        [&] {
+            if (byTitleBar)
+                Main->close();
+            else
+                click(Main->sButton2);
+        },
+        10000, 99);
     QCOMPARE(rc, 0);
     QCOMPARE(env.boxes.size(), boxesBefore);  // no question of any window
     // No other window was asked to close.

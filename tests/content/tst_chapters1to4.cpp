@@ -166,7 +166,15 @@ QString localTarget(const QString& link) {
     return path;
 }
 
-// Page file → the text its <h1> must carry (the tree's title for numbered pages).
+// The tree keeps its titles as the page map fixes them; a page's own heading may set them
+// with «» and ё.
+QString ownHeading(const QString& file, const QString& treeTitle) {
+    static const QHash<QString, QString> typeset{
+        {"32.html", QString::fromUtf8("Видеоурок «Установка Debian»")}};
+    return typeset.value(file, treeTitle);
+}
+
+// Page file → the tree's title (its <title>) for numbered pages, the heading for the others.
 QList<QPair<QString, QString>> pages() {
     return {
         {"0.html", "Введение"},
@@ -238,7 +246,7 @@ QList<Question> readBank(const QString& path, QString* error) {
         }
         const int colon = line.indexOf(':');
         const QString key = line.left(colon).trimmed();
-        static const QSet<QString> keys = {"glava", "q", "a", "b", "c", "d", "e", "ok"};
+        static const QSet<QString> keys = {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"};
         if (colon <= 0 || !keys.contains(key) || cur.field.contains(key)) {
             *error = QString("%1:%2: непонятная строка «%3»").arg(name).arg(n + 1).arg(line);
             return {};
@@ -333,7 +341,8 @@ void TstChapters1to4::page() {
     }
 
     if (heading.isEmpty()) return;  // the black page has no heading
-    QCOMPARE(p.h1, heading);
+    QCOMPARE(p.h1, ownHeading(file, heading));
+    if (file.front().isDigit()) QCOMPARE(p.title, heading);
     QVERIFY2(p.links.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     // A reading page is a lesson, not a stub.
     const int words =

@@ -28,8 +28,10 @@ public:
         raw.open(file, Settings::kDefaultPassword);
     }
 
+    // temp_test is private to the datasets' connection; everything else is read apart.
+    Database& conn(const QString& sql) { return sql.contains("temp_test") ? db : raw; }
     QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
-        ResultSet rs = raw.select(sql, params);
+        ResultSet rs = conn(sql).select(sql, params);
         return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
     }
     // "SELECT <the stored type of expr>", in each backend's words ("text", "integer"/"bigint").

@@ -106,6 +106,10 @@ private Q_SLOTS:
                                         << "Файл %1 не является базой данных программы";
         QTest::newRow("empty file") << "empty"
                                     << "Файл %1 не является базой данных программы";
+        QTest::newRow("truncated")
+            << "truncate"
+            << "Файл базы данных %1 повреждён (обрезан или испорчен). Восстановите его из "
+               "резервной копии или соберите новый программой mkbase.";
         QTest::newRow("wrong password") << "password"
                                         << "Неверный пароль базы данных %1";
         QTest::newRow("no verifier") << "verifier"
@@ -123,6 +127,13 @@ private Q_SLOTS:
             if (arrange == "text")
                 file.write("Provider=Microsoft.Jet.OLEDB.4.0;\nэто не база данных\n" +
                            QByteArray(2000, 'x'));
+        }
+        if (arrange == "truncate") {
+            // The first pages stay, the rest of the file is gone (a copy cut short).
+            QFile file(f.db());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > qint64(3) * 4096);
+            QVERIFY(file.resize(4096 + 100));
         }
         if (arrange == "password") Settings::setDatabasePassword(wrong);
         if (arrange == "verifier") f.sql("DELETE FROM meta");

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "DataFixture.h"
+#include "data/FieldNames.h"
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -25,20 +26,19 @@ private Q_SLOTS:
         QTest::newRow("glava") << "test"
                                << "glava"
                                << "три"
-                               << "Значение не подходит для столбца glava: нужно целое число";
+                               << "Поле «Глава»: нужно целое число";
         QTest::newRow("progress") << "accounts"
                                   << "progress"
                                   << "1a"
-                                  << "Значение не подходит для столбца progress: нужно целое число";
+                                  << "Поле «Прогресс»: нужно целое число";
         QTest::newRow("mark") << "accounts"
                               << "g3"
                               << "отлично"
-                              << "Значение не подходит для столбца g3: нужно целое число";
-        QTest::newRow("nomervopros")
-            << "temp_test"
-            << "nomervopros"
-            << "2.5"
-            << "Значение не подходит для столбца nomervopros: нужно целое число";
+                              << "Поле «Глава 3»: нужно целое число";
+        QTest::newRow("nomervopros") << "temp_test"
+                                     << "nomervopros"
+                                     << "2.5"
+                                     << "Поле «Номер вопроса»: нужно целое число";
     }
     void wrongKindRefused() {
         QFETCH(QString, table);
@@ -46,14 +46,14 @@ private Q_SLOTS:
         QFETCH(QString, value);
         DataFixture fx;
         fx.addAccount("anna");
-        fx.raw.exec("INSERT INTO temp_test (nomervopros) VALUES (1)");
+        fx.db.exec("INSERT INTO temp_test (nomervopros) VALUES (1)");
         Table t(&fx.db, table, table);
         t.Open();
         t.Edit();
         t.FieldByName(column).SetAsString(value);
         QString err = errorOf([&] { t.Post(); });
         QFETCH(QString, message);
-        QVERIFY2(err.startsWith(message), qPrintable(err));
+        QCOMPARE(err, message);  // the field's caption, and no statement beside it
         // The row stays as typed and the dataset goes on working.
         QCOMPARE(t.State(), DsState::Edit);
         QCOMPARE(t.FieldByName(column).AsString(), value);
@@ -67,35 +67,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("caption");
         QTest::newRow("Name") << "accounts"
-                              << "Name" << 100;
+                              << "Name" << 100 << "Имя";
         QTest::newRow("Surname") << "accounts"
-                                 << "Surname" << 100;
+                                 << "Surname" << 100 << "Фамилия";
         QTest::newRow("Group") << "accounts"
-                               << "Group" << 100;
+                               << "Group" << 100 << "Группа";
         QTest::newRow("Login") << "accounts"
-                               << "Login" << 100;
+                               << "Login" << 100 << "Логин";
         QTest::newRow("Password") << "accounts"
-                                  << "Password" << 255;
+                                  << "Password" << 255 << "Пароль";
         QTest::newRow("question") << "test"
-                                  << "vopros_test" << 2000;
+                                  << "vopros_test" << 2000 << "Текст вопроса";
         QTest::newRow("answer e") << "test"
-                                  << "e" << 2000;
+                                  << "e" << 2000 << "Ответ E";
         QTest::newRow("pravilno") << "test"
-                                  << "pravilno" << 5;
+                                  << "pravilno" << 5 << "Правильный ответ";
         QTest::newRow("vashotvet") << "temp_test"
-                                   << "vashotvet" << 5;
+                                   << "vashotvet" << 5 << "Ваш ответ";
         QTest::newRow("temp question") << "temp_test"
-                                       << "vopros_test" << 2000;
+                                       << "vopros_test" << 2000 << "Текст вопроса";
         QTest::newRow("command") << "commands"
-                                 << "command" << 200;
+                                 << "command" << 200 << "Команда";
         QTest::newRow("discription") << "commands"
-                                     << "discription" << 1000;
+                                     << "discription" << 1000 << "Описание";
     }
     void overLongRefused() {
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(int, limit);
+        QFETCH(QString, caption);
         DataFixture fx;
         Table t(&fx.db, table, table);
         t.Open();
@@ -112,10 +114,8 @@ private Q_SLOTS:
         if (table == "commands") t.FieldByName("id").SetAsInteger(101);
         t.FieldByName(column).SetAsString(full + "ж");
         QString err = errorOf([&] { t.Post(); });
-        QVERIFY2(err.startsWith(QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
-                                    .arg(column)
-                                    .arg(limit)),
-                 qPrintable(err));
+        // Said in plain words, with no statement or column name beside it.
+        QCOMPARE(err, QString("Поле «%1» длиннее %2 знаков").arg(caption).arg(limit));
         QCOMPARE(t.State(), DsState::Insert);
         QCOMPARE(t.FieldByName(column).AsString().size(), limit + 1);
         // What was written before stays; the dataset is still usable.
@@ -123,6 +123,51 @@ private Q_SLOTS:
         t.FieldByName(column).SetAsString("ok");
         t.Post();
         QCOMPARE(fx.count(table), before + 2);
+    }
+
+    // A NUL ends the text for length(), so it is refused apart: the limit counts the whole
+    // value and nothing past a NUL is ever stored.
+    void nulRefused_data() { overLongRefused_data(); }
+    void nulRefused() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        DataFixture fx;
+        Table t(&fx.db, table, table);
+        t.Open();
+        const qint64 before = fx.count(table);
+        t.Append();
+        if (table == "commands") t.FieldByName("id").SetAsInteger(100);
+        t.FieldByName(column).SetAsString(QString("x") + QChar(0) + QString(9998, u'ж'));
+        const QString err = errorOf([&] { t.Post(); });
+        QVERIFY2(
+            err.startsWith("Недопустимый знак (NUL) в поле «" + FieldNames::caption(column) + "»"),
+            qPrintable(err));
+        QCOMPARE(fx.count(table), before);
+    }
+
+    // Every write of Login through a table dataset keeps its case-folded copy, on which
+    // the file refuses a second account with the same login.
+    void loginKeyKept() {
+        DataFixture fx;
+        Table t(&fx.db, "accounts", "accounts");
+        t.Open();
+        t.Append();
+        t.FieldByName("Login").SetAsString("ИВАНОВ");
+        t.Post();
+        QCOMPARE(fx.scalar("SELECT login_key FROM accounts").toString(), QString("иванов"));
+        t.Edit();
+        // A decomposed "й" folds to the composed one.
+        t.FieldByName("Login").SetAsString(QString("Андре") + QChar(0x0438) + QChar(0x0306));
+        t.Post();
+        QCOMPARE(fx.scalar("SELECT login_key FROM accounts").toString(), QString("андрей"));
+        t.Append();
+        t.FieldByName("Login").SetAsString("АНДРЕЙ");
+        const QString err = errorOf([&] { t.Post(); });
+        QVERIFY2(err.startsWith("Такой логин уже занят"), qPrintable(err));
+        QCOMPARE(fx.count("accounts"), 1);
+        t.FieldByName("Login").SetAsString("andrey");
+        t.Post();
+        QCOMPARE(fx.count("accounts"), 2);
     }
 
     void defaultsOfNewAccount() {
@@ -136,9 +181,8 @@ private Q_SLOTS:
         fx.raw.exec("UPDATE accounts SET progress = progress + 1");
         QCOMPARE(fx.scalar("SELECT progress FROM accounts").toLongLong(), 1);
         // A missing progress is refused rather than left empty.
-        QVERIFY(errorOf([&] {
-                    fx.raw.exec("UPDATE accounts SET progress = NULL");
-                }).startsWith("Столбец progress не может быть пустым"));
+        QCOMPARE(errorOf([&] { fx.raw.exec("UPDATE accounts SET progress = NULL"); }),
+                 QString("Поле «Прогресс» не может быть пустым"));
     }
 
     void caseInsensitiveEquality_data() {
@@ -218,7 +262,7 @@ private Q_SLOTS:
         t.FieldByName("Login").SetAsString(text);
         t.FieldByName("Name").SetAsString(text);
         if (!fits) {
-            QVERIFY(errorOf([&] { t.Post(); }).startsWith("Слишком длинный текст для столбца"));
+            QVERIFY(errorOf([&] { t.Post(); }).startsWith("Поле «Имя» длиннее"));
             t.Cancel();
         } else {
             t.Post();

@@ -1,11 +1,15 @@
 // The builder of base.MDB, the password tool and the settings they share with the program.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/AdminPassword.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 
@@ -27,6 +31,10 @@ class TestTools : public QObject {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
+    }
+    static int modeOf(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
     static QString schema() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql"); }
     static QString fixtureSeed() { return QStringLiteral(TRIVESTA_SOURCE_DIR "/tests/fixture"); }
@@ -71,6 +79,14 @@ private Q_SLOTS:
         // The file holds a salted verifier, never the password itself.
         QVERIFY(!bytes(out).contains(Settings::kDefaultPassword));
         QVERIFY(!QFile::exists(out + ".building"));
+        // The current schema, the default administrator password's hash, and a file only
+        // its owner reads.
+        QCOMPARE(scalar(out, "SELECT value FROM meta WHERE key = 'schema_version'").toString(),
+                 QString("2"));
+        QVERIFY(PasswordHash::verify(
+            scalar(out, "SELECT value FROM meta WHERE key = 'admin_password_hash'").toString(),
+            "tomatogreen"));
+        QCOMPARE(modeOf(out), 0600);
     }
 
     void ownPassword() {
@@ -106,12 +122,34 @@ private Q_SLOTS:
         QCOMPARE(refuse.code, 1);
         QVERIFY2(refuse.err.contains("--force"), qPrintable(refuse.err));
         QCOMPARE(bytes(out), before);
-        // --force builds it afresh.
+        // --force builds it afresh, with the mode the old file had.
+        QVERIFY(::chmod(QFile::encodeName(out).constData(), 0660) == 0);
         QCOMPARE(
             run("mkbase", {"--schema", schema(), "--seed", fixtureSeed(), "--out", out, "--force"})
                 .code,
             0);
         QCOMPARE(scalar(out, "SELECT count(*) FROM accounts").toInt(), 0);
+        QCOMPARE(modeOf(out), 0660);
+    }
+
+    // The package's upgrade step: a file of the first release is brought up to date once.
+    void migrateTool() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_SOURCE_DIR "/tests/fixture/base-v1.MDB", db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList args = {"--settings", dir.filePath("none.ini"), "--db", db};
+        Run first = run("trivesta-migrate", args);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY2(first.out.contains("обновлён с версии 1 до 2") && first.out.contains("«ИВАНОВ»"),
+                 qPrintable(first.out));
+        QVERIFY(QFile::exists(db + ".bak-1"));
+        Run second = run("trivesta-migrate", args);
+        QCOMPARE(second.code, 0);
+        QVERIFY2(second.out.contains("ничего не изменено"), qPrintable(second.out));
+        Run missing = run("trivesta-migrate", {"--db", dir.filePath("nosuch.MDB")});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains("Не найден файл базы данных"), qPrintable(missing.err));
     }
 
     void seedFormat() {
@@ -167,6 +205,12 @@ private Q_SLOTS:
         QTest::newRow("page not a number")
             << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: первая")
             << "x.questions:1:";
+        QTest::newRow("page not in the map")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 19")
+            << "x.questions:1: страницы 19 нет в оглавлении";
+        QTest::newRow("page of a test")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 18")
+            << "x.questions:1: страницы 18 нет в оглавлении";
         QTest::newRow("unknown key")
             << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
         QTest::newRow("repeated key")
@@ -216,23 +260,36 @@ private Q_SLOTS:
         Settings::setFileForTests(dir.filePath("t.ini"));
         QCOMPARE(Settings::fileName(), dir.filePath("t.ini"));
         QCOMPARE(Settings::databasePassword(), QString("tomatogreen"));
-        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
-        QVERIFY(!Settings::checkAdminPassword("Tomatogreen"));
-        QVERIFY(!Settings::checkAdminPassword("tomatogreen "));
-        QVERIFY(!Settings::checkAdminPassword(""));
-        Settings::setAdminPassword("Пароль-1");
-        QVERIFY(Settings::checkAdminPassword("Пароль-1"));
-        QVERIFY(!Settings::checkAdminPassword("пароль-1"));
-        QVERIFY(!Settings::checkAdminPassword("tomatogreen"));
-        // Only the hash is kept, in a file that only its owner reads.
-        QVERIFY(!QString::fromUtf8(bytes(dir.filePath("t.ini"))).contains("Пароль-1"));
-        QCOMPARE(QFile::permissions(dir.filePath("t.ini")) & (QFile::ReadOther | QFile::ReadGroup),
-                 QFile::Permissions());
+        QCOMPARE(Settings::configuredAdminHash(), QString());
         Settings::setDatabasePassword("db-2");
         QCOMPARE(Settings::databasePassword(), QString("db-2"));
-        // A value that is no hash matches nothing rather than being compared in clear.
+        // The database password sits in a file that only its owner reads.
+        QCOMPARE(QFile::permissions(dir.filePath("t.ini")) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        // An older release's administrator hash is read back for the upgrade; a value that
+        // is no hash is none.
+        const QString h = PasswordHash::make("старый");
+        {
+            QSettings ini(dir.filePath("t.ini"), QSettings::IniFormat);
+            ini.setValue("admin/password_hash", h);  // as the older release wrote it
+        }
+        QCOMPARE(Settings::configuredAdminHash(), h);
         write(dir.filePath("t.ini"), "[admin]\npassword_hash=plain\n");
-        QVERIFY(!Settings::checkAdminPassword("plain"));
+        QCOMPARE(Settings::configuredAdminHash(), QString());
+        // A settings file that is there but unreadable stops everything, with its name.
+        QFile::setPermissions(dir.filePath("t.ini"), QFile::Permissions());
+        if (QFileInfo(dir.filePath("t.ini")).isReadable()) {
+            qInfo("running as root: an unreadable file cannot be made here");
+        } else {
+            try {
+                Settings::databasePassword();
+                QFAIL("an unreadable settings file was taken for defaults");
+            } catch (const AppError& e) {
+                QVERIFY2(e.text().contains("t.ini") && e.text().contains("недоступен"),
+                         qPrintable(e.text()));
+            }
+        }
+        QFile::setPermissions(dir.filePath("t.ini"), QFile::ReadOwner | QFile::WriteOwner);
         Settings::setFileForTests(QString());
         QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
     }
@@ -248,13 +305,12 @@ private Q_SLOTS:
         QFile::setPermissions(
             machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QCOMPARE(Settings::fileName(), machine);
-        QVERIFY(Settings::checkAdminPassword("tomatogreen"));
-        Settings::setAdminPassword("Школа-7");
+        Settings::setDatabasePassword("Школа-7");
         const bool shared = (QFile::permissions(machine) & QFile::ReadOther) != 0;
-        const bool checked = Settings::checkAdminPassword("Школа-7");
+        const QString read = Settings::databasePassword();
         QFile::remove(machine);
         QVERIFY(shared);
-        QVERIFY(checked);
+        QCOMPARE(read, QString("Школа-7"));
         QVERIFY(Settings::fileName().endsWith("/Trivesta/trivesta.ini"));
     }
 
@@ -269,19 +325,47 @@ private Q_SLOTS:
         QVERIFY(!PasswordHash::looksLikeHash("секрет"));
     }
 
+    // The administrator password lives in the database: the tool writes its hash there,
+    // exactly and case-sensitively, and nothing of it in the settings.
     void passwdAdmin() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath("t.ini");
-        Run r = run("trivesta-passwd", {"admin", "--settings", ini}, "Новый-1\nНовый-1\n");
+        const QString ini = dir.filePath("t.ini"), db = dir.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, db));
+        QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Settings::setFileForTests(ini);
+        auto check = [&](const QString& typed) {
+            Database d;
+            d.open(db, Settings::databasePassword());
+            return AdminPassword::check(d, typed);
+        };
+        QVERIFY(check("tomatogreen"));  // every new database starts with the default
+        QVERIFY(!check("Tomatogreen"));
+        QVERIFY(!check("tomatogreen "));
+        QVERIFY(!check(""));
+        Run r =
+            run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "Новый-1\nНовый-1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains("Новый-1"));
-        Settings::setFileForTests(ini);
-        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        QVERIFY(check("Новый-1"));
+        QVERIFY(!check("новый-1"));
+        QVERIFY(!check("tomatogreen"));
+        QVERIFY(!QFile::exists(ini) || !bytes(ini).contains("password_hash"));
+        QVERIFY(!bytes(db).contains("Новый-1"));
         // A mismatch or an empty password changes nothing.
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "a\nb\n").code, 1);
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "\n\n").code, 1);
-        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini}, "only-once\n").code, 1);
-        QVERIFY(Settings::checkAdminPassword("Новый-1"));
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "a\nb\n").code,
+                 1);
+        QCOMPARE(run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "\n\n").code, 1);
+        QCOMPARE(
+            run("trivesta-passwd", {"admin", "--settings", ini, "--db", db}, "only-once\n").code,
+            1);
+        QVERIFY(check("Новый-1"));
+        // A value in meta that is no hash opens nothing (it is never compared in clear).
+        {
+            Database d;
+            d.open(db, Settings::databasePassword());
+            d.exec("UPDATE meta SET value = 'plain' WHERE key = 'admin_password_hash'");
+            QVERIFY(!AdminPassword::check(d, "plain"));
+        }
         Settings::setFileForTests(QString());
     }
 

@@ -1,40 +1,45 @@
 // Writer processes for the robustness tests: the test executable started again as a child
-// that repeats one kind of write through the data module, as the windows make it, and
-// reports each finished write on its standard output ("ready", then 1, 2, 3 …).
+// that runs the program's own windows and repeats one of their handlers (registration,
+// an answer click, grading), reporting each finished write on its standard output
+// ("ready", then 1, 2, 3 …; "posting" just before a registration is written, "grading"
+// just before a test is graded).
 #pragma once
 
 #include <QByteArray>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
 
+#include "accounts/Unit3.h"
+#include "app/Startup.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
-#include "testing/Grading.h"
+#include "textbook/Unit7.h"
+#include "textbook/WebViewer.h"
+#include "ui/Application.h"
+#include "ui/Messages.h"
+#include "ui/Session.h"
 
 namespace Writer {
 
 inline const char* const kFlag = "--writer";
 
-// The answer letters and marks the loops cycle through; round r starts r steps on, so
-// that every round changes what the round before left. Write k answers question k mod 10,
-// each time with another letter than its last one (an unchanged field writes nothing).
+// The answer letters the answer loop cycles through; round r starts r steps on, so that
+// every round changes what the round before left. Write k answers question k mod 10, each
+// time with another letter than its last one (an unchanged field writes nothing).
 inline QString letter(int round, int k) {
     return QString(QChar(u"ABCDE"[(round + k + k / 10) % 5]));
 }
-inline int rightAnswers(int round, int k) {
-    return 6 + (round + k) % 5;  // 60 … 100 points
-}
 
-// What registration `i` of round `round` writes: its five fields, each naming the write.
-// (The window stores a hash of the password; hashing has no part in what is tested here.)
+// What registration `i` of round `round` types: name, surname, group, login, password.
 inline QStringList accountFields(int round, int i) {
     const QString n = QString("%1.%2").arg(round).arg(i);
     return {"Имя " + n, "Фамилия " + n, "Г-" + n, "login-" + n, "пароль " + n};
 }
-inline const QStringList kAccountColumns{"Name", "Surname", "Group", "Login", "Password"};
 
 inline void report(const QByteArray& line) {
     std::fputs(line.constData(), stdout);
@@ -42,66 +47,101 @@ inline void report(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-// Registration: an account appended with its five fields and posted, as the window does.
+// Registration: the registration window filled in and its handler run, without the intro.
 inline void registrations(int round, int count) {
-    Table* t = DM->accounts;
+    DM->accounts->BeforePost = [check = DM->accounts->BeforePost](Dataset& ds) {
+        if (check) check(ds);
+        report("posting");
+    };
     for (int i = 1; count == 0 || i <= count; ++i) {
-        t->Append();
         const QStringList v = accountFields(round, i);
-        for (int c = 0; c < kAccountColumns.size(); ++c)
-            t->FieldByName(kAccountColumns[c]).SetAsString(v[c]);
-        t->Post();
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        for (int c = 0; c < 5; ++c) edits[c]->setText(v[c]);
+        Registration->sCheckBox1->setChecked(false);
+        Registration->sButton1Click();
         report(QByteArray::number(i));
     }
 }
 
-// An answer click: the current temp_test row edited and posted, question after question.
+// The ten questions of a test in progress, drawn into this connection's own temp_test.
+inline void drawTen() {
+    for (int i = 1; i <= 10; ++i)
+        DM->ADOConnection_base.exec(
+            "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+            "VALUES (:n, :q, 'a', 'b', 'c', 'd', 'e', 'C')",
+            {{"n", i}, {"q", QString("Вопрос %1").arg(i)}});
+}
+
+// An answer click: the test panel's handler for a letter, question after question.
 inline void answers(int round, int count) {
     Table* t = DM->ADOTtemp_test;
     t->Open();
     if (t->RecordCount() == 0) throw AppError("temp_test is empty");
     for (int k = 0; count == 0 || k < count; ++k) {
         t->MoveTo(k % t->RecordCount());
-        t->Edit();
-        t->FieldByName("vashotvet").SetAsString(letter(round, k));
-        t->Post();
+        Book->answer(letter(round, k));
         report(QByteArray::number(k + 1));
     }
 }
 
-// A mark update: the grading's statements for a passed chapter 1 test of account 1, the
-// mark and then the progress step, each reported when done.
-inline void grades(int round, int count) {
+// Grading of account 1, signed in: the test of its open chapter drawn by the program, every
+// answer right, then "Завершить тестирование"; the mark and the opened chapter are one
+// write. After chapter 8 the account starts over (one write of its own).
+inline void grades(int /*round*/, int count) {
+    CurrentUser& user = Session::current().user;
+    user.user_id = 1;
     Query* q = DM->ADOQuery1;
-    auto run = [q](const QString& sql) {
-        q->SetSQL(sql);
-        q->ExecSQL();
-    };
-    int n = 0;
-    for (int k = 0; count == 0 || k < count; ++k) {
-        run(Testing::outcome(false, 1, rightAnswers(round, k), 1).markStatement);
-        report(QByteArray::number(++n));
-        run(Testing::progressStatement(1));
-        report(QByteArray::number(++n));
+    for (int n = 1; count == 0 || n <= count; ++n) {
+        q->SetSQL("SELECT progress FROM accounts WHERE ID = 1");
+        q->Open();
+        user.progress = int(q->FieldByName("progress").AsInteger());
+        if (user.progress > 8) {
+            q->SetSQL(
+                "UPDATE accounts SET progress = 1, g1 = NULL, g2 = NULL, g3 = NULL, g4 = NULL, "
+                "g5 = NULL, g6 = NULL, g7 = NULL, g8 = NULL WHERE ID = 1");
+            q->ExecSQL();
+            user.progress = 1;
+        }
+        user.glava = user.progress;
+        exam_mode = false;
+        Book->sButton2Click();  // the draw
+        Table* t = DM->ADOTtemp_test;
+        for (int i = 0; i < t->RecordCount(); ++i) {
+            t->MoveTo(i);
+            Book->answer(t->FieldByName("pravilno").AsString());
+        }
+        report("grading");
+        Book->sButton1Click();
+        report(QByteArray::number(n));
     }
 }
-
 // <exe> --writer <register|answer|grade> <folder of base.MDB> <round> [count, 0: endless]
 inline bool isWriter(int argc, char** argv) {
     return argc >= 5 && QByteArray(argv[1]) == kFlag;
 }
 
 inline int run(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    TApplication app(argc, argv);
     const QByteArray mode = argv[2];
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const int round = QByteArray(argv[4]).toInt();
     const int count = argc > 5 ? QByteArray(argv[5]).toInt() : 0;
     TDM::setDatabaseFolderForTests(folder);
     Settings::setFileForTests(folder + "/writer-settings.ini");  // none: the default password
+    TWebViewer::setRecordOnly(true);
+    Msg::setResponder([](const Msg::Box& b) {
+        // A box the handlers show on success is answered; an error box is a failed write.
+        if (b.kind == Msg::Kind::Error) {
+            std::fprintf(stderr, "error: %s\n", b.text.toUtf8().constData());
+            std::exit(1);
+        }
+        return 0;
+    });
     try {
-        TDM dm;
-        dm.DataModuleCreate();
+        Startup::createAll();
+        path = QStringLiteral(TRIVESTA_SOURCE_DIR);
+        if (mode == "answer") drawTen();
         report("ready");
         if (mode == "register")
             registrations(round, count);
@@ -115,6 +155,7 @@ inline int run(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", e.text().toUtf8().constData());
         return 1;
     }
+    Startup::destroyAll();
     return 0;
 }
 

@@ -1,7 +1,7 @@
-// The program killed in the middle of a write: a registration, an answer click, a mark
-// update. Each round starts a writer, kills it at a random moment with SIGKILL, and checks
-// that base.MDB opens, passes SQLite's integrity check, and holds every change whole or
-// not at all, with nothing that was reported done missing.
+// The program killed in the middle of a write: a registration, an answer click, grading.
+// Each round starts a writer that runs the program's own handlers, kills it at a random
+// moment with SIGKILL, and checks that base.MDB opens, passes SQLite's integrity check, and
+// holds every change whole or not at all, with nothing that was reported done missing.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -43,12 +43,13 @@ class KillTest : public QObject {
                  QString("ok"));
     }
 
-    // Runs one writer until a random moment after it is ready, then SIGKILL; returns the
-    // number of writes it reported done.
-    int killWriter(const QString& mode, int round) {
+    // Runs one writer until a random moment after it is ready (or, given a `marker`, just
+    // after it reports the first to third one: the start of a short write), then SIGKILL;
+    // returns the number of writes it reported done.
+    int killWriter(const QString& mode, int round, const QByteArray& marker = {}, int count = 0) {
         QProcess p;
         p.setProgram(QCoreApplication::applicationFilePath());
-        p.setArguments(Writer::arguments(mode, dir_.path(), round));
+        p.setArguments(Writer::arguments(mode, dir_.path(), round, count));
         p.start();
         if (!p.waitForStarted(10000)) {
             QTest::qFail("the writer did not start", __FILE__, __LINE__);
@@ -63,7 +64,17 @@ class KillTest : public QObject {
             }
             out += p.readAllStandardOutput();
         }
-        QThread::msleep(random_.bounded(5, 150));
+        if (!marker.isEmpty()) {
+            // Hashing a password or drawing a test takes most of the time; the write is short.
+            const int marks = random_.bounded(1, 4);
+            while (out.count(marker + "\n") < marks) {
+                if (!p.waitForReadyRead(20000)) break;
+                out += p.readAllStandardOutput();
+            }
+            QThread::usleep(random_.bounded(0, 4000));
+        } else {
+            QThread::msleep(random_.bounded(5, 150));
+        }
         p.kill();  // SIGKILL
         p.waitForFinished(10000);
         out += p.readAllStandardOutput();
@@ -101,7 +112,7 @@ private Q_SLOTS:
         reset();
         QVector<int> done;
         for (int r = 1; r <= kRounds; ++r) {
-            const int reported = killWriter("register", r);
+            const int reported = killWriter("register", r, "posting");
             QVERIFY(reported >= 0);
             done << reported;
 
@@ -109,7 +120,8 @@ private Q_SLOTS:
             openDb(db);
             if (QTest::currentTestFailed()) return;
             const ResultSet rs = db.select(
-                "SELECT Name, Surname, \"Group\", Login, Password FROM accounts ORDER BY ID");
+                "SELECT Name, Surname, \"Group\", Login, Password, progress FROM accounts "
+                "ORDER BY ID");
             QHash<int, int> perRound;
             for (const auto& row : rs.rows) {
                 const QString name = row.value(0).toString();
@@ -118,7 +130,11 @@ private Q_SLOTS:
                 QCOMPARE(n.size(), 2);
                 const int round = n[0].toInt(), i = n[1].toInt();
                 const QStringList want = Writer::accountFields(round, i);
-                for (int c = 0; c < want.size(); ++c) QCOMPARE(row.value(c).toString(), want[c]);
+                for (int c = 0; c < 4; ++c) QCOMPARE(row.value(c).toString(), want[c]);
+                QCOMPARE(row.value(5).toInt(), 0);
+                // The password is there as the hash of what was typed (checked for the
+                // newest accounts only: each check costs a hash).
+                if (round == r) QVERIFY(PasswordHash::verify(row.value(4).toString(), want[4]));
                 QCOMPARE(i, ++perRound[round]);  // 1, 2, 3 … without gaps
             }
             for (int k = 1; k <= r; ++k) {
@@ -135,61 +151,31 @@ private Q_SLOTS:
         qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);
     }
 
-    // The ten questions stay, each once and unchanged, and the answers are those after the
-    // writes reported done, or after one more.
+    // The test in progress lives in the program's own connection: a killed program leaves
+    // no part of it in the file, so nobody else ever finds a half-answered test, and the
+    // file stays whole.
     void answerClickKilled() {
         reset();
-        {
-            Database db;
-            db.open(file_, Settings::kDefaultPassword);
-            for (int i = 1; i <= 10; ++i)
-                db.exec(
-                    "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
-                    "VALUES (:n, :q, 'a', 'b', 'c', 'd', 'e', 'C')",
-                    {{"n", i}, {"q", QString("Вопрос %1").arg(i)}});
-        }
-        QStringList state(10, QString());
         for (int r = 1; r <= kRounds; ++r) {
             const int reported = killWriter("answer", r);
             QVERIFY(reported >= 0);
-            auto after = [&](int writes) {
-                QStringList s = state;
-                for (int k = 0; k < writes; ++k) s[k % 10] = Writer::letter(r, k);
-                return s;
-            };
-
             Database db;
             openDb(db);
             if (QTest::currentTestFailed()) return;
-            const ResultSet rs = db.select(
-                "SELECT nomervopros, vopros_test, a, b, c, d, e, pravilno, vashotvet "
-                "FROM temp_test ORDER BY rowid");
-            QCOMPARE(rs.rows.size(), 10);
-            QStringList got;
-            for (int i = 0; i < 10; ++i) {
-                const auto& row = rs.rows[i];
-                QCOMPARE(row.value(0).toInt(), i + 1);
-                QCOMPARE(row.value(1).toString(), QString("Вопрос %1").arg(i + 1));
-                QCOMPARE(row.value(7).toString(), QString("C"));
-                got << row.value(8).toString();
-            }
-            QVERIFY2(got == after(reported) || got == after(reported + 1),
-                     qPrintable(QString("round %1, %2 reported: answers %3, expected %4")
-                                    .arg(r)
-                                    .arg(reported)
-                                    .arg(got.join(','), after(reported).join(','))));
-            state = got;
+            QCOMPARE(db.select("SELECT count(*) FROM main.sqlite_master WHERE name = 'temp_test'")
+                         .rows.value(0)
+                         .value(0)
+                         .toInt(),
+                     0);
+            QCOMPARE(db.select("SELECT count(*) FROM temp_test").rows.value(0).value(0).toInt(), 0);
         }
-        QVERIFY2(hotJournals_ > 0, "no kill landed inside a write");
-        qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);
     }
 
-    // Each statement of the grading is whole: the mark is one that was written, and the
-    // progress went up once for every step done (or one more, in flight).
+    // Grading stores the mark and opens the next chapter together: after any kill, chapter
+    // c has its mark exactly when progress has passed it, and every grading reported done
+    // is there.
     void markUpdateKilled() {
         reset();
-        qint64 progress = 1;
-        qint64 mark = -1;  // none yet
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
@@ -197,35 +183,42 @@ private Q_SLOTS:
                 "INSERT INTO accounts (ID, Name, Surname, \"Group\", Login, Password, progress) "
                 "VALUES (1, 'Иван', 'Петров', 'ИТ-11', 'ivan', 'x', 1)");
         }
+        qint64 before = 1;  // progress when the round starts
         for (int r = 1; r <= kRounds; ++r) {
-            const int reported = killWriter("grade", r);
+            // At most six gradings a round, so a round goes round the chapters at most once.
+            const int reported = killWriter("grade", r, "grading", 6);
             QVERIFY(reported >= 0);
-            // Writes 1, 3, 5 … store the mark of step k, writes 2, 4, 6 … the progress.
-            auto markAfter = [&](int writes) -> qint64 {
-                return writes == 0 ? mark : qint64(10) * Writer::rightAnswers(r, (writes - 1) / 2);
-            };
-            auto progressAfter = [&](int writes) { return progress + writes / 2; };
 
             Database db;
             openDb(db);
             if (QTest::currentTestFailed()) return;
-            const ResultSet rs = db.select("SELECT g1, progress, Name, Login FROM accounts");
+            const ResultSet rs = db.select(
+                "SELECT progress, g1, g2, g3, g4, g5, g6, g7, g8, Name, Login FROM accounts");
             QCOMPARE(rs.rows.size(), 1);
-            const QVariant v = rs.rows[0].value(0);
-            const qint64 g1 = v.isNull() || !v.isValid() ? -1 : v.toLongLong();
-            const qint64 p = rs.rows[0].value(1).toLongLong();
-            QCOMPARE(rs.rows[0].value(2).toString(), QString("Иван"));
-            QCOMPARE(rs.rows[0].value(3).toString(), QString("ivan"));
-            bool whole = false;
-            for (int w : {reported, reported + 1})
-                whole = whole || (g1 == markAfter(w) && p == progressAfter(w));
-            QVERIFY2(whole, qPrintable(QString("round %1, %2 reported: g1 %3, progress %4")
-                                           .arg(r)
-                                           .arg(reported)
-                                           .arg(g1)
-                                           .arg(p)));
-            mark = g1;
-            progress = p;
+            const auto& row = rs.rows[0];
+            const qint64 p = row.value(0).toLongLong();
+            QVERIFY2(p >= 1 && p <= 9, qPrintable(QString("progress %1").arg(p)));
+            for (int c = 1; c <= 8; ++c) {
+                const QVariant g = row.value(c);
+                const bool marked = g.isValid() && !g.isNull();
+                QVERIFY2(marked == (c < p),
+                         qPrintable(QString("round %1: chapter %2 %3 a mark at progress %4")
+                                        .arg(r)
+                                        .arg(c)
+                                        .arg(marked ? "has" : "lacks")
+                                        .arg(p)));
+                if (marked) QCOMPARE(g.toLongLong(), qint64(100));
+            }
+            QCOMPARE(row.value(9).toString(), QString("Иван"));
+            QCOMPARE(row.value(10).toString(), QString("ivan"));
+            // The gradings stored in this round: the steps from `before` to `p` through the
+            // states 1 … 9, less the restart from 9 to 1 when the round passed it.
+            const qint64 stored = (p - before + 9) % 9 - (p < before ? 1 : 0);
+            QVERIFY2(
+                stored == reported || stored == reported + 1,
+                qPrintable(
+                    QString("round %1: %2 stored, %3 reported").arg(r).arg(stored).arg(reported)));
+            before = p;
         }
         QVERIFY2(hotJournals_ > 0, "no kill landed inside a write");
         qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);

@@ -11,92 +11,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Disks.h"
 #include "Driving.h"
 #include "Writer.h"
 #include "accounts/Unit2.h"
+#include "admin/Unit10.h"
+#include "admin/Unit11.h"
+#include "app/Unit1.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "textbook/Unit7.h"
+#include "trainer/Unit8.h"
 #include "ui/Application.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+#include "widgets/DBControls.h"
 
 namespace {
-
-QByteArray digest(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-bool run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool writable(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadWrite);
-}
-
-// The file made read-only for as long as this lives. Root ignores permission bits, so
-// there the file is made immutable instead.
-class ReadOnly {
-public:
-    explicit ReadOnly(const QString& file) : file_(file) {
-        if (geteuid() == 0)
-            immutable_ = run("chattr", {"+i", file});
-        else
-            QFile(file).setPermissions(QFile::ReadOwner);
-    }
-    ~ReadOnly() {
-        if (immutable_) run("chattr", {"-i", file_});
-        QFile(file_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool ok() const { return !writable(file_); }
-
-private:
-    QString file_;
-    bool immutable_ = false;
-};
-
-// A small file system of its own, filled to the last byte but for what is in it.
-class FullDisk {
-public:
-    FullDisk() {
-        // Room for the fixture database and a little more, which the filler then takes.
-        const qint64 size = QFileInfo(TRIVESTA_FIXTURE_DB).size() + qint64(256) * 1024;
-        mounted_ =
-            dir_.isValid() &&
-            run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(size), "tmpfs", dir_.path()});
-        if (!mounted_) return;
-        ok_ = QFile::copy(TRIVESTA_FIXTURE_DB, file());
-        QFile(file()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        fill();
-    }
-    ~FullDisk() {
-        if (mounted_) run("umount", {dir_.path()});
-    }
-    bool ok() const { return mounted_ && ok_; }
-    QString folder() const { return dir_.path(); }
-    QString file() const { return dir_.filePath("base.MDB"); }
-    void fill() {
-        QFile f(dir_.filePath("filler"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-        const QByteArray block(4096, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-        const QByteArray byte(1, 'x');  // the last partial block
-        while (f.write(byte) == 1 && f.flush()) {
-        }
-    }
-    void makeRoom() { QFile::remove(dir_.filePath("filler")); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
 
 int count(const QString& file, const QString& sql) {
     Database db;
@@ -108,6 +41,67 @@ QString integrity(const QString& file) {
     Database db;
     db.open(file, Settings::kDefaultPassword);
     return db.select("PRAGMA integrity_check").rows.value(0).value(0).toString();
+}
+
+// The writes of a learner and an administrator that must each be refused with `expected`
+// (a read-only or full database): a chapter 2 test drawn, answered and graded, a trainer
+// game played to its end, a question edited in the bank and saved. Every box shown has the
+// expected text, and nothing of the file changes.
+void refusedEverywhere(TestEnv& env, const QString& file, const QString& expected) {
+    const QByteArray before = digest(file);
+    auto errors = [&](qsizetype from) {
+        QStringList texts;
+        for (qsizetype i = from; i < env.boxes.size(); ++i)
+            if (env.boxes[i].kind == Msg::Kind::Error) texts << env.boxes[i].text;
+        return texts;
+    };
+
+    // Grading (the draw may be refused already; then nothing is graded either).
+    qsizetype from = env.boxes.size();
+    CurrentUser& user = Session::current().user;
+    user.glava = 2;
+    exam_mode = false;
+    click(Book->sButton5);
+    if (errors(from).isEmpty()) {
+        for (int i = 0; i < DM->ADOTtemp_test->RecordCount(); ++i) {
+            DM->ADOTtemp_test->MoveTo(i);
+            const QString right = DM->ADOTtemp_test->FieldByName("pravilno").AsString();
+            Guard::run([&] { Book->answer(right); });  // as the answer's click handler runs
+        }
+        click(Book->sButton1);
+    }
+    QVERIFY2(!errors(from).isEmpty(),
+             qPrintable("grading was not refused: " + boxesText(env.boxes)));
+    for (const QString& t : errors(from)) QCOMPARE(t, expected);
+    QCOMPARE(user.progress, 2);
+
+    // The trainer's score at the end of a game.
+    from = env.boxes.size();
+    Trenazher->Show();
+    click(Trenazher->sButton1);
+    // The timer's ticks, run as its guarded handler runs them.
+    for (int i = 0; i < 1800 && Trenazher->Timer1->isActive(); ++i)
+        Guard::run([] { Trenazher->Timer1Timer(); });
+    QCOMPARE(errors(from), QStringList{expected});
+    Trenazher->hide();
+
+    // A question of the bank edited and saved from the administration window.
+    from = env.boxes.size();
+    Main->Show();
+    click(Main->sButton4);
+    Password->sEdit1->setText("tomatogreen");
+    click(Password->sButton1);
+    QVERIFY(testredaktor->isVisible());
+    typeInto(testredaktor->sDBMemo1, "Изменённый вопрос");
+    click(testredaktor->sDBNavigator1->button(TDBNavigator::Post));
+    QCOMPARE(errors(from), QStringList{expected});
+    testredaktor->hide();
+
+    QCOMPARE(digest(file), before);
+    QCOMPARE(count(file, "SELECT count(*) FROM test WHERE vopros_test = 'Изменённый вопрос'"), 0);
+    QCOMPARE(count(file, "SELECT progress FROM accounts WHERE Login = 'ivan'"), 2);
+    QCOMPARE(count(file, "SELECT count(g2) FROM accounts WHERE Login = 'ivan'"), 0);
+    QCOMPARE(count(file, "SELECT count(commands_record) FROM accounts WHERE Login = 'ivan'"), 0);
 }
 
 }  // namespace
@@ -146,6 +140,48 @@ private Q_SLOTS:
         QCOMPARE(digest(env.dbFile()), before);
         QVERIFY(!QFile::exists(env.dbFile() + "-journal"));
         QCOMPARE(count(env.dbFile(), "SELECT count(*) FROM accounts WHERE Login = 'ivan'"), 1);
+
+        refusedEverywhere(env, env.dbFile(),
+                          "База данных открыта только для чтения: изменения не сохраняются (" +
+                              env.dbFile() + ")");
+    }
+
+    // A crash left a journal beside a file that is now read-only: the program cannot roll
+    // the write back, so it cannot read the file at all, and says so and what to do.
+    void hotJournalBesideReadOnlyFile() {
+        QTemporaryDir live, copy;
+        const QString file = live.filePath("base.MDB"), copied = copy.filePath("base.MDB");
+        QVERIFY(QFile::copy(TRIVESTA_FIXTURE_DB, file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            // The file and its journal as a crash in the middle of this write leaves them.
+            Database db;
+            db.open(file, Settings::kDefaultPassword);
+            db.exec("PRAGMA cache_size = 10");  // changed pages reach the file before commit
+            db.exec("BEGIN IMMEDIATE");
+            db.exec("UPDATE test SET vopros_test = vopros_test || ' (изменён)'");
+            for (int i = 0; i < 300; ++i)
+                db.exec("INSERT INTO commands (command, discription) VALUES (:c, :d)",
+                        {{"c", QString(150, 'x')}, {"d", QString(900, 'y')}});
+            QVERIFY(QFile::exists(file + "-journal"));
+            QVERIFY(QFile::copy(file, copied));
+            QVERIFY(QFile::copy(file + "-journal", copied + "-journal"));
+            db.exec("ROLLBACK");
+        }
+        QFile(copied).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ReadOnly ro(copied);
+        if (!ro.ok()) QSKIP("this machine cannot make a file read-only for this user");
+        Settings::setFileForTests(copy.filePath("settings.ini"));
+        Database db;
+        try {
+            db.open(copied, Settings::kDefaultPassword);
+            QFAIL("a file whose write cannot be rolled back was opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains("не читается") && e.text().contains("журнал") &&
+                         e.text().contains("Разрешите запись"),
+                     qPrintable(e.text()));
+            QVERIFY2(!e.text().contains("только для чтения: изменения"), qPrintable(e.text()));
+        }
     }
 
     // A full disk: the write is refused with the reason, the file keeps everything it held
@@ -156,6 +192,16 @@ private Q_SLOTS:
             QSKIP("mounting a small file system needs root; the full-disk case is not run");
         TestEnv env;
         TDM::setDatabaseFolderForTests(disk.folder());
+        {
+            Database db;  // a learner of chapter 2, written while there is still room
+            disk.makeRoom();
+            db.open(disk.file(), Settings::kDefaultPassword);
+            db.exec(
+                "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
+                "VALUES ('Иван', 'Петров', 'ИТ-11', 'ivan', :pw, 2)",
+                {{"pw", PasswordHash::make("секрет")}});
+        }
+        disk.fill();
         const QByteArray before = digest(disk.file());
         const int accounts = count(disk.file(), "SELECT count(*) FROM accounts");
         const int questions = count(disk.file(), "SELECT count(*) FROM test");
@@ -172,6 +218,14 @@ private Q_SLOTS:
         QCOMPARE(integrity(disk.file()), QString("ok"));
         QCOMPARE(count(disk.file(), "SELECT count(*) FROM accounts"), accounts);
         QCOMPARE(count(disk.file(), "SELECT count(*) FROM test"), questions);
+
+        // Signed in, the learner's and the administrator's writes are refused the same way.
+        Authorization->sEdit1->setText("ivan");
+        Authorization->sEdit2->setText("секрет");
+        click(Authorization->sButton1);
+        refusedEverywhere(
+            env, disk.file(),
+            "Нет места на диске для базы данных: изменения не сохранены (" + disk.file() + ")");
 
         disk.makeRoom();
         const QList<Msg::Box> again = registerAs(env, "olga");

@@ -9,6 +9,7 @@
 
 #include "PgServer.h"
 #include "app/Startup.h"
+#include "data/LoginKey.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/WebViewer.h"
@@ -87,9 +88,11 @@ void TestEnv::connect(Database& other) const {
         other.open(dbFile(), Settings::databasePassword());
 }
 
+// The test in progress is a temporary table of the program's own connection: only there
+// can a test see it.
 Database& TestEnv::db(const QString& statement) {
     if (!statement.contains("temp_test", Qt::CaseInsensitive)) return db();
-    if (started_ && DM) return DM->ADOConnection_base;
+    if (DM && DM->ADOConnection_base.isOpen()) return DM->ADOConnection_base;
     return testConnection ? *testConnection : db();
 }
 
@@ -117,9 +120,10 @@ QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& pa
 int TestEnv::addAccount(const QString& login, const QString& password, int progress,
                         const QString& name, const QString& surname, const QString& group) {
     db().exec(
-        "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress) "
-        "VALUES (:name, :surname, :grp, :login, :password, :progress)",
-        {{"name", name},
+        "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress, login_key) "
+        "VALUES (:name, :surname, :grp, :login, :password, :progress, :key)",
+        {{"key", LoginKey::fold(login)},
+         {"name", name},
          {"surname", surname},
          {"grp", group},
          {"login", login},

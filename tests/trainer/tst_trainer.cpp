@@ -1,6 +1,7 @@
 // The command trainer window: a game from "Старт!" to the stored score, answers, closing.
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
@@ -8,9 +9,7 @@
 namespace {
 
 int signIn(TestEnv& env) {
-    const int id = env.addAccount("learner", "secret", 3);
-    env.start();
-    Authorization->current_user.user_id = id;
+    const int id = signInAs(env, "learner", "secret", 3);
     env.sql(QStringLiteral("UPDATE accounts SET commands_record=77 WHERE ID=%1").arg(id));
     return id;
 }
@@ -185,16 +184,138 @@ private Q_SLOTS:
         QCOMPARE(t->verno, 2);
     }
 
-    void capitalsMatchLowerCase() {
+    // Every task asks for `ls -la` here, so whatever id comes up, these lines are judged.
+    void answersReadAsAShellDoes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("as stored") << "ls -la" << true;
+        QTest::newRow("options reordered") << "ls -al" << true;
+        QTest::newRow("options apart") << "ls -a -l" << true;
+        QTest::newRow("spaces around") << "  ls   -l -a " << true;
+        QTest::newRow("long option") << "ls --all -l" << true;
+        QTest::newRow("quoted words") << "'ls' \"-la\"" << true;
+        QTest::newRow("capitals") << "LS -LA" << false;
+        QTest::newRow("capital option") << "ls -lA" << false;
+        QTest::newRow("capital name") << "Ls -la" << false;
+        QTest::newRow("an option less") << "ls -l" << false;
+        QTest::newRow("another task's command") << "pwd" << false;
+        QTest::newRow("lone quote") << "'" << false;
+        QTest::newRow("empty line") << "" << false;
+    }
+    void answersReadAsAShellDoes() {
+        QFETCH(QString, typed);
+        QFETCH(bool, right);
         TestEnv env;
         signIn(env);
-        env.sql("UPDATE commands SET command = lower(command)");
-        click(Trenazher->sButton1);
-        const QString cmd = commandOnShow(env);
+        env.sql("UPDATE commands SET command = 'ls -la', accept = :a",
+                {{"a", "flags=aAlhrtR --all=-a --almost-all=-A --human-readable=-h"}});
+        TTrenazher* t = Trenazher;
+        t->Show();
+        click(t->sButton1);
+        type(typed);
+        QCOMPARE(t->verno, right ? 1 : 0);
+        QCOMPARE(t->neverno, right ? 0 : 1);
+        // A wrong answer shows the expected command under the counters; a right one does not.
+        QCOMPARE(t->sLabel6->isVisible(), !right);
+        if (!right) QCOMPARE(t->sLabel6->text(), QStringLiteral("Правильно: ls -la"));
+    }
+
+    void wrongCaseAndAnotherTasksCommand() {
+        TestEnv env;
+        signIn(env);
+        TTrenazher* t = Trenazher;
+        t->Show();
+        click(t->sButton1);
+        QString cmd = commandOnShow(env);
         QVERIFY(cmd != cmd.toUpper());
         type(cmd.toUpper());
-        QCOMPARE(Trenazher->verno, 1);
-        QCOMPARE(Trenazher->neverno, 0);
+        QCOMPARE(t->neverno, 1);
+        QCOMPARE(t->sLabel6->text(), QStringLiteral("Правильно: ") + cmd);
+
+        cmd = commandOnShow(env);
+        const QString other =
+            env.scalar("SELECT command FROM commands WHERE id <> :id AND command <> :c LIMIT 1",
+                       {{"id", t->command_id}, {"c", cmd}})
+                .toString();
+        QVERIFY(!other.isEmpty());
+        type(other);
+        QCOMPARE(t->neverno, 2);
+        QCOMPARE(t->sLabel6->text(), QStringLiteral("Правильно: ") + cmd);
+        QCOMPARE(t->verno, 0);
+
+        // The stored command typed as it is counts, and clears the hint.
+        type(commandOnShow(env));
+        QCOMPARE(t->verno, 1);
+        QVERIFY(t->sLabel6->isHidden());
+    }
+
+    void expectedCommandShowsForAMoment() {
+        TestEnv env;
+        signIn(env);
+        TTrenazher* t = Trenazher;
+        t->Show();
+        QCOMPARE(t->Timer2->interval(), 3000);
+        QVERIFY(t->Timer2->isSingleShot());
+        QVERIFY(t->sLabel6->isHidden());
+        // Free space: under the counters, inside the window, over no other control.
+        const QRect hint = t->sLabel6->geometry();
+        QVERIFY(t->rect().contains(hint));
+        for (QWidget* w : {static_cast<QWidget*>(t->sLabel3), static_cast<QWidget*>(t->sLabel4),
+                           static_cast<QWidget*>(t->sDBMemo1), static_cast<QWidget*>(t->Edit1)})
+            QVERIFY2(!hint.intersects(w->geometry()), qPrintable(w->objectName()));
+
+        click(t->sButton1);
+        t->Timer2->setInterval(50);
+        type("wrong");
+        QVERIFY(t->sLabel6->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(t->sLabel6->isHidden(), 2000);
+
+        // A long command is cut with an ellipsis, whole in the tooltip.
+        const QString longCmd = QStringLiteral("find / -name ") + QString(180, QLatin1Char('x'));
+        env.sql("UPDATE commands SET command = :c", {{"c", longCmd}});
+        t->Timer2->setInterval(3000);
+        type("wrong");
+        QVERIFY(t->sLabel6->isVisible());
+        QVERIFY(t->sLabel6->text().endsWith(QChar(0x2026)));
+        QVERIFY(t->sLabel6->fontMetrics().horizontalAdvance(t->sLabel6->text()) <=
+                t->sLabel6->width());
+        QCOMPARE(t->sLabel6->toolTip(), QStringLiteral("Правильно: ") + longCmd);
+
+        // Start, the end of a game and closing take it away.
+        click(t->sButton1);
+        QVERIFY(t->sLabel6->isHidden());
+        type("wrong");
+        ticks(1800);
+        QVERIFY(t->sLabel6->isHidden());
+        click(t->sButton1);
+        type("wrong");
+        t->close();
+        QVERIFY(t->sLabel6->isHidden());
+        QVERIFY(!t->Timer2->isActive());
+    }
+
+    // Pasted lines the shell would refuse, or absurdly long: wrong, and the game goes on.
+    void badLinesAreWrong_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("10 000 characters") << QString(10000, QLatin1Char('l'));
+        QTest::newRow("control characters") << QStringLiteral("ls\x01 -la\x1b[A");
+        QTest::newRow("unclosed quote") << QStringLiteral("ls \"-la");
+        QTest::newRow("only spaces") << QStringLiteral("     ");
+    }
+    void badLinesAreWrong() {
+        QFETCH(QString, line);
+        TestEnv env;
+        signIn(env);
+        env.sql("UPDATE commands SET command = 'ls -la', accept = 'flags=al'");
+        TTrenazher* t = Trenazher;
+        click(t->sButton1);
+        t->Edit1->setMaxLength(32767);
+        t->Edit1->insert(line);
+        QTest::keyClick(t->Edit1, Qt::Key_Return);
+        QCOMPARE(t->neverno, 1);
+        QVERIFY(t->Edit1->text().isEmpty());
+        type("ls -al");
+        QCOMPARE(t->verno, 1);
     }
 
     void missingCommandCountsEveryAnswerWrong() {
@@ -230,21 +351,27 @@ private Q_SLOTS:
         const int id = signIn(env);
         TTrenazher* t = Trenazher;
         click(t->sButton1);
+        type(commandOnShow(env));
         type("wrong");
         type("wrong");
         ticks(700);
         click(t->sButton1);
+        // Every count on screen starts again from zero with the score.
         QCOMPARE(t->verno, 0);
         QCOMPARE(t->neverno, 0);
-        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 2"));  // rewritten by the next answer
+        QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
+        QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 0"));
         ticks(1);
         QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
         type("wrong");
+        QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
         QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 1"));
         QVERIFY(env.boxes.isEmpty());
         QCOMPARE(stored(env, id).toInt(), 77);
         ticks(1799);
         QCOMPARE(env.boxes.size(), 1);
+        // The stored score is the one the counts on screen gave: 0 right, 1 wrong.
+        QCOMPARE(env.boxes[0].text, QStringLiteral("Ваши очки равны: -5"));
         QCOMPARE(stored(env, id).toInt(), -5);
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/Settings.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "widgets/DBControls.h"
 #include "widgets/DatasetModel.h"
@@ -44,18 +45,8 @@ struct Bench {
     QString text(const QString& field) { return table->FieldByName(field).AsString(); }
 };
 
-// Types any text, Cyrillic included (QTest::keyClicks knows only Latin-1).
 void type(QWidget* w, const QString& text) {
-    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), {});
-}
-
-// Types into whatever has the focus, as a user's keys go (an opened cell editor, say).
-void typeFocused(const QString& text) {
-    for (QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        QVERIFY(w);
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), {});
-    }
+    typeText(w, text);
 }
 
 QLineEdit* cellEditor() {
@@ -83,6 +74,7 @@ private Q_SLOTS:
     void gridMovesTheDataset();
     void gridEditsInPlaceAndPostsOnMove();
     void gridKeepsRowWhenSaveRefused();
+    void gridEscapeCancelsTheRowEdit();
     void gridAddsNoRows();
     void gridClickAfterUntouchedInsert();
     void gridCtrlDelete();
@@ -174,7 +166,8 @@ void TstDbControls::typingEditsAndAMovePosts() {
 
 void TstDbControls::typingIntoAnEmptyTableStartsARow() {
     Bench b("temp_test");
-    QCOMPARE(b.env.scalar("SELECT count(*) FROM temp_test").toInt(), 0);
+    // temp_test is private to the connection the table reads through.
+    QCOMPARE(b.db.select("SELECT count(*) FROM temp_test").rows.value(0).value(0).toInt(), 0);
     b.table->Open();
     auto* edit = new TDBEdit("e", b.src, "vopros_test", &b.host);
     auto* memo = new TDBMemo("m", b.src, "a", &b.host);
@@ -185,10 +178,10 @@ void TstDbControls::typingIntoAnEmptyTableStartsARow() {
     type(memo, "ответ");
     QCOMPARE(edit->text(), QString("Новый"));  // the other control kept its text
     b.table->Post();
-    const auto rows = b.env.rows("SELECT vopros_test, a FROM temp_test");
+    const auto rows = b.db.select("SELECT vopros_test, a FROM temp_test").rows;
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0]["vopros_test"].toString(), QString("Новый"));
-    QCOMPARE(rows[0]["a"].toString(), QString("ответ"));
+    QCOMPARE(rows[0].value(0).toString(), QString("Новый"));
+    QCOMPARE(rows[0].value(1).toString(), QString("ответ"));
 }
 
 void TstDbControls::readOnlyControlsChangeNothing() {
@@ -363,6 +356,41 @@ void TstDbControls::gridEditsInPlaceAndPostsOnMove() {
     QCOMPARE(b.table->State(), DsState::Browse);
     QCOMPARE(dbQuestion(b.env, id), QString("Новый текст"));
     QCOMPARE(b.env.scalar("SELECT glava FROM test WHERE id_test = :id", {{"id", id}}).toInt(), 7);
+}
+
+// Escape closes an open cell editor without its text; a second Escape drops the row's
+// edit, so nothing typed reaches the table.
+void TstDbControls::gridEscapeCancelsTheRowEdit() {
+    Bench b("test");
+    b.table->Open();
+    auto* grid = new TDBGrid("g", b.src, {{"vopros_test", "Текст", 300}, {"glava", "Глава", 40}},
+                             {}, &b.host);
+    grid->setGeometry(0, 0, 420, 200);
+    b.show();
+    grid->setFocus();
+    b.table->MoveTo(2);
+    const qint64 id = b.table->FieldByName("id_test").AsInteger();
+    const QString before = b.text("vopros_test");
+
+    typeFocused("Первая правка");
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(b.table->State(), DsState::Edit);
+
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    typeFocused("5");
+    QTest::keyClick(cellEditor(), Qt::Key_Escape);  // the editor closes, its "5" dropped
+    QCoreApplication::processEvents();
+    QVERIFY(!cellEditor());
+    QCOMPARE(b.table->State(), DsState::Edit);
+    QCOMPARE(b.text("vopros_test"), QString("Первая правка"));
+
+    QTest::keyClick(grid, Qt::Key_Escape);  // the row's edit is cancelled
+    QCOMPARE(b.table->State(), DsState::Browse);
+    QCOMPARE(b.text("vopros_test"), before);
+    QCOMPARE(grid->model()->index(2, 0).data().toString(), before);
+    b.table->Next();  // a move afterwards writes nothing
+    QCOMPARE(dbQuestion(b.env, id), before);
 }
 
 void TstDbControls::gridKeepsRowWhenSaveRefused() {

@@ -53,6 +53,11 @@ while IFS= read -r -d '' f; do
     n=$((n + 1))
 done < <(find "$src/content" -type f -print0)
 [ "$n" -gt 0 ] || fail "no content in the source"
+# The search index beside the pages, for reading only.
+idx=$app/content/search.idx
+[ "$(head -c 15 "$idx" 2>/dev/null)" = "SQLite format 3" ] || fail "no search index in content/"
+[ "$(stat -c %a "$idx")" = 444 ] || fail "the search index is writable: $(stat -c %a "$idx")"
+[ "$(sql "$idx" 'SELECT count(*) FROM pages')" -eq 60 ] || fail "the search index lacks pages"
 # Libraries all resolve (the module too: it is loaded only on the first page).
 for f in trivesta trivesta-webview.so trivesta-passwd tools/mkbase; do
     ! ldd "$app/$f" | grep -q "not found" || fail "$f: $(ldd "$app/$f" | grep "not found")"

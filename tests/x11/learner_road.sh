@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The learner's road through the real program in a real X window, driven from outside:
 # registration with "Начать обучение", the intro skipped with Esc, a page of chapter 1,
-# the chapter 1 test passed, a trainer game, the profile, and the confirmed exit; the
-# database is checked after each step that writes and once more at the end.
+# the chapter 1 test passed, a textbook search with a page opened from its results, a
+# trainer game (regrouped options right, capitals wrong), the profile, and the confirmed
+# exit; the database is checked after each step that writes and once more at the end.
 # Usage: learner_road.sh <folder of trivesta> <output folder for screenshots>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_init "$@"
@@ -75,31 +76,34 @@ sleep 0.5
 expect_no_box
 shot start-panel
 click "$BOOK" 612 336                   # "Начать тестирование"
-wait_sql "SELECT count(*) FROM temp_test" 10
-# Ten questions of chapter 1, numbered 1 to 10 in the order of their rows, none answered.
-expect_sql "SELECT count(*) FROM temp_test t JOIN test q ON q.vopros_test = t.vopros_test AND q.glava = 1" 10
-expect_sql "SELECT group_concat(nomervopros) FROM (SELECT nomervopros FROM temp_test ORDER BY rowid)" \
-    "1,2,3,4,5,6,7,8,9,10"
-expect_sql "SELECT count(*) FROM temp_test WHERE coalesce(vashotvet, '') <> ''" 0
+sleep 1
 shot test-panel
 
-# The answer memos A to E in window coordinates, and the grid row of question i.
+# The test in progress is the program's own (a table of its connection): it is read off the
+# screen. The question memo is read through the mouse selection, its right answer looked up
+# in the bank; the grade at the end shows what the clicks stored.
+question() {  # the question shown now
+    click "$BOOK" 300 120 3
+    xclip -o -selection primary 2>/dev/null || true
+}
 memo_y() { case $1 in A) echo 244 ;; B) echo 299 ;; C) echo 354 ;; D) echo 409 ;; E) echo 465 ;; esac; }
 other() { case $1 in A) echo B ;; B) echo C ;; C) echo D ;; D) echo E ;; *) echo A ;; esac; }
-answer() {  # question, letter: each click is in the database at once
-    click "$BOOK" 896 $((57 + 1 + 18 * ($1 - 1) + 9))
-    click "$BOOK" 575 "$(memo_y "$2")"
-    wait_sql "SELECT vashotvet FROM temp_test WHERE nomervopros = $1" "$2" 5
-}
+answer() { click "$BOOK" 575 "$(memo_y "$1")"; }  # letter
+seen=""
 for i in $(seq 10); do
-    right=$(sql "SELECT pravilno FROM temp_test WHERE nomervopros = $i")
+    click "$BOOK" 896 $((57 + 1 + 18 * (i - 1) + 9))  # the grid row of question i
+    q=$(question)
+    [ -n "$q" ] || fail "no question text shown for question $i"
+    right=$(sql "SELECT pravilno FROM test WHERE glava = 1 AND vopros_test = '${q//\'/\'\'}'")
+    [ -n "$right" ] || fail "question $i (\"$q\") is not one of chapter 1"
+    case $seen in *"|$q|"*) fail "question $i is shown twice: \"$q\"" ;; esac
+    seen="$seen|$q|"
     case $i in
-        1) answer 1 "$(other "$right")"; answer 1 "$right" ;;  # the last click counts
-        9 | 10) answer "$i" "$(other "$right")" ;;             # two wrong: 80 points
-        *) answer "$i" "$right" ;;
+        1) answer "$(other "$right")"; answer "$right" ;;  # the last click counts
+        9 | 10) answer "$(other "$right")" ;;             # two wrong: 80 points
+        *) answer "$right" ;;
     esac
 done
-expect_sql "SELECT count(*) FROM temp_test WHERE vashotvet = pravilno" 8
 shot test-answered
 
 step "the test finished"
@@ -110,29 +114,70 @@ sleep 1
 shot chapter2-opened
 expect_no_box
 
+step "the textbook search"
+SEARCH="Поиск по учебнику"
+# The marks' yellow on the page, counted in a screenshot of the textbook.
+marked_pixels() {
+    import -window "$(wait_window "$BOOK" 5)" "$WORK/book.png" 2>/dev/null || return 0
+    convert "$WORK/book.png" -fill black +opaque "#ffe27a" -fill white -opaque "#ffe27a" \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
+}
+focus "$BOOK"
+keys ctrl+f
+expect_window "$SEARCH"
+expect_size "$SEARCH" 460x470
+type_text "пингвина"
+keys Return
+sleep 0.5
+shot search-results
+keys Return                             # the first result, the same Enter again
+wait_no_window "$SEARCH"
+sleep 1.5
+shot search-page-marked
+[ "$(marked_pixels)" -gt 200 ] || fail "no word marked on the page opened from the search"
+expect_no_box
+# A page of a chapter not yet open leads to the access page, with nothing marked.
+focus "$BOOK"
+keys ctrl+f
+expect_window "$SEARCH"
+keys ctrl+a
+type_text "chmod"
+keys Return
+sleep 0.5
+shot search-closed-chapter
+keys Return
+wait_no_window "$SEARCH"
+sleep 1.5
+shot search-access-page
+[ "$(marked_pixels)" -lt 50 ] || fail "marks on the access page"
+expect_no_box
+
 step "the trainer game"
 click "$BOOK" 136 604                   # "# Командный тренажер"
 expect_window "$TRAINER"
 expect_size "$TRAINER" 500x250
 shot trainer
+# Every task asks for `ls -la` here, so that the answers can show what the check accepts:
+# options regrouped, spaces, a long option; and that letter case counts.
+sql "UPDATE commands SET command = 'ls -la', accept = 'flags=laAhrtR --all=-a --almost-all=-A --human-readable=-h'"
 click "$TRAINER" 249 52                 # "Старт!"
 started=$(date +%s)
-# Three right answers, each read off the description memo through the mouse selection,
-# then one wrong one: 3 × 10 − 5 = 25.
-for n in 1 2 3; do
+# Three right answers, the task read off the description memo through the mouse selection,
+# then one in capitals, which is wrong: 3 × 10 − 5 = 25.
+for typed in "ls -al" "  ls  -a   -l " "ls --all -l"; do
     click "$TRAINER" 249 150 3          # a triple click selects the description
     task=$(xclip -o -selection primary 2>/dev/null || true)
     [ -n "$task" ] || fail "no command description shown in the trainer"
     cmd=$(sql "SELECT command FROM commands WHERE discription = '${task//\'/\'\'}'")
-    [ -n "$cmd" ] || fail "the description \"$task\" is none of the commands"
+    [ "$cmd" = "ls -la" ] || fail "the description \"$task\" is none of the commands"
     click "$TRAINER" 249 96
-    type_text "$cmd"
+    type_text "$typed"
     keys Return
 done
 click "$TRAINER" 249 96
-type_text "rm -rf неверно"
+type_text "LS -LA"
 keys Return
-shot trainer-playing
+shot trainer-playing                    # the expected command shows under the counters
 [ $(($(date +%s) - started)) -lt 25 ] || fail "the answers took too long to fit in one game"
 expect_window "Тривеста" 60             # the score, at the end of the countdown
 answer_box "Тривеста" trainer-score

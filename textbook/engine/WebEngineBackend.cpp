@@ -1,16 +1,65 @@
 // The web engine module: QWebEngineView pages on a private off-the-record profile.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "textbook/ViewerBackend.h"
 
 namespace {
+
+// Wraps each whole-word occurrence of the words and phrases in the body's text in a <mark>,
+// outside scripts and styles, and brings the first into view. The words arrive as a JSON array.
+const char* const kHighlight = R"JS(
+(function (words) {
+  if (!document.body || !words.length) return 0;
+  // A phrase matches across any run of blanks, as the page may break or space it.
+  var esc = words.map(function (w) {
+    return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/\s+/g, '\\s+');
+  });
+  var re = new RegExp('(?<![\\p{L}\\p{N}])(?:' + esc.join('|') + ')(?![\\p{L}\\p{N}])', 'giu');
+  var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
+    acceptNode: function (n) {
+      var p = n.parentNode && n.parentNode.nodeName;
+      return (p === 'SCRIPT' || p === 'STYLE' || p === 'MARK') ? NodeFilter.FILTER_REJECT
+                                                             : NodeFilter.FILTER_ACCEPT;
+    }
+  });
+  var nodes = [];
+  while (walker.nextNode()) nodes.push(walker.currentNode);
+  var first = null, count = 0;
+  nodes.forEach(function (node) {
+    var text = node.nodeValue, last = 0, m, frag = null;
+    re.lastIndex = 0;
+    while ((m = re.exec(text)) !== null) {
+      if (!frag) frag = document.createDocumentFragment();
+      frag.appendChild(document.createTextNode(text.slice(last, m.index)));
+      var mark = document.createElement('mark');
+      mark.className = 'found';
+      mark.style.background = '#ffe27a';
+      mark.style.color = 'inherit';
+      mark.textContent = m[0];
+      frag.appendChild(mark);
+      if (!first) first = mark;
+      last = m.index + m[0].length;
+      ++count;
+    }
+    if (frag) {
+      frag.appendChild(document.createTextNode(text.slice(last)));
+      node.parentNode.replaceChild(frag, node);
+    }
+  });
+  if (first) first.scrollIntoView({block: 'center'});
+  return count;
+})(%1);
+)JS";
 
 // A view that owns its profile, and drops its page before the profile as the engine asks.
 class PageView : public QWebEngineView {
@@ -65,6 +114,14 @@ public:
         return v;
     }
     void load(QWidget* view, const QUrl& url) override { static_cast<PageView*>(view)->load(url); }
+    void highlight(QWidget* view, const QStringList& words) override {
+        const QByteArray list =
+            QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
+        // In a world of its own: the page's scripts neither see nor disturb it.
+        static_cast<PageView*>(view)->page()->runJavaScript(
+            QString::fromLatin1(kHighlight).arg(QString::fromUtf8(list)),
+            QWebEngineScript::ApplicationWorld);
+    }
 };
 
 }  // namespace

@@ -1,0 +1,397 @@
+// A base.MDB of the first release opened by this one: upgraded in place once, after a backup
+// copy, with every account, mark, question and command kept; refused whole (file untouched,
+// the reason in the error box) when the file, its folder or the disk does not allow it.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Disks.h"
+#include "accounts/Unit2.h"
+#include "data/Database.h"
+#include "data/LoginKey.h"
+#include "data/Migration.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "support/TestEnv.h"
+#include "textbook/Unit7.h"
+#include "ui/Session.h"
+
+namespace {
+
+const QString kV1 = QStringLiteral(TRIVESTA_SOURCE_DIR "/tests/fixture/base-v1.MDB");
+const QStringList kV1Tables = {"accounts", "test", "commands", "meta"};
+
+// Every row of a table of the old file, in key order, as text (NULL marked apart).
+QStringList dump(Database& db, const QString& table, const QStringList& columns) {
+    QStringList quotedCols;
+    for (const QString& c : columns) quotedCols << "quote(\"" + c + "\")";
+    const ResultSet rs = db.select(QString("SELECT %1 FROM main.%2 ORDER BY rowid")
+                                       .arg(quotedCols.join(" || '|' || "), table));
+    QStringList out;
+    for (const auto& r : rs.rows) out << r.value(0).toString();
+    return out;
+}
+
+QStringList columns(Database& db, const QString& table) {
+    QStringList out;
+    for (const auto& r :
+         db.select("SELECT name FROM pragma_table_info(:t, 'main')", {{"t", table}}).rows)
+        out << r.value(0).toString();
+    return out;
+}
+
+// The file as the first release left it, read without upgrading it.
+struct OldContent {
+    QMap<QString, QStringList> rows;
+    QMap<QString, QStringList> cols;
+    explicit OldContent(const QString& file) {
+        Database db;
+        db.openForBuild(file);
+        for (const QString& t : kV1Tables) {
+            cols[t] = columns(db, t);
+            rows[t] = dump(db, t, cols[t]);
+        }
+    }
+};
+
+QString metaValue(Database& db, const QString& key) {
+    return db.select("SELECT value FROM meta WHERE key = :k", {{"k", key}})
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+// Table and index definitions as SQLite reports them, so that two files can be compared.
+QStringList shape(Database& db) {
+    QStringList out;
+    const ResultSet objects = db.select(
+        "SELECT type, name FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
+    for (const auto& o : objects.rows) {
+        const QString name = o.value(1).toString();
+        QString line = o.value(0).toString() + " " + name + ":";
+        if (o.value(0).toString() == "table") {
+            for (const auto& c : db.select("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+                                           "pragma_table_info(:t, 'main')",
+                                           {{"t", name}})
+                                     .rows) {
+                QStringList parts;
+                for (const QVariant& v : c) parts << v.toString();
+                line += " " + parts.join("/");
+            }
+        } else {
+            for (const auto& c :
+                 db.select("SELECT name FROM pragma_index_info(:i)", {{"i", name}}).rows)
+                line += " " + c.value(0).toString();
+        }
+        out << line;
+    }
+    // The constraints themselves: the checks and the AUTOINCREMENT keys.
+    const ResultSet sql =
+        db.select("SELECT name, sql FROM main.sqlite_master WHERE type = 'table' ORDER BY name");
+    for (const auto& r : sql.rows) {
+        QString s = r.value(1).toString();
+        s.remove('"');
+        s = s.mid(s.indexOf('('));
+        out << r.value(0).toString() + " " + s.simplified();
+    }
+    return out;
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+int modeOf(const QString& file) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+bool copyV1(const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(kV1, to)) return false;
+    return QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+
+class UpgradeTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString file_;
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(dir_.isValid());
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        file_ = dir_.filePath("base.MDB");
+        QVERIFY(copyV1(file_));
+        Settings::setFileForTests(dir_.filePath("settings.ini"));
+    }
+
+    // Everything the old file held is there, unchanged; the new file has the shape of a
+    // new one; a backup beside it equals the old file byte for byte.
+    void keepsEverything() {
+        QVERIFY(::chmod(QFile::encodeName(file_).constData(), 0640) == 0);
+        const OldContent old(file_);
+        const QByteArray original = digest(file_);
+        QCOMPARE(old.rows["accounts"].size(), 3);
+        QCOMPARE(old.rows["test"].size(), 134);
+
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        const Migration::Report& r = Migration::lastReport();
+        QCOMPARE(r.from, 1);
+        QCOMPARE(r.to, 2);
+        QCOMPARE(r.backup, file_ + ".bak-1");
+        QCOMPARE(digest(r.backup), original);
+        QCOMPARE(Migration::version(db), 2);
+        QCOMPARE(metaValue(db, "schema_version"), QString("2"));
+        QCOMPARE(db.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
+                 QString("ok"));
+        for (const QString& t : kV1Tables) {
+            if (t == "meta") continue;
+            QCOMPARE(dump(db, t, old.cols[t]), old.rows[t]);
+        }
+        // meta gained keys and lost none.
+        for (const QString& row : old.rows["meta"]) {
+            const QString key = row.section('|', 0, 0).mid(1).chopped(1);
+            QCOMPARE("'" + metaValue(db, key) + "'", row.section('|', 1));
+        }
+        // The mode of the file is its own still, and so is the backup's.
+        QCOMPARE(modeOf(file_), 0640);
+        QCOMPARE(modeOf(r.backup), 0640);
+
+        // The shape of a file made by this release's mkbase.
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(db.select("SELECT count(*) FROM main.sqlite_master WHERE name = 'temp_test'")
+                     .rows.value(0)
+                     .value(0)
+                     .toInt(),
+                 0);
+        QCOMPARE(db.select("SELECT count(*) FROM test WHERE page IS NOT NULL")
+                     .rows.value(0)
+                     .value(0)
+                     .toInt(),
+                 0);
+        // No administrator hash anywhere before: the default's.
+        QVERIFY(PasswordHash::verify(metaValue(db, "admin_password_hash"), "tomatogreen"));
+    }
+
+    // The first of two logins equal but for case keeps its key, the later one keeps none,
+    // and the report (printed and written beside the file) names both.
+    void duplicateLoginsReported() {
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        const ResultSet keys = db.select("SELECT ID, login_key FROM accounts ORDER BY ID");
+        QCOMPARE(keys.rows.size(), 3);
+        QCOMPARE(keys.rows[0].value(1).toString(), QString("anna"));
+        QCOMPARE(keys.rows[1].value(1).toString(), QString("иванов"));
+        QVERIFY(keys.rows[2].value(1).isNull());
+        const Migration::Report& r = Migration::lastReport();
+        QCOMPARE(r.notes.size(), 1);
+        QVERIFY2(r.notes[0].contains("«ИВАНОВ» (ID 4)") && r.notes[0].contains("«Иванов» (ID 2)"),
+                 qPrintable(r.notes[0]));
+        QFile log(r.logFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).trimmed(), r.notes[0]);
+        QCOMPARE(modeOf(r.logFile), 0600);
+        // From now on the file itself refuses a second "иванов".
+        const QString err = errorOf([&] {
+            db.exec("INSERT INTO accounts (Login, login_key) VALUES ('ИваноВ', :k)",
+                    {{"k", LoginKey::fold("ИваноВ")}});
+        });
+        QVERIFY2(err.startsWith("Такой логин уже занят"), qPrintable(err));
+    }
+
+    // Ids are never given again, even after the newest account or question is deleted.
+    void idsNotReused() {
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        db.exec("INSERT INTO accounts (Login, login_key) VALUES ('new', 'new')");
+        const qint64 id = db.lastInsertId();
+        QCOMPARE(id, 5);
+        db.exec("DELETE FROM accounts WHERE ID = 5");
+        db.exec("INSERT INTO accounts (Login, login_key) VALUES ('new', 'new')");
+        QCOMPARE(db.lastInsertId(), 6);
+        const qint64 top = db.select("SELECT max(id_test) FROM test").rows[0][0].toLongLong();
+        db.exec("DELETE FROM test WHERE id_test = :id", {{"id", top}});
+        db.exec("INSERT INTO test (vopros_test) VALUES ('новый')");
+        QCOMPARE(db.lastInsertId(), top + 1);
+    }
+
+    // A second open, in this process or another, finds the file current and changes nothing.
+    void secondOpenDoesNothing() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+        }
+        const QByteArray once = digest(file_);
+        const QByteArray backup = digest(file_ + ".bak-1");
+        const QDateTime backupTime = QFileInfo(file_ + ".bak-1").lastModified();
+        Database again;
+        again.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::upgrade(again).from, 2);
+        again.close();
+        QCOMPARE(digest(file_), once);
+        QCOMPARE(digest(file_ + ".bak-1"), backup);
+        QCOMPARE(QFileInfo(file_ + ".bak-1").lastModified(), backupTime);
+    }
+
+    // A hash set in the settings becomes the database's; a plain password there is no hash.
+    void settingsHashTaken() {
+        {
+            // As the older release wrote it into the settings.
+            QSettings ini(Settings::fileName(), QSettings::IniFormat);
+            ini.setValue("admin/password_hash", PasswordHash::make("Учитель-7"));
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        const QString hash = metaValue(db, "admin_password_hash");
+        QVERIFY(PasswordHash::verify(hash, "Учитель-7"));
+        QVERIFY(!PasswordHash::verify(hash, "tomatogreen"));
+    }
+
+    // A value the first release let through with a NUL is cut to what the limit allows and
+    // named in the report, so that the rebuild keeps the row.
+    void nulValueCutAndReported() {
+        {
+            Database old;
+            old.openForBuild(file_);
+            old.exec("UPDATE accounts SET Name = :n WHERE ID = 1",
+                     {{"n", QString("Ан") + QChar(0) + QString(500, u'я')}});
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        const QString name =
+            db.select("SELECT Name FROM accounts WHERE ID = 1").rows[0][0].toString();
+        QCOMPARE(name, "Ан" + QString(98, u'я'));
+        QVERIFY(Migration::lastReport().notes.join('\n').contains("запись ID = 1: в столбце Name"));
+        // And no new NUL goes in.
+        const QString err = errorOf([&] {
+            db.exec("UPDATE accounts SET Surname = :s WHERE ID = 1",
+                    {{"s", QString("a") + QChar(0) + "b"}});
+        });
+        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в поле «Фамилия»"),
+                 qPrintable(err));
+    }
+
+    // A file of a newer release is not touched.
+    void newerVersionRefused() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("UPDATE meta SET value = '3' WHERE key = 'schema_version'");
+        }
+        const QByteArray before = digest(file_);
+        Database db;
+        const QString err = errorOf([&] { db.open(file_, Settings::kDefaultPassword); });
+        QVERIFY2(err.contains("более новой версией программы"), qPrintable(err));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(digest(file_), before);
+    }
+
+    // A read-only file, a folder where the backup cannot be made, a full disk: the old file
+    // is as it was, no backup is left half-made, and the error says what happened.
+    void readOnlyFile() {
+        const QByteArray before = digest(file_);
+        ReadOnly ro(file_);
+        if (!ro.ok()) QSKIP("this machine cannot make a file read-only for this user");
+        Database db;
+        const QString err = errorOf([&] { db.open(file_, Settings::kDefaultPassword); });
+        QVERIFY2(err.contains("только для чтения") && err.contains("Файл не изменён"),
+                 qPrintable(err));
+        QCOMPARE(digest(file_), before);
+        QVERIFY(!QFile::exists(file_ + ".bak-1"));
+    }
+    void readOnlyFolder() {
+        const QByteArray before = digest(file_);
+        ReadOnlyFolder ro(dir_.path());
+        if (!ro.ok()) QSKIP("this machine cannot make a folder read-only for this user");
+        Database db;
+        const QString err = errorOf([&] { db.open(file_, Settings::kDefaultPassword); });
+        QVERIFY2(err.contains("резервную копию") && err.contains("Файл не изменён"),
+                 qPrintable(err));
+        QCOMPARE(digest(file_), before);
+        QVERIFY(!QFile::exists(file_ + ".bak-1"));
+    }
+    void fullDisk_data() {
+        QTest::addColumn<qint64>("room");
+        // No room for the backup; room for the backup but not for the rebuild's journal.
+        QTest::newRow("backup") << qint64(0);
+        QTest::newRow("rebuild") << qint64(QFileInfo(kV1).size() + qint64(16) * 1024);
+    }
+    void fullDisk() {
+        QFETCH(qint64, room);
+        FullDisk disk(kV1, room + qint64(256) * 1024);
+        if (!disk.ok())
+            QSKIP("mounting a small file system needs root; the full-disk case is not run");
+        disk.leave(room);
+        const QByteArray before = digest(disk.file());
+        Database db;
+        const QString err = errorOf([&] { db.open(disk.file(), Settings::kDefaultPassword); });
+        QVERIFY2(err.contains("нет места") && err.contains("Файл не изменён"), qPrintable(err));
+        QCOMPARE(digest(disk.file()), before);
+        QVERIFY(!QFile::exists(disk.file() + "-journal"));
+        Database old;
+        old.openForBuild(disk.file());
+        QCOMPARE(old.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
+                 QString("ok"));
+        QVERIFY(old.select("SELECT 1 FROM meta WHERE key = 'schema_version'").rows.isEmpty());
+        old.close();
+        // With room again the same file upgrades.
+        disk.makeRoom();
+        Database later;
+        later.open(disk.file(), Settings::kDefaultPassword);
+        QCOMPARE(Migration::version(later), 2);
+    }
+
+    // The program itself: an old file upgrades at start-up and the learner signs in with
+    // her marks; a file that cannot be upgraded gives the start-up error box saying so.
+    void programUpgradesAtStart() {
+        TestEnv env;
+        QVERIFY(copyV1(env.dbFile()));
+        env.start();
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        QVERIFY(QFile::exists(env.dbFile() + ".bak-1"));
+        Authorization->sEdit1->setText("anna");
+        Authorization->sEdit2->setText("secret1");
+        click(Authorization->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        QVERIFY(Book->isVisible());
+        QCOMPARE(Session::current().user.user_id, 1);
+        QCOMPARE(Session::current().user.progress, 4);
+    }
+    void programShowsFailure() {
+        TestEnv env;
+        QVERIFY(copyV1(env.dbFile()));
+        const QByteArray before = digest(env.dbFile());
+        ReadOnly ro(env.dbFile());
+        if (!ro.ok()) QSKIP("this machine cannot make a file read-only for this user");
+        env.start();
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+        QCOMPARE(env.boxes[0].caption, QString("Тривеста"));
+        QVERIFY2(env.boxes[0].text.contains("Файл не изменён"), qPrintable(env.boxes[0].text));
+        QVERIFY(!DM->accounts->Active());
+        QCOMPARE(digest(env.dbFile()), before);
+    }
+};
+
+TRIVESTA_TEST_MAIN(UpgradeTest)
+#include "tst_upgrade.moc"
