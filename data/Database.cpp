@@ -370,6 +370,10 @@ void Database::openServerForBuild(const QString& conninfo, const QString& passwo
     pg_ = std::move(pg);
 }
 
+void Database::claimAccount(qint64 id, const QString& login, const QString& password) {
+    if (pg_) pg_->claim(id, PgConnection::accountKey(login, password));
+}
+
 QString Database::rowKey(const QString& table) {
     return pg_ ? pg_->rowKey(table) : QString("rowid");
 }

@@ -4,10 +4,13 @@
 #include "data/PgConnection.h"
 
 #include <libpq-fe.h>
+#include <sodium.h>
 
 #include <QRegularExpression>
 #include <memory>
 
+#include "data/FieldNames.h"
+#include "data/LoginKey.h"
 #include "data/Values.h"
 
 namespace {
@@ -99,29 +102,34 @@ bool linkLost(const QString& state) {
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
 }
 
-// The server's error in the words the file backend uses for the same fault.
-QString plainMessage(const PGresult* r) {
+// The server's error in the words the file backend uses for the same fault. A refused
+// value of a field names the field by its caption and needs no statement beside it (`known`).
+QString plainMessage(const PGresult* r, bool* known = nullptr) {
     const QString state = field(r, PG_DIAG_SQLSTATE);
     const QString msg = field(r, PG_DIAG_MESSAGE_PRIMARY);
     const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
     QRegularExpressionMatch m;
+    if (known) *known = true;
     if (state == "23514") {
         // Length checks are named len_<column>_<limit> in the schema.
         static const QRegularExpression len(R"re(^len_(\w+?)_(\d+)$)re");
         if ((m = len.match(constraint)).hasMatch())
-            return QString("Слишком длинный текст для столбца %1: не больше %2 знаков")
-                .arg(canonicalColumn(m.captured(1)), m.captured(2));
+            return FieldNames::tooLong(canonicalColumn(m.captured(1)), m.captured(2).toInt());
+        if (known) *known = false;
         return "Значение не прошло проверку " + constraint;
     }
     if (state == "23505") {
+        if (constraint.startsWith("accounts_login")) return "Такой логин уже занят";
         static const QRegularExpression key(R"re(Key \((?:lower\()?"?([\w ]+?)"?\)?\)=)re");
         QString col = constraint;
         if ((m = key.match(field(r, PG_DIAG_MESSAGE_DETAIL))).hasMatch()) col = m.captured(1);
-        return QString("Запись с таким значением столбца %1 уже есть").arg(canonicalColumn(col));
+        return QString("Запись с таким значением поля «%1» уже есть")
+            .arg(FieldNames::caption(canonicalColumn(col)));
     }
     if (state == "23502")
-        return QString("Столбец %1 не может быть пустым")
-            .arg(canonicalColumn(field(r, PG_DIAG_COLUMN_NAME)));
+        return QString("Поле «%1» не может быть пустым")
+            .arg(FieldNames::caption(canonicalColumn(field(r, PG_DIAG_COLUMN_NAME))));
+    if (known) *known = false;
     if (state == "22P02" || state == "22003") {
         static const QRegularExpression type(R"re(type (\w+))re");
         const QString t = (m = type.match(msg)).hasMatch() ? m.captured(1) : QString();
@@ -309,6 +317,8 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
     keys_.clear();
     depth_ = 0;
     broken_ = false;
+    claimedAccount_ = 0;
+    claimKey_.clear();
 
     // The caller's string first, then what this program needs; later keywords win, so
     // a dropped network is noticed within seconds rather than the system's minutes.
@@ -375,8 +385,40 @@ void PgConnection::prepareSession() {
     if (!made) throw DbError("Не удалось подготовить соединение с сервером: " + why);
 }
 
-void PgConnection::lost(const QString& reason) {
+QString PgConnection::accountKey(const QString& login, const QString& password) {
+    if (sodium_init() < 0) throw DbError("Не удалось подготовить библиотеку libsodium");
+    const QByteArray text =
+        "trivesta-account\n" + LoginKey::fold(login).toUtf8() + "\n" + password.toUtf8();
+    unsigned char out[32];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.constData()),
+                       static_cast<unsigned long long>(text.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+void PgConnection::claim(qint64 account, const QString& key) {
+    claimedAccount_ = account;
+    claimKey_ = key;
+    proveClaim();
+}
+
+void PgConnection::proveClaim() {
+    if (claimedAccount_ == 0) return;
+    const ResultSet rs =
+        select("SELECT trivesta_claim(:id, :key)", {{"id", claimedAccount_}, {"key", claimKey_}});
+    if (rs.rows.value(0).value(0).toLongLong() != 0) return;
+    claimedAccount_ = 0;
+    claimKey_.clear();
+    throw DbError(
+        "Сервер базы данных не подтвердил эту учётную запись: её пароль сменили или её "
+        "заняла другая копия программы. Попросите учителя задать пароль заново.");
+}
+
+void PgConnection::lost(const QString& why) {
     if (depth_ > 0) broken_ = true;
+    // libpq's first line is the server's reason; the rest is its guess at the cause.
+    QString reason = why.section('\n', 0, 0).trimmed();
+    reason.remove(QRegularExpression("^(FATAL|ERROR):\\s*"));
+    while (reason.endsWith('.')) reason.chop(1);
     throw DbError(QString("Нет связи с сервером базы данных %1: %2. Действие не выполнено, "
                           "ничего не записано; повторите его, когда связь восстановится.")
                       .arg(where_, reason));
@@ -393,6 +435,7 @@ void PgConnection::ensureLink() {
     broken_ = false;
     keys_.clear();
     prepareSession();
+    proveClaim();
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& params) {
@@ -431,8 +474,16 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
                 formats[size_t(i)] = 1;
                 types[size_t(i)] = kBytea;
                 break;
-            default:
-                b = v.toString().toUtf8();
+            default: {
+                const QString text = v.toString();
+                // libpq sends text up to its first NUL; the rest would be lost unseen.
+                if (text.contains(QChar(0))) {
+                    const QString col = columnOfParam(sql, names[i]);
+                    throw DbError(QString("Недопустимый знак (NUL) в поле «%1»")
+                                      .arg(FieldNames::caption(col.isEmpty() ? names[i] : col)));
+                }
+                b = text.toUtf8();
+            }
         }
         values[size_t(i)] = b.constData();
         lengths[size_t(i)] = int(b.size());
@@ -471,15 +522,14 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
         if (!condition.isEmpty()) throw DbError(condition);
         if (res.r && (state == "22P02" || state == "22003")) {
             const QString col = columnOfBadValue(res.r.get(), sql, params);
-            if (!col.isEmpty())
-                throw DbError(QString("Значение не подходит для столбца %1: нужно целое число "
-                                      "(запрос «%2»)")
-                                  .arg(col, statementHead(sql)));
+            if (!col.isEmpty()) throw DbError(FieldNames::wrongKind(col, "нужно целое число"));
         }
         if (!res.r)
             throw DbError("Ошибка базы данных: " + QString::fromUtf8(PQerrorMessage(conn_)));
-        throw DbError(
-            QString("%1 (запрос «%2»)").arg(plainMessage(res.r.get()), statementHead(sql)));
+        bool known = false;
+        const QString plain = plainMessage(res.r.get(), &known);
+        if (known) throw DbError(plain);
+        throw DbError(QString("%1 (запрос «%2»)").arg(plain, statementHead(sql)));
     }
     if (guard) {
         PGresult* s = PQexec(conn_, "RELEASE SAVEPOINT trivesta_stmt");

@@ -97,7 +97,6 @@ Backend databaseBackend() {
 }
 
 QString serverConnInfo() {
-    QSettings s(fileName(), QSettings::IniFormat);
     QStringList parts;
     const struct {
         const char* key;
@@ -107,10 +106,11 @@ QString serverConnInfo() {
                {"database/name", "dbname"},
                {"database/user", "user"}};
     for (const auto& m : map) {
-        const QString v = s.value(m.key).toString().trimmed();
+        const QString v = readValue(m.key).trimmed();
         if (!v.isEmpty()) parts << QString("%1=%2").arg(m.libpq, PgConnection::quoteValue(v));
     }
-    const QString ssl = s.value("database/sslmode", "prefer").toString().trimmed().toLower();
+    QString ssl = readValue("database/sslmode").trimmed().toLower();
+    if (ssl.isEmpty()) ssl = "prefer";
     static const QStringList modes = {"disable", "allow",     "prefer",
                                       "require", "verify-ca", "verify-full"};
     if (!modes.contains(ssl))

@@ -230,8 +230,17 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
 }
 
 // The program's tables on a server, listed for --force; the collation stays.
-const char* const kServerTables[] = {"trainer_games", "attempt_answers", "attempts", "commands",
-                                     "test",          "accounts",        "meta"};
+const char* const kServerTables[] = {"account_sessions",
+                                     "account_keys",
+                                     "trainer_games",
+                                     "attempt_answers",
+                                     "attempts",
+                                     "commands",
+                                     "test",
+                                     "accounts",
+                                     "meta"};
+const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
+                                        "trivesta_password_changed()"};
 
 // What a learner's computer may do: read everything, register, sign in, and write only
 // the columns that a test, the trainer or a password change write. Never the bank, the
@@ -269,7 +278,8 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                                "перезаписана: в ней учётные записи и оценки учеников. Чтобы "
                                "заменить её, укажите --force.")
                            .arg(db.fileName()));
-    for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1").arg(t));
+    for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
+    for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
     db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
             {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
