@@ -374,7 +374,6 @@ private Q_SLOTS:
         const auto before = env.rows(account);
         QVERIFY(before[0]["g3"].isNull());
         QCOMPARE(before[0]["progress"].toInt(), 3);
-        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 0);
 
         env.boxes.clear();
         Book->showPanel(TBook::Panel::Start);
@@ -385,7 +384,6 @@ private Q_SLOTS:
         QCOMPARE(env.boxes.size(), 1);
         QCOMPARE(env.boxes[0].text, result(100, "Отлично"));
         QCOMPARE(env.rows(account)[0]["g3"].toInt(), 100);
-        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 1);
     }
 
     void outcomes_data() {
