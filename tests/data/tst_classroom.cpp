@@ -1,6 +1,7 @@
 // The classroom server: what its schema guarantees, what a learners' computer may change,
 // the test in progress private to each connection, and a link that drops mid-action.
 #include <QFile>
+#include <QProcess>
 
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -198,6 +199,67 @@ private Q_SLOTS:
         QVERIFY2(down.startsWith("Нет связи с сервером базы данных"), qPrintable(down));
         QCOMPARE(db.select("SELECT g3 FROM accounts WHERE ID = :id", {{"id", id}}).rows[0][0],
                  QVariant(qint64(4)));
+    }
+
+    // A school's base.MDB goes over whole, in one transaction, with its counts; a server
+    // database that already has learners is refused and keeps what it had.
+    void migrateCopiesAFile() {
+        TestEnv env;
+        {
+            Database file;
+            file.open(env.dbFile(), "tomatogreen");
+            file.exec(
+                "INSERT INTO accounts (ID, Name, Login, Password, progress, g1, login_key) "
+                "VALUES (7, 'Анна', 'Анна', 'h', 2, 90, 'анна')");
+            file.exec(
+                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
+                "VALUES (3, 7, 1, 9, 10, 5)");
+            file.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, vopros_test, chosen, "
+                "correct) VALUES (3, 1, 'Вопрос?', 'A', 'A')");
+            file.exec(
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (7, '2026-01-01', 3, 1, 2)");
+            file.exec("DELETE FROM test WHERE glava = 8");
+        }
+        const int fileQuestions = [&] {
+            Database file;
+            file.open(env.dbFile(), "tomatogreen");
+            return file.select("SELECT count(*) FROM test").rows[0][0].toInt();
+        }();
+        auto migrate = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                    {"--settings", env.folder() + "/none.ini", "--from", env.dbFile(), "--to",
+                     PgServer::instance().conninfo(env.serverDb())});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = migrate();
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains("accounts 1, test " + QString::number(fileQuestions)),
+                 qPrintable(out));
+        QVERIFY2(out.contains("attempts 1, attempt_answers 1, trainer_games 1"), qPrintable(out));
+        QCOMPARE(env.scalar("SELECT count(*) FROM test").toInt(), fileQuestions);
+        const auto anna = env.rows("SELECT * FROM accounts WHERE Login = 'АННА'");
+        QCOMPARE(anna.size(), 1);
+        QCOMPARE(anna[0]["ID"].toInt(), 7);
+        QCOMPARE(anna[0]["g1"].toInt(), 90);
+        QCOMPARE(env.scalar("SELECT chosen FROM attempt_answers a JOIN attempts t ON t.id = "
+                            "a.attempt_id WHERE t.account_id = 7")
+                     .toString(),
+                 QString("A"));
+        // A new account goes after the copied ids.
+        QVERIFY(env.addAccount("новый", "pw", 0) > 7);
+
+        const auto [again, why] = migrate();
+        QCOMPARE(again, 1);
+        QVERIFY2(why.contains("уже есть записи учеников"), qPrintable(why));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 2);
     }
 };
 
