@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "accounts/Unit2.h"
-#include "support/PgServer.h"
 #include "accounts/Unit3.h"
 #include "accounts/Unit5.h"
 #include "accounts/Unit9.h"
@@ -22,6 +21,7 @@
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "support/Driving.h"
+#include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"

@@ -2,6 +2,7 @@
 // the test in progress private to each connection, and a link that drops mid-action.
 #include <QFile>
 #include <QProcess>
+#include <thread>
 
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -51,6 +52,32 @@ private Q_SLOTS:
         });
         QCOMPARE(why, QString("Такой логин уже занят"));
         QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'иванов'").toInt(), 1);
+    }
+
+    // Two computers registering one login at the same moment: the second waits for the
+    // first and is told the login is taken.
+    void simultaneousRegistrationsMakeOneAccount() {
+        TestEnv env;
+        Database first, second;
+        env.connect(first);
+        env.connect(second);
+        const QString insert =
+            "INSERT INTO accounts (Login, Password, login_key) VALUES (:l, 'h', :k)";
+        Transaction tr(first);
+        first.exec(insert, {{"l", "Сидоров"}, {"k", LoginKey::fold("Сидоров")}});
+        QString why;
+        std::thread other([&] {
+            why = failure([&] {
+                Transaction t2(second);
+                second.exec(insert, {{"l", "СИДОРОВ"}, {"k", LoginKey::fold("СИДОРОВ")}});
+                t2.commit();
+            });
+        });
+        QTest::qWait(300);  // the other insert is now waiting on the first's row
+        tr.commit();
+        other.join();
+        QCOMPARE(why, QString("Такой логин уже занят"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'сидоров'").toInt(), 1);
     }
 
     // Values the file refuses are refused here in the same words, and nothing is stored.
