@@ -355,7 +355,8 @@ private Q_SLOTS:
     void serverLostAtFinish() {
         TestEnv env;
         if (!env.onServer()) QSKIP("a file has no server to lose");
-        const int id = signIn(env, 3, 3, false);
+        const QString account = QStringLiteral("SELECT g3, progress FROM accounts WHERE ID=%1")
+                                    .arg(signIn(env, 3, 3, false));
         Book->showPanel(TBook::Panel::Start);
         click(Book->sButton5);
         answer(10);
@@ -369,8 +370,6 @@ private Q_SLOTS:
                  qPrintable(env.boxes[1].text));
         // The checking connection went down with the server too, and says so once.
         QVERIFY_THROWS_EXCEPTION(DbError, env.sql("SELECT 1"));
-        const QString account =
-            QStringLiteral("SELECT g3, progress FROM accounts WHERE ID=%1").arg(id);
         const auto before = env.rows(account);
         QVERIFY(before[0]["g3"].isNull());
         QCOMPARE(before[0]["progress"].toInt(), 3);
