@@ -228,6 +228,49 @@ private Q_SLOTS:
                  QVariant(qint64(4)));
     }
 
+    // mkbase leaves a server database holding the program's tables alone unless forced.
+    void mkbaseRefusesToOverwrite() {
+        TestEnv env;
+        env.addAccount("stays", "pw", 4);
+        auto mkbase = [&](const QStringList& extra) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    QStringList{"--schema", TRIVESTA_SOURCE_DIR "/data/schema-postgresql.sql",
+                                "--seed", TRIVESTA_SOURCE_DIR "/tests/fixture", "--postgresql",
+                                PgServer::instance().conninfo(env.serverDb())} +
+                        extra);
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = mkbase({});
+        QCOMPARE(code, 1);
+        QVERIFY2(out.contains("--force"), qPrintable(out));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'stays'").toInt(), 1);
+        // The server's reason when the role's password is wrong.
+        {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", "wrong");
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    {"--schema", TRIVESTA_SOURCE_DIR "/data/schema-postgresql.sql", "--seed",
+                     TRIVESTA_SOURCE_DIR "/tests/fixture", "--postgresql",
+                     PgServer::instance().conninfo(env.serverDb()), "--force"});
+            p.waitForFinished(60000);
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY(QString::fromUtf8(p.readAll()).contains("password authentication failed"));
+        }
+        QVERIFY(failure([&] { env.sql("SELECT 1"); }).isEmpty());
+        const auto [forced, log] = mkbase({"--force"});
+        QVERIFY2(forced == 0, qPrintable(log));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 0);
+    }
+
     // A school's base.MDB goes over whole, in one transaction, with its counts; a server
     // database that already has learners is refused and keeps what it had.
     void migrateCopiesAFile() {
