@@ -6,7 +6,7 @@
 // another's, and prints the throughput and the 50th/95th/99th percentile of each action.
 //
 //   bench-classroom --file base.MDB | --server "conninfo" [--check "conninfo"]
-//                   [--learners 40] [--seconds 60] [--rounds 200]
+//                   [--learners 40] [--seconds 60] [--rounds 2000]
 // The server's passwords come from PGPASSWORD (learners) and CHECK_PGPASSWORD (--check).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ constexpr double kGoalMs = 100.0;
 
 struct Options {
     QString file, server, check;
-    int learners = 40, seconds = 60, rounds = 200, index = -1;
+    int learners = 40, seconds = 60, rounds = 2000, index = -1;
 };
 
 void open(Database& db, const Options& o) {
@@ -39,19 +39,23 @@ void open(Database& db, const Options& o) {
         db.openServer(o.server, qEnvironmentVariable("PGPASSWORD"));
 }
 
-// Runs `f` and prints "action ms" for the coordinator; a busy database is waited out as
-// the program's user would: by trying again, counted in the time.
-void timed(QTextStream& out, const char* action, const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
+// Runs `f`; a busy database is waited out as the program's user would: by trying again.
+void retried(const std::function<void()>& f) {
     for (int attempt = 0;; ++attempt) {
         try {
             f();
-            break;
+            return;
         } catch (const DbError& e) {
             if (attempt >= 50 || !e.text().contains("занята")) throw;
         }
     }
+}
+
+// The same, printing "action ms" for the coordinator, the retries counted in the time.
+void timed(QTextStream& out, const char* action, const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    retried(f);
     out << action << ' ' << t.nsecsElapsed() / 1e6 << '\n';
 }
 
@@ -59,7 +63,7 @@ void timed(QTextStream& out, const char* action, const std::function<void()>& f)
 // account's login, chapter and mark for the check.
 int learner(const Options& o) {
     Database db;
-    open(db, o);
+    retried([&] { open(db, o); });
     QTextStream out(stdout);
     // One hash for every account of this learner: hashing costs the learner's own CPU
     // and would only measure the machine's cores.
@@ -109,7 +113,8 @@ int learner(const Options& o) {
                     {{"n", drawn[i]}, {"id", drawn[i]}});
             tr.commit();
         });
-        const ResultSet shown = db.select("SELECT nomervopros, pravilno FROM temp_test");
+        ResultSet shown;
+        retried([&] { shown = db.select("SELECT nomervopros, pravilno FROM temp_test"); });
         for (int i = 0; i < shown.rows.size(); ++i) {
             // Right for the first 7 questions, wrong after: a mark of 4 each time.
             const QString ok = shown.rows[i][1].toString();
@@ -281,8 +286,10 @@ int coordinator(const Options& o) {
         db.openServer(o.check.isEmpty() ? o.server : o.check,
                       qEnvironmentVariable(o.check.isEmpty() ? "PGPASSWORD" : "CHECK_PGPASSWORD"));
     const QStringList faults = check(db, done);
-    std::printf("| classroom, %s: learners failed, rows lost, doubled or mixed | %d | 0 | |\n",
-                qPrintable(backend), int(failed + faults.size()));
+    std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(backend),
+                failed);
+    std::printf("| classroom, %s: rows lost, doubled or mixed | %d | 0 | |\n", qPrintable(backend),
+                int(faults.size()));
     for (const QString& f : faults.mid(0, 20)) std::fprintf(stderr, "%s\n", qPrintable(f));
     return failed == 0 && faults.isEmpty() ? 0 : 1;
 }
