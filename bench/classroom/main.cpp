@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -233,11 +234,15 @@ QStringList check(Database& db, const QList<QStringList>& done) {
 
 int coordinator(const Options& o) {
     QList<QProcess*> procs;
+    // Each learner writes to a file of its own: a pipe nobody reads yet would stall it.
+    QTemporaryDir logs;
+    if (!logs.isValid()) throw DbError("no temporary folder for the learners' timings");
     QElapsedTimer wall;
     wall.start();
     for (int i = 0; i < o.learners; ++i) {
         auto* p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(logs.filePath(QString::number(i)));
         QStringList args = {"--learner", QString::number(i),
                             "--seconds", QString::number(o.seconds),
                             "--rounds",  QString::number(o.rounds)};
@@ -249,10 +254,13 @@ int coordinator(const Options& o) {
     QMap<QString, QVector<double>> times;
     QList<QStringList> done;
     int failed = 0;
-    for (QProcess* p : procs) {
+    for (int i = 0; i < procs.size(); ++i) {
+        QProcess* p = procs[i];
         p->waitForFinished(o.seconds * 1000 + 120000);
         if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) ++failed;
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+        QFile log(logs.filePath(QString::number(i)));
+        if (!log.open(QIODevice::ReadOnly)) ++failed;
+        for (const QByteArray& line : log.readAll().split('\n')) {
             const QStringList f = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
             if (f.size() == 2) times[f[0]] << f[1].toDouble();
             if (f.size() == 5 && f[0] == "done") done << f.mid(1);
