@@ -201,7 +201,7 @@ QString columnOfBadValue(const PGresult* r, const QString& sql, const QVariantMa
     if (!m.hasMatch()) return QString();
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         if (it.value().toString() == m.captured(1)) {
-            const QString c = columnOfParam(sql, it.key());
+            QString c = columnOfParam(sql, it.key());
             if (!c.isEmpty()) return c;
         }
     return QString();

@@ -12,6 +12,8 @@
 
 namespace {
 
+const QString kSource = QStringLiteral(TRIVESTA_SOURCE_DIR);
+
 QString failure(const std::function<void()>& action) {
     try {
         action();
@@ -239,8 +241,8 @@ private Q_SLOTS:
             p.setProcessEnvironment(e);
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(TRIVESTA_MKBASE,
-                    QStringList{"--schema", TRIVESTA_SOURCE_DIR "/data/schema-postgresql.sql",
-                                "--seed", TRIVESTA_SOURCE_DIR "/tests/fixture", "--postgresql",
+                    QStringList{"--schema", kSource + "/data/schema-postgresql.sql", "--seed",
+                                kSource + "/tests/fixture", "--postgresql",
                                 PgServer::instance().conninfo(env.serverDb())} +
                         extra);
             p.waitForFinished(60000);
@@ -257,10 +259,9 @@ private Q_SLOTS:
             e.insert("PGPASSWORD", "wrong");
             p.setProcessEnvironment(e);
             p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE,
-                    {"--schema", TRIVESTA_SOURCE_DIR "/data/schema-postgresql.sql", "--seed",
-                     TRIVESTA_SOURCE_DIR "/tests/fixture", "--postgresql",
-                     PgServer::instance().conninfo(env.serverDb()), "--force"});
+            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql", "--seed",
+                                      kSource + "/tests/fixture", "--postgresql",
+                                      PgServer::instance().conninfo(env.serverDb()), "--force"});
             p.waitForFinished(60000);
             QCOMPARE(p.exitCode(), 1);
             QVERIFY(QString::fromUtf8(p.readAll()).contains("password authentication failed"));

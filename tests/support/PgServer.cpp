@@ -103,9 +103,10 @@ PgServer::PgServer() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", password_);
     mk.setProcessEnvironment(env);
-    mk.start(TRIVESTA_MKBASE, {"--schema", TRIVESTA_SOURCE_DIR "/data/schema-postgresql.sql",
-                               "--seed", TRIVESTA_SOURCE_DIR "/tests/fixture", "--postgresql",
-                               conninfo("fixture"), "--learner-role", "trivesta_learner"});
+    const QString source = QStringLiteral(TRIVESTA_SOURCE_DIR);
+    mk.start(TRIVESTA_MKBASE, {"--schema", source + "/data/schema-postgresql.sql", "--seed",
+                               source + "/tests/fixture", "--postgresql", conninfo("fixture"),
+                               "--learner-role", "trivesta_learner"});
     if (!mk.waitForFinished(120000) || mk.exitCode() != 0)
         qFatal("mkbase --postgresql failed: %s", mk.readAll().constData());
 }
@@ -143,8 +144,7 @@ QString PgServer::learnerConninfo(const QString& database) const {
 }
 
 QString PgServer::createDatabase() {
-    const QString name =
-        QString("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
+    QString name = QString("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
     Database admin;
     admin.openServerForBuild(conninfo("postgres"), password_);
     admin.exec("CREATE DATABASE " + name + " TEMPLATE fixture");
