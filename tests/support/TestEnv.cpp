@@ -117,6 +117,20 @@ QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& pa
     return out;
 }
 
+void TestEnv::refuse(const QString& name, const QString& event, const QString& message,
+                     const QString& when) {
+    if (onServer()) {
+        sql(QString("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+                .arg(name, message));
+        sql(QString("CREATE TRIGGER %1 %2 FOR EACH ROW %3 EXECUTE FUNCTION %1_refuse()")
+                .arg(name, event, when.isEmpty() ? QString() : "WHEN (" + when + ")"));
+    } else {
+        sql(QString("CREATE TRIGGER %1 %2 %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                .arg(name, event, when.isEmpty() ? QString() : "WHEN " + when, message));
+    }
+}
+
 int TestEnv::addAccount(const QString& login, const QString& password, int progress,
                         const QString& name, const QString& surname, const QString& group) {
     db().exec(

@@ -42,6 +42,10 @@ public:
     Database* testConnection = nullptr;
     // Opens another connection to the test's database, as a second copy of the program would.
     void connect(Database& db) const;
+    // A trigger that refuses each row `event` names ("BEFORE INSERT ON attempts"), only
+    // where `when` holds if given, with `message`: the same fault on either backend.
+    void refuse(const QString& name, const QString& event, const QString& message,
+                const QString& when = {});
     // Adds an account (password stored as its hash) and returns its ID.
     int addAccount(const QString& login, const QString& password, int progress,
                    const QString& name = "Иван", const QString& surname = "Петров",

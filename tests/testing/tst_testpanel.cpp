@@ -350,18 +350,7 @@ private Q_SLOTS:
     void markAndProgressLandTogether() {
         TestEnv env;
         const int id = signIn(env, 3, 3, false);
-        if (env.onServer()) {
-            env.sql(
-                "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                "$$BEGIN RAISE EXCEPTION 'progress refused'; END$$");
-            env.sql(
-                "CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
-                "FOR EACH ROW EXECUTE FUNCTION refuse()");
-        } else {
-            env.sql(
-                "CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
-                "BEGIN SELECT RAISE(ABORT, 'progress refused'); END");
-        }
+        env.refuse("no_progress", "BEFORE UPDATE OF progress ON accounts", "progress refused");
         Book->showPanel(TBook::Panel::Start);
         click(Book->sButton5);
         answer(8);
