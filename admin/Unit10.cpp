@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
@@ -52,6 +53,17 @@ template <class W>
 W* named(W* w, const char* name) {
     w->setObjectName(name);
     return w;
+}
+
+// A question being edited is saved (through its check) or dropped first, as a move in the
+// grid would: the import refreshes the editor, the export should hold what is on screen.
+void settleEditor() {
+    Table* t = DM->ADOtest;
+    if (t->State() != DsState::Edit && t->State() != DsState::Insert) return;
+    if (t->Modified())
+        t->Post();
+    else
+        t->Cancel();
 }
 
 }  // namespace
@@ -198,6 +210,10 @@ void Ttestredaktor::buildUsers() {
     sButton5->setShortcut(QKeySequence("Ctrl+E"));
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
+    // Reading order: the bank's buttons stand above the export of marks.
+    setTabOrder(sDBEdit4, sButton4);
+    setTabOrder(sButton4, sButton5);
+    setTabOrder(sButton5, sButton1);
     BankImport = new TBankImport(DM->ADOConnection_base, this);
     BankExport = new TBankExport(DM->ADOConnection_base, this);
     connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
@@ -242,11 +258,17 @@ void Ttestredaktor::sButton1Click() {
     q->Open();
     const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
 
-    const QString file = Workbook::reserveFile(Workbook::exportFolder());
+    const QString folder = Workbook::exportFolder();
+    if (QFileInfo(folder).isDir()) {
+        Workbook::removeOld(folder);
+        // Earlier releases left their workbooks, readable by all, in the temporary folder.
+        Workbook::removeOld(QDir::tempPath());
+    }
+    const QString file = Workbook::reserveFile(folder);
     Workbook::write(file, MarksSheet::headers(), rows);
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
-                               "не найдено приложение для электронных таблиц.")
+                               "не найдено приложение, которое может открыть этот файл.")
                            .arg(QDir::toNativeSeparators(file)));
 }
 
@@ -262,10 +284,12 @@ void Ttestredaktor::sButton3Click() {
 }
 
 void Ttestredaktor::sButton4Click() {
+    settleEditor();
     BankImport->start();
 }
 
 void Ttestredaktor::sButton5Click() {
+    settleEditor();
     BankExport->start();
 }
 

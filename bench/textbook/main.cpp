@@ -242,6 +242,12 @@ int render(const QString& shot, const QString& video) {
     // A missing file: the viewer's own error page, and the next page still loads.
     Book->browser->Navigate(path + "/content/no-such-page.html");
     waitMs(2000);
+    const QString missingTitle = Book->browser->view()->property("title").toString();
+    std::printf("missing file: page \"%s\"\n", qPrintable(missingTitle));
+    if (missingTitle != "Страница не найдена") {
+        std::fprintf(stderr, "a missing file did not show the program's own page\n");
+        return 1;
+    }
     bool ok2 = false;
     if (selectAndWait(10, &ok2) < 0 || !ok2) {
         std::fprintf(stderr, "after a missing file the next page did not load\n");
