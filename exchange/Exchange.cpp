@@ -202,7 +202,7 @@ ReadResult readData(const QByteArray& data, const ReadOptions& options) {
     if (data.size() > kMaxFileBytes) {
         r.error = QString("Файл слишком велик (%1 МБ): принимаются файлы до %2 МБ.")
                       .arg(double(data.size()) / (1024 * 1024), 0, 'f', 1)
-                      .arg(kMaxFileBytes / (1024 * 1024));
+                      .arg(kMaxFileBytes / (qint64(1024) * 1024));
         return r;
     }
     if (data.trimmed().isEmpty() || data.trimmed() == "\xEF\xBB\xBF") {
@@ -267,7 +267,7 @@ ReadResult readFile(const QString& path, const ReadOptions& options) {
     if (info.size() > kMaxFileBytes) {
         r.error = QString("Файл слишком велик (%1 МБ): принимаются файлы до %2 МБ.")
                       .arg(double(info.size()) / (1024 * 1024), 0, 'f', 1)
-                      .arg(kMaxFileBytes / (1024 * 1024));
+                      .arg(kMaxFileBytes / (qint64(1024) * 1024));
         return r;
     }
     QFile f(path);

@@ -73,11 +73,12 @@ class TestBank : public QObject {
     // The delivered bank, built from the seed as the program's own base.MDB is, with pages
     // on some questions so that they have something to carry.
     QString deliveredBank(const QString& name) {
-        const QString out = dir_.filePath(name);
+        QString out = dir_.filePath(name);
         QProcess p;
+        const QString schema = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql");
+        const QString seed = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/seed");
         p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/mkbase"),
-                {"--schema", TRIVESTA_SOURCE_DIR "/data/schema.sql", "--seed",
-                 TRIVESTA_SOURCE_DIR "/data/seed", "--out", out, "--force"});
+                {"--schema", schema, "--seed", seed, "--out", out, "--force"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
         Database db;
         db.open(out, Settings::kDefaultPassword);
@@ -108,7 +109,8 @@ private Q_SLOTS:
     }
 
     void storeAllOrNothing() {
-        const int before = count();
+        // Read after the refused store, past a macro the analyser does not follow.
+        const int before = count();  // NOLINT(clang-analyzer-deadcode.DeadStores)
         Database db;
         db.open(db_, Settings::kDefaultPassword);
         QVector<Question> set = {

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::newRow("gift") << "rules.gift" << Format::Gift << 0
                               << QStringList{
                                      "3|A|35|Какая команда показывает текущий каталог?|pwd|ls|cd||",
-                                     "3|A|-|Знаки { } = ~ # : и \\ в тексте\nи перенос "
+                                     "3|A|-|Знаки { } = ~ # : и \\ в тексте\nи перенос "  // NOLINT(bugprone-suspicious-missing-comma)
                                      "строки|верно|неверно|||",
                                      "3|B|-|Многострочный\nвопрос|a|b|c||",
                                      "3|B|12|Текст с разметкой & сущностями|нет|да|может быть||",
@@ -243,7 +243,8 @@ private Q_SLOTS:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             const QByteArray block = QByteArray(kAiken).repeated(1000) + "\n";
-            while (f.size() < 50 * 1024 * 1024) f.write(block.left(50 * 1024 * 1024 - f.size()));
+            while (f.size() < qint64(50) * 1024 * 1024)
+                f.write(block.left(qint64(50) * 1024 * 1024 - f.size()));
         }
         // Root reads every file: the unreadable one is read as nobody.
         QVERIFY(QFile::setPermissions(

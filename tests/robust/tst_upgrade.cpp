@@ -287,8 +287,7 @@ private Q_SLOTS:
             db.exec("UPDATE accounts SET Surname = :s WHERE ID = 1",
                     {{"s", QString("a") + QChar(0) + "b"}});
         });
-        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в поле «Фамилия»"),
-                 qPrintable(err));
+        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в поле «Фамилия»"), qPrintable(err));
     }
 
     // A file of a newer release is not touched.
