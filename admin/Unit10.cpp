@@ -3,18 +3,27 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QHeaderView>
+#include <QProgressDialog>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
 #include "admin/BankImport.h"
+#include "admin/Filters.h"
 #include "admin/MarksSheet.h"
+#include "admin/NewPassword.h"
+#include "admin/RecordSheets.h"
+#include "admin/Unit14.h"
 #include "admin/Workbook.h"
+#include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/FieldNames.h"
+#include "data/Settings.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Windows.h"
+#include "widgets/DatasetModel.h"
 
 Ttestredaktor* testredaktor = nullptr;
 
@@ -62,6 +71,7 @@ Ttestredaktor::Ttestredaktor(QWidget* parent)
     bindInstance(this, testredaktor, Win::testredaktor);
     buildBankEditor();
     buildUsers();
+    buildTeacherTools();
     if (DM) DM->testBankCheck = [](Dataset& ds) { testredaktor->checkQuestion(ds); };
 }
 
@@ -143,7 +153,8 @@ void Ttestredaktor::buildUsers() {
     DataSource* src = DM->DSaccounts;
 
     sDBGrid1 =
-        place(new TDBGrid("sDBGrid1", src, {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}},
+        place(new TDBGrid("sDBGrid1", src,
+                          {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}, {"Group", "Группа", 80}},
                           TDBGrid::Options{}, g),
               16, 24, 369, 113);
     sDBNavigator2 =
@@ -208,6 +219,187 @@ void Ttestredaktor::buildUsers() {
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
 }
 
+void Ttestredaktor::buildTeacherTools() {
+    // Each filter sits on its group's title line, the one free strip above its grid.
+    sEdit2 = place(named(new QLineEdit(sGroupBox1), "sEdit2"), 172, 2, 214, 20);
+    sEdit2->setPlaceholderText("Найти вопрос по тексту");
+    sEdit2->setAccessibleName("Найти вопрос");
+    sEdit2->setClearButtonEnabled(true);
+    sComboBox1 = place(named(new QComboBox(sGroupBox1), "sComboBox1"), 392, 2, 97, 20);
+    sComboBox1->addItem("Все главы", 0);
+    for (int i = 1; i <= 9; ++i) sComboBox1->addItem(QString("Глава %1").arg(i), i);
+    sComboBox1->setAccessibleName("Глава вопросов");
+    sEdit1 = place(named(new QLineEdit(sGroupBox2), "sEdit1"), 110, 2, 275, 20);
+    sEdit1->setPlaceholderText("Найти: фамилия, имя, логин или группа");
+    sEdit1->setAccessibleName("Найти ученика");
+    sEdit1->setClearButtonEnabled(true);
+    sortable(DBGrid1);
+    sortable(sDBGrid1);
+
+    QWidget* g = sGroupBox2;
+    sButton7 = place(named(new QPushButton("Сбросить пароль", g), "sButton7"), 282, 198, 111, 25);
+    sButton8 = place(named(new QPushButton("Сбросить прогресс", g), "sButton8"), 282, 230, 111, 25);
+    sButton9 = place(named(new QPushButton("Сменить пароль администратора", g), "sButton9"), 228,
+                     144, 165, 25);
+    sButton6 = place(named(new QPushButton("Статистика", g), "sButton6"), 296, 480, 97, 25);
+    sButton6->setShortcut(QKeySequence("Ctrl+T"));
+    sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
+    sButton7->setToolTip("Задать выбранному ученику новый пароль");
+    sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
+
+    connect(sEdit1, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit1Change));
+    connect(sEdit2, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit2Change));
+    connect(sComboBox1, &QComboBox::currentIndexChanged, this,
+            guard(this, &Ttestredaktor::sEdit2Change));
+    connect(sButton6, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton6Click));
+    connect(sButton7, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton7Click));
+    connect(sButton8, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton8Click));
+    connect(sButton9, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton9Click));
+}
+
+void Ttestredaktor::sortable(TDBGrid* grid) {
+    QHeaderView* h = grid->horizontalHeader();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, guard([grid, h](int section) {
+                Dataset* ds = grid->datasetModel()->dataset();
+                const auto& cols = grid->datasetModel()->columns();
+                if (!ds || section < 0 || section >= cols.size()) return;
+                const QString field = cols[section].field;
+                const bool again = ds->SortField().compare(field, Qt::CaseInsensitive) == 0;
+                const Qt::SortOrder order = again && ds->SortOrder() == Qt::AscendingOrder
+                                                ? Qt::DescendingOrder
+                                                : Qt::AscendingOrder;
+                ds->SetSort(field, order);
+                h->setSortIndicatorShown(true);
+                h->setSortIndicator(section, order);
+            }));
+}
+
+void Ttestredaktor::sEdit1Change() {
+    Table* t = DM->accounts;
+    t->SetFilter(Filters::containing(*t, Filters::learnerFields(), sEdit1->text()));
+}
+
+void Ttestredaktor::sEdit2Change() {
+    Table* t = DM->ADOtest;
+    t->SetFilter(Filters::questions(*t, sEdit2->text(), sComboBox1->currentData().toInt()));
+}
+
+namespace {
+// The selected learner's key and name, after any pending change of the row is saved.
+struct Learner {
+    qint64 id = 0;
+    QString name;
+};
+
+bool selectedLearner(Learner& l) {
+    Table* t = DM->accounts;
+    if (!t->Active() || t->RecNo() < 0 || t->RecordCount() == 0) {
+        Msg::info("Выберите ученика в списке");
+        return false;
+    }
+    if (t->State() == DsState::Edit || t->State() == DsState::Insert) t->Post();
+    l.id = t->FieldByName("ID").AsInteger();
+    l.name = (t->FieldByName("Surname").AsString() + " " + t->FieldByName("Name").AsString())
+                 .trimmed();
+    if (l.name.isEmpty()) l.name = QString("ID %1").arg(l.id);
+    return true;
+}
+
+// One statement on one account, all or nothing; an account deleted meanwhile is an error.
+void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}) {
+    Database& db = DM->ADOConnection_base;
+    params["id"] = l.id;
+    {
+        Transaction tr(db);
+        if (db.exec(sql, params) != 1)
+            throw AppError(QString("Учётная запись «%1» не найдена: её удалили. Обновите список.")
+                               .arg(l.name));
+        tr.commit();
+    }
+    DM->accounts->Refresh();
+}
+}  // namespace
+
+void Ttestredaktor::sButton7Click() {
+    Learner l;
+    if (!selectedLearner(l)) return;
+    TNewPassword dlg("Сбросить пароль", false, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль будет действовать со "
+                              "следующего входа.")
+                          .arg(l.name)))
+        return;
+    changeAccount("UPDATE accounts SET Password = :hash WHERE ID = :id", l,
+                  {{"hash", PasswordHash::make(dlg.edNew->text())}});
+    Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
+}
+
+void Ttestredaktor::sButton8Click() {
+    Learner l;
+    if (!selectedLearner(l)) return;
+    if (!Msg::confirm(QString("Сбросить прогресс ученика «%1»? Прогресс станет 0, оценки за главы "
+                              "и экзамен будут стёрты. Попытки останутся в журнале.")
+                          .arg(l.name)))
+        return;
+    QStringList marks;
+    for (int i = 1; i <= 8; ++i) marks << QString("g%1 = NULL").arg(i);
+    changeAccount("UPDATE accounts SET progress = 0, " + marks.join(", ") +
+                      ", exam = NULL WHERE ID = :id",
+                  l);
+    Msg::info(QString("Прогресс ученика «%1» сброшен").arg(l.name));
+}
+
+void Ttestredaktor::sButton9Click() {
+    TNewPassword dlg("Сменить пароль администратора", true, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    Database& db = DM->ADOConnection_base;
+    if (!AdminPassword::check(db, dlg.edOld->text())) {
+        Msg::info("Старый пароль введён неверно. Пароль администратора не изменён.");
+        return;
+    }
+    try {
+        AdminPassword::set(db, dlg.edNew->text());
+    } catch (const AppError& e) {
+        throw AppError("Пароль администратора не изменён: " + e.text());
+    }
+    Msg::info("Пароль администратора изменён");
+}
+
+void Ttestredaktor::sButton6Click() {
+    if (!StatisticsWindow) {
+        StatisticsWindow = new TStatistics(this);
+        StatisticsWindow->openQuestion = [this](qint64 id) { openQuestion(id); };
+    }
+    StatisticsWindow->refresh();
+    StatisticsWindow->Show();
+}
+
+void Ttestredaktor::openQuestion(qint64 id) {
+    Table* t = DM->ADOtest;
+    auto find = [t, id]() {
+        const int key = t->FieldIndex("id_test");
+        for (int r = 0; r < t->RecordCount(); ++r)
+            if (t->CellValue(r, key).toLongLong() == id) return r;
+        return -1;
+    };
+    int row = find();
+    if (row < 0 && (!sEdit2->text().isEmpty() || sComboBox1->currentIndex() > 0)) {
+        sEdit2->clear();
+        sComboBox1->setCurrentIndex(0);
+        row = find();
+    }
+    if (row < 0) {
+        t->Refresh();
+        row = find();
+    }
+    if (row < 0) throw AppError("Этого вопроса уже нет в банке");
+    t->MoveTo(row);
+    Windows::Show(Win::testredaktor);
+    DBGrid1->setFocus();
+}
+
 void Ttestredaktor::checkQuestion(Dataset&) {
     const auto& rules = BankCheck::rules();
     QVector<QWidget*> controls;
@@ -240,10 +432,27 @@ void Ttestredaktor::sButton1Click() {
     Query* q = DM->ADOQexport;
     q->SetSQL("SELECT * FROM accounts");
     q->Open();
-    const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
+    QVector<Workbook::Sheet> sheets;
+    sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName), MarksSheet::headers(),
+                              MarksSheet::rowsFrom(*q), {}};
+    // A long export shows its progress; a short one is done before the dialog would appear.
+    QProgressDialog progress("Выгрузка оценок, вопросов и попыток…", QString(), 0, 100, this);
+    progress.setObjectName("exportProgress");
+    progress.setWindowTitle("Тривеста");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    sheets << RecordSheets::questions(DM->ADOConnection_base);
+    progress.setValue(5);
+    sheets << RecordSheets::attempts(DM->ADOConnection_base);
+    progress.setValue(10);
 
     const QString file = Workbook::reserveFile(Workbook::exportFolder());
-    Workbook::write(file, MarksSheet::headers(), rows);
+    Workbook::write(file, sheets, [&progress](qint64 done, qint64 total) {
+        progress.setValue(10 + int(total > 0 ? done * 89 / total : 89));
+    });
+    progress.reset();
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
                                "не найдено приложение для электронных таблиц.")

@@ -158,6 +158,15 @@ void fillLoginKeys(Database& db, Report& r) {
     }
 }
 
+// Every index of the schema that the file lacks.
+void createIndexes(Database& db, const Schema& s) {
+    for (QString ix : s.indexes) {
+        ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
+                   "CREATE \\1INDEX IF NOT EXISTS ");
+        db.exec(ix);
+    }
+}
+
 void toVersion2(Database& db, Report& r) {
     const Schema s = parsedSchema();
     const QList<QPair<QString, QString>> rebuilt = {
@@ -173,11 +182,7 @@ void toVersion2(Database& db, Report& r) {
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     // The test in progress is a temporary table of each connection now.
     db.exec("DROP TABLE IF EXISTS main.temp_test");
-    for (QString ix : s.indexes) {
-        ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
-                   "CREATE \\1INDEX IF NOT EXISTS ");
-        db.exec(ix);
-    }
+    createIndexes(db, s);
     // The administrator password goes with the database: a hash set in the settings becomes
     // the file's, else the default's.
     if (db.select("SELECT 1 FROM main.meta WHERE key = 'admin_password_hash'").rows.isEmpty()) {
@@ -299,6 +304,8 @@ Report upgrade(Database& db) {
         r.backup = QString("%1.bak-%2").arg(file).arg(r.from);
         backup(db, r.backup);
         if (r.from < 2) toVersion2(db, r);
+        // Version 3 adds the indexes the teacher's statistics read along.
+        if (r.from < 3) createIndexes(db, parsedSchema());
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '2');
+INSERT INTO meta (key, value) VALUES ('schema_version', '3');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -91,6 +91,8 @@ CREATE TABLE attempt_answers (
 ) STRICT;
 
 CREATE INDEX attempt_answers_question ON attempt_answers (question_id);
+-- The question statistics count along this one without touching the table.
+CREATE INDEX attempt_answers_stats ON attempt_answers (question_id, chosen, correct);
 
 CREATE TABLE trainer_games (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -11,6 +11,7 @@
 
 #include "data/AdminPassword.h"
 #include "data/Database.h"
+#include "data/Migration.h"
 #include "data/Settings.h"
 
 class TestTools : public QObject {
@@ -82,7 +83,7 @@ private Q_SLOTS:
         // The current schema, the default administrator password's hash, and a file only
         // its owner reads.
         QCOMPARE(scalar(out, "SELECT value FROM meta WHERE key = 'schema_version'").toString(),
-                 QString("2"));
+                 QString::number(Migration::kCurrentVersion));
         QVERIFY(PasswordHash::verify(
             scalar(out, "SELECT value FROM meta WHERE key = 'admin_password_hash'").toString(),
             "tomatogreen"));

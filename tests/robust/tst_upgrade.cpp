@@ -153,11 +153,11 @@ private Q_SLOTS:
         db.open(file_, Settings::kDefaultPassword);
         const Migration::Report& r = Migration::lastReport();
         QCOMPARE(r.from, 1);
-        QCOMPARE(r.to, 2);
+        QCOMPARE(r.to, Migration::kCurrentVersion);
         QCOMPARE(r.backup, file_ + ".bak-1");
         QCOMPARE(digest(r.backup), original);
-        QCOMPARE(Migration::version(db), 2);
-        QCOMPARE(metaValue(db, "schema_version"), QString("2"));
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        QCOMPARE(metaValue(db, "schema_version"), QString::number(Migration::kCurrentVersion));
         QCOMPARE(db.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
                  QString("ok"));
         for (const QString& t : kV1Tables) {
@@ -246,11 +246,40 @@ private Q_SLOTS:
         const QDateTime backupTime = QFileInfo(file_ + ".bak-1").lastModified();
         Database again;
         again.open(file_, Settings::kDefaultPassword);
-        QCOMPARE(Migration::upgrade(again).from, 2);
+        QCOMPARE(Migration::upgrade(again).from, Migration::kCurrentVersion);
         again.close();
         QCOMPARE(digest(file_), once);
         QCOMPARE(digest(file_ + ".bak-1"), backup);
         QCOMPARE(QFileInfo(file_ + ".bak-1").lastModified(), backupTime);
+    }
+
+    // A file of the release with the learning record but without the statistics' index
+    // gains the index and keeps its record.
+    void version2GainsIndexes() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DROP INDEX attempt_answers_stats");
+            db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
+            db.exec("INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
+                    "VALUES (1, 1, 3, 7, 10, 70)");
+            db.exec("INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                    "correct) VALUES (1, 1, 5, 'B', 'C')");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 2);
+        QCOMPARE(Migration::lastReport().backup, file_ + ".bak-2");
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        QVERIFY(!db.select("SELECT 1 FROM sqlite_master WHERE name = 'attempt_answers_stats'")
+                     .rows.isEmpty());
+        QCOMPARE(db.select("SELECT chosen || correct FROM attempt_answers").rows.value(0).value(0),
+                 QVariant("BC"));
+        const ResultSet plan = db.select(
+            "EXPLAIN QUERY PLAN SELECT question_id, chosen, count(*) FROM attempt_answers "
+            "GROUP BY question_id, chosen, correct");
+        QVERIFY2(plan.rows.value(0).value(3).toString().contains("COVERING INDEX"),
+                 qPrintable(plan.rows.value(0).value(3).toString()));
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.
@@ -296,7 +325,8 @@ private Q_SLOTS:
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
-            db.exec("UPDATE meta SET value = '3' WHERE key = 'schema_version'");
+            db.exec("UPDATE meta SET value = :v WHERE key = 'schema_version'",
+                    {{"v", QString::number(Migration::kCurrentVersion + 1)}});
         }
         const QByteArray before = digest(file_);
         Database db;
