@@ -388,7 +388,7 @@ private Q_SLOTS:
         disk.makeRoom();
         Database later;
         later.open(disk.file(), Settings::kDefaultPassword);
-        QCOMPARE(Migration::version(later), 2);
+        QCOMPARE(Migration::version(later), Migration::kCurrentVersion);
     }
 
     // The program itself: an old file upgrades at start-up and the learner signs in with
