@@ -19,8 +19,7 @@ QLineEdit* masked(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TNewPassword::TNewPassword(const QString& caption, bool askOld, QWidget* parent)
-    : QDialog(parent) {
+TNewPassword::TNewPassword(const QString& caption, bool askOld, QWidget* parent) : QDialog(parent) {
     setObjectName("NewPassword");
     setWindowTitle(caption);
     setModal(true);

@@ -32,8 +32,8 @@ MarksSheet::Cell value(const QVariant& v) {
 Workbook::Sheet questions(Database& db) {
     Workbook::Sheet s;
     s.name = "Вопросы";
-    s.headers = {"Вопрос", "Глава", "Задан", "Верно, %", "Частый неверный ответ", "Выбран раз",
-                 "Страница"};
+    s.headers = {"Вопрос",     "Глава",   "Задан", "Верно, %", "Частый неверный ответ",
+                 "Выбран раз", "Страница"};
     s.widths = {60};
     for (const Stats::Question& q : Stats::questions(db)) {
         QVector<MarksSheet::Cell> row;

@@ -30,11 +30,11 @@ QVector<Question> questions(Database& db);
 // The results of one test (1-8 a chapter, 9 the exam) over the learners of a group.
 struct TestResult {
     int test = 0;
-    int passed = 0;      // learners with a passing mark stored
-    int marked = 0;      // learners with any mark stored
-    double average = 0;  // of the stored marks; 0 when none
-    QStringList bands;   // the marks' bands, lowest first
-    QVector<int> counts; // learners in each band
+    int passed = 0;       // learners with a passing mark stored
+    int marked = 0;       // learners with any mark stored
+    double average = 0;   // of the stored marks; 0 when none
+    QStringList bands;    // the marks' bands, lowest first
+    QVector<int> counts;  // learners in each band
 };
 
 inline const QString kAllGroups = QStringLiteral("Все группы");
@@ -54,7 +54,7 @@ struct TrainerResult {
 // One row per group with games, sorted by group.
 QVector<TrainerResult> trainer(Database& db);
 
-QString testName(int test);  // "Глава 3", "Экзамен"
+QString testName(int test);     // "Глава 3", "Экзамен"
 QString percent(double share);  // "57 %", "" for -1
 
 }  // namespace Stats

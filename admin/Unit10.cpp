@@ -152,11 +152,11 @@ void Ttestredaktor::buildUsers() {
     QWidget* g = sGroupBox2;
     DataSource* src = DM->DSaccounts;
 
-    sDBGrid1 =
-        place(new TDBGrid("sDBGrid1", src,
-                          {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}, {"Group", "Группа", 80}},
-                          TDBGrid::Options{}, g),
-              16, 24, 369, 113);
+    sDBGrid1 = place(
+        new TDBGrid("sDBGrid1", src,
+                    {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}, {"Group", "Группа", 80}},
+                    TDBGrid::Options{}, g),
+        16, 24, 369, 113);
     sDBNavigator2 =
         place(new TDBNavigator("sDBNavigator2", src,
                                {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
@@ -301,8 +301,8 @@ bool selectedLearner(Learner& l) {
     }
     if (t->State() == DsState::Edit || t->State() == DsState::Insert) t->Post();
     l.id = t->FieldByName("ID").AsInteger();
-    l.name = (t->FieldByName("Surname").AsString() + " " + t->FieldByName("Name").AsString())
-                 .trimmed();
+    l.name =
+        (t->FieldByName("Surname").AsString() + " " + t->FieldByName("Name").AsString()).trimmed();
     if (l.name.isEmpty()) l.name = QString("ID %1").arg(l.id);
     return true;
 }
@@ -345,9 +345,9 @@ void Ttestredaktor::sButton8Click() {
         return;
     QStringList marks;
     for (int i = 1; i <= 8; ++i) marks << QString("g%1 = NULL").arg(i);
-    changeAccount("UPDATE accounts SET progress = 0, " + marks.join(", ") +
-                      ", exam = NULL WHERE ID = :id",
-                  l);
+    changeAccount(
+        "UPDATE accounts SET progress = 0, " + marks.join(", ") + ", exam = NULL WHERE ID = :id",
+        l);
     Msg::info(QString("Прогресс ученика «%1» сброшен").arg(l.name));
 }
 
@@ -433,8 +433,10 @@ void Ttestredaktor::sButton1Click() {
     q->SetSQL("SELECT * FROM accounts");
     q->Open();
     QVector<Workbook::Sheet> sheets;
-    sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName), MarksSheet::headers(),
-                              MarksSheet::rowsFrom(*q), {}};
+    sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName),
+                              MarksSheet::headers(),
+                              MarksSheet::rowsFrom(*q),
+                              {}};
     // A long export shows its progress; a short one is done before the dialog would appear.
     QProgressDialog progress("Выгрузка оценок, вопросов и попыток…", QString(), 0, 100, this);
     progress.setObjectName("exportProgress");

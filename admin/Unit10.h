@@ -76,9 +76,9 @@ public:
 
     // Finding and sorting: a filter above each grid (the bank's with a chapter), and a
     // click on a column title sorts by it (a second click the other way).
-    QLineEdit* sEdit1;        // learners: surname, name, login or group
-    QLineEdit* sEdit2;        // the bank: question text
-    QComboBox* sComboBox1;    // the bank: chapter
+    QLineEdit* sEdit1;      // learners: surname, name, login or group
+    QLineEdit* sEdit2;      // the bank: question text
+    QComboBox* sComboBox1;  // the bank: chapter
     void sEdit1Change();
     void sEdit2Change();  // the text or the chapter of the bank's filter changed
     // The teacher's tools: statistics (Ctrl+T), the learner's password and progress reset,

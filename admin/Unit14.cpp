@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSortFilterProxyModel>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "admin/Statistics.h"
 #include "data/Unit6.h"
@@ -186,7 +186,8 @@ void TStatistics::fillQuestions() {
                             cell(q.chapter ? QString::number(q.chapter) : QString(), q.chapter));
         questions_->setItem(r, QAsked, cell(QString::number(q.asked), q.asked));
         // Never asked sorts after every asked one, whichever way.
-        questions_->setItem(r, QRight, cell(Stats::percent(q.share()), q.share() < 0 ? 2.0 : q.share()));
+        questions_->setItem(r, QRight,
+                            cell(Stats::percent(q.share()), q.share() < 0 ? 2.0 : q.share()));
         questions_->setItem(
             r, QWrong,
             cell(q.wrongLetter.isEmpty() ? QString()

@@ -2,9 +2,9 @@
 // source that controls follow.
 #include "data/Dataset.h"
 
-#include "data/Values.h"
-
 #include <algorithm>
+
+#include "data/Values.h"
 
 using namespace DataValues;
 

@@ -17,8 +17,9 @@ void addLearners(TestEnv& env) {
     env.addAccount("Petrova", "pw-2", 9, "Анна", "Петрова", "ИТ-12");
     env.addAccount("obrien", "pw-3", 2, "Шон", "О'Брайен", "50%_A");
     env.addAccount("slash", "pw-4", 1, "Back\\slash", "Яковлев", "5000A");
-    env.sql("UPDATE accounts SET g1 = 80, g2 = 90, exam = 37, commands_record = 25 "
-            "WHERE Login = 'ivanov'");
+    env.sql(
+        "UPDATE accounts SET g1 = 80, g2 = 90, exam = 37, commands_record = 25 "
+        "WHERE Login = 'ivanov'");
 }
 
 QStringList column(TDBGrid* grid, int col) {
@@ -146,8 +147,7 @@ void TestLearners::sortByTitleClick() {
     QHeaderView* h = testredaktor->sDBGrid1->horizontalHeader();
     QCOMPARE(testredaktor->sDBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
              QString("Группа"));
-    QCOMPARE(column(testredaktor->sDBGrid1, 2),
-             (QStringList{"ИТ-11", "ИТ-12", "50%_A", "5000A"}));
+    QCOMPARE(column(testredaktor->sDBGrid1, 2), (QStringList{"ИТ-11", "ИТ-12", "50%_A", "5000A"}));
     const auto clickTitle = [h](int section) {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
@@ -159,8 +159,7 @@ void TestLearners::sortByTitleClick() {
     // Texts compare without regard to case; the selection stays on its learner.
     selectSurname("Петрова");
     clickTitle(2);
-    QCOMPARE(column(testredaktor->sDBGrid1, 2),
-             (QStringList{"50%_A", "5000A", "ИТ-11", "ИТ-12"}));
+    QCOMPARE(column(testredaktor->sDBGrid1, 2), (QStringList{"50%_A", "5000A", "ИТ-11", "ИТ-12"}));
     QCOMPARE(testredaktor->sDBEdit2->text(), QString("Петрова"));
     QCOMPARE(testredaktor->sDBGrid1->currentIndex().row(), 3);
     // Sorted and filtered together.
@@ -271,9 +270,10 @@ void TestLearners::resetProgress() {
     TestEnv env;
     addLearners(env);
     const int id = account(env, "ivanov")["ID"].toInt();
-    env.sql("INSERT INTO attempts (account_id, test, right_count, total, mark) VALUES "
-            "(:id, 1, 8, 10, 80), (:id, 2, 9, 10, 90)",
-            {{"id", id}});
+    env.sql(
+        "INSERT INTO attempts (account_id, test, right_count, total, mark) VALUES "
+        "(:id, 1, 8, 10, 80), (:id, 2, 9, 10, 90)",
+        {{"id", id}});
     env.start();
     openAdministration();
     selectSurname("Иванов");
@@ -289,8 +289,7 @@ void TestLearners::resetProgress() {
         return;
     }
     QCOMPARE(after["progress"].toInt(), 0);
-    for (const char* mark : {"g1", "g2", "g3", "g8", "exam"})
-        QVERIFY2(after[mark].isNull(), mark);
+    for (const char* mark : {"g1", "g2", "g3", "g8", "exam"}) QVERIFY2(after[mark].isNull(), mark);
     // The trainer's score, the names, the password and the record stay.
     for (const char* kept : {"commands_record", "Name", "Surname", "Group", "Login", "Password"})
         QCOMPARE(after[kept], before[kept]);
@@ -352,8 +351,9 @@ void TestLearners::adminPassword() {
 void TestLearners::adminPasswordWriteRefused() {
     TestEnv env;
     // Stands for a database this user may not write: the store of the new hash is refused.
-    env.sql("CREATE TRIGGER no_write BEFORE INSERT ON meta BEGIN "
-            "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    env.sql(
+        "CREATE TRIGGER no_write BEFORE INSERT ON meta BEGIN "
+        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
     env.start();
     openAdministration();
     answerDialog({{"tomatogreen", "другой", "другой"}});

@@ -142,7 +142,9 @@ private Q_SLOTS:
         const QStringList args = {"--settings", dir.filePath("none.ini"), "--db", db};
         Run first = run("trivesta-migrate", args);
         QVERIFY2(first.code == 0, qPrintable(first.err));
-        QVERIFY2(first.out.contains(QString("обновлён с версии 1 до %1").arg(Migration::kCurrentVersion)) && first.out.contains("«ИВАНОВ»"),
+        QVERIFY2(first.out.contains(
+                     QString("обновлён с версии 1 до %1").arg(Migration::kCurrentVersion)) &&
+                     first.out.contains("«ИВАНОВ»"),
                  qPrintable(first.out));
         QVERIFY(QFile::exists(db + ".bak-1"));
         Run second = run("trivesta-migrate", args);

@@ -261,10 +261,12 @@ private Q_SLOTS:
             db.open(file_, Settings::kDefaultPassword);
             db.exec("DROP INDEX attempt_answers_stats");
             db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
-            db.exec("INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
-                    "VALUES (1, 1, 3, 7, 10, 70)");
-            db.exec("INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
-                    "correct) VALUES (1, 1, 5, 'B', 'C')");
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
+                "VALUES (1, 1, 3, 7, 10, 70)");
+            db.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 5, 'B', 'C')");
         }
         Database db;
         db.open(file_, Settings::kDefaultPassword);
@@ -316,8 +318,7 @@ private Q_SLOTS:
             db.exec("UPDATE accounts SET Surname = :s WHERE ID = 1",
                     {{"s", QString("a") + QChar(0) + "b"}});
         });
-        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в поле «Фамилия»"),
-                 qPrintable(err));
+        QVERIFY2(err.startsWith("Недопустимый знак (NUL) в поле «Фамилия»"), qPrintable(err));
     }
 
     // A file of a newer release is not touched.
