@@ -66,7 +66,7 @@ W* named(W* w, const char* name) {
 }  // namespace
 
 Ttestredaktor::Ttestredaktor(QWidget* parent)
-    : TForm("testredaktor", "Администрирование", 940, 627, TForm::Frame::Dialog,
+    : TForm("testredaktor", "Администрирование", 940, 663, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
     bindInstance(this, testredaktor, Win::testredaktor);
     buildBankEditor();
@@ -236,12 +236,17 @@ void Ttestredaktor::buildTeacherTools() {
     sortable(DBGrid1);
     sortable(sDBGrid1);
 
-    QWidget* g = sGroupBox2;
-    sButton7 = place(named(new QPushButton("Сбросить пароль", g), "sButton7"), 282, 198, 111, 25);
-    sButton8 = place(named(new QPushButton("Сбросить прогресс", g), "sButton8"), 282, 230, 111, 25);
-    sButton9 = place(named(new QPushButton("Сменить пароль администратора", g), "sButton9"), 228,
-                     144, 165, 25);
-    sButton6 = place(named(new QPushButton("Статистика", g), "sButton6"), 296, 480, 97, 25);
+    // No free space inside the groups holds these captions, so the window grows by one
+    // strip of buttons below them: the administrator's under the bank, the learner's and
+    // the statistics under the learners.
+    constexpr int strip = 627;
+    sButton9 = place(named(new QPushButton("Сменить пароль администратора", this), "sButton9"), 8,
+                     strip, 240, 27);
+    sButton7 =
+        place(named(new QPushButton("Сбросить пароль", this), "sButton7"), 528, strip, 130, 27);
+    sButton8 =
+        place(named(new QPushButton("Сбросить прогресс", this), "sButton8"), 664, strip, 140, 27);
+    sButton6 = place(named(new QPushButton("Статистика", this), "sButton6"), 810, strip, 119, 27);
     sButton6->setShortcut(QKeySequence("Ctrl+T"));
     sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
     sButton7->setToolTip("Задать выбранному ученику новый пароль");

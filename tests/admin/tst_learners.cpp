@@ -67,6 +67,7 @@ QVariantMap account(TestEnv& env, const QString& login) {
 class TestLearners : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void newControlsInFreeSpace();
     void filterIsLiteral_data();
     void filterIsLiteral();
     void filterKeepsTheDetailInStep();
@@ -80,6 +81,43 @@ private Q_SLOTS:
     void adminPassword();
     void adminPasswordWriteRefused();
 };
+
+void TestLearners::newControlsInFreeSpace() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    Ttestredaktor* w = testredaktor;
+    // The groups keep their places and sizes; the window grows by the strip below them.
+    QCOMPARE(w->size(), QSize(940, 663));
+    QCOMPARE(w->sGroupBox1->geometry(), QRect(8, 8, 505, 609));
+    QCOMPARE(w->sGroupBox2->geometry(), QRect(528, 8, 401, 609));
+    const QList<QWidget*> added = {w->sEdit1,   w->sEdit2,   w->sComboBox1, w->sButton6,
+                                   w->sButton7, w->sButton8, w->sButton9};
+    for (QWidget* n : added) {
+        QWidget* box = n->parentWidget();
+        QVERIFY(n->isVisible());
+        QVERIFY2(box->rect().contains(n->geometry()), qPrintable(n->objectName()));
+        for (QWidget* o : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (o != n && o->isVisible() && !o->isWindow())
+                QVERIFY2(!o->geometry().intersects(n->geometry()),
+                         qPrintable(n->objectName() + " / " + o->objectName()));
+        if (auto* g = qobject_cast<QGroupBox*>(box)) {
+            // On the title line, right of the title.
+            const int titleEnd = 8 + g->fontMetrics().horizontalAdvance(g->title()) + 8;
+            QVERIFY2(n->x() > titleEnd, qPrintable(n->objectName()));
+        }
+        if (auto* b = qobject_cast<QPushButton*>(n))
+            QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+    }
+    QCOMPARE(w->sButton6->text(), QString("Статистика"));
+    QCOMPARE(w->sButton7->text(), QString("Сбросить пароль"));
+    QCOMPARE(w->sButton8->text(), QString("Сбросить прогресс"));
+    QCOMPARE(w->sButton9->text(), QString("Сменить пароль администратора"));
+    QCOMPARE(w->sButton6->shortcut(), QKeySequence("Ctrl+T"));
+    // The filters lie above their grids.
+    QVERIFY(w->sEdit1->geometry().bottom() < w->sDBGrid1->y());
+    QVERIFY(w->sEdit2->geometry().bottom() < w->DBGrid1->y());
+}
 
 void TestLearners::filterIsLiteral_data() {
     QTest::addColumn<QString>("text");

@@ -75,8 +75,8 @@ TStatistics* openStatistics() {
     testredaktor->activateWindow();
     if (!QTest::qWaitForWindowActive(testredaktor)) return nullptr;
     QTest::keyClick(testredaktor->windowHandle(), Qt::Key_T, Qt::ControlModifier);
-    QTest::qWaitFor([] { return Statistics && Statistics->isVisible(); });
-    return Statistics && Statistics->isVisible() ? Statistics : nullptr;
+    const bool shown = QTest::qWaitFor([] { return Statistics && Statistics->isVisible(); });
+    return shown ? Statistics : nullptr;
 }
 
 // As a user's mouse does it: the first click of the two selects the row.

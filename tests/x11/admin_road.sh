@@ -43,7 +43,7 @@ step "right password"
 fill "$PASSWORD" 132 26 "tomatogreen"
 click "$PASSWORD" 133 60
 expect_window "$ADMIN"
-expect_size "$ADMIN" 940x627
+expect_size "$ADMIN" 940x663
 wait_no_window "$PASSWORD"
 wait_no_window "$START"
 shot administration
