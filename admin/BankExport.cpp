@@ -47,6 +47,7 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     formatBox->addItems({"Aiken", "GIFT", "Moodle XML"});
     formatBox->setCurrentIndex(1);
     fileEdit = named(new QLineEdit(this), "fileEdit");
+    fileEdit->setAccessibleName("Файл для выгрузки");  // its label stands before a row
     chooseButton = named(new QPushButton("Выбрать…", this), "chooseButton");
     noteLabel = named(new QLabel(this), "noteLabel");
     noteLabel->setWordWrap(true);
@@ -54,6 +55,7 @@ TBankExport::TBankExport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     exportButton->setDefault(true);
     cancelButton = named(new QPushButton("Отмена", this), "cancelButton");
 
+    fileEdit->setAccessibleName("Файл для выгрузки");
     auto* form = new QFormLayout;
     form->addRow("Что выгрузить:", scopeBox);
     form->addRow("Формат:", formatBox);

@@ -72,6 +72,15 @@ TBankImport::TBankImport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     importButton = named(new QPushButton("Добавить в банк", this), "importButton");
     cancelButton = named(new QPushButton("Отмена", this), "cancelButton");
 
+    // The row captions are not buddies of these, so a screen reader needs their names.
+    fileEdit->setAccessibleName("Файл с вопросами");
+    formatBox->setAccessibleName("Формат");
+    encodingBox->setAccessibleName("Кодировка");
+    chapterBox->setAccessibleName("Глава");
+    previewList->setAccessibleName("Вопросы из файла");
+    previewList->setAccessibleDescription(
+        "Отмеченные вопросы добавляются в банк; повторы вопросов банка не отмечены");
+
     // Enter in the file field shows the preview; only a click adds to the bank.
     for (QPushButton* b : {chooseButton, importButton, cancelButton}) b->setAutoDefault(false);
 

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressDialog>
 
@@ -61,6 +62,17 @@ template <class W>
 W* named(W* w, const char* name) {
     w->setObjectName(name);
     return w;
+}
+
+// A question being edited is saved (through its check) or dropped first, as a move in the
+// grid would: the import refreshes the editor, the export should hold what is on screen.
+void settleEditor() {
+    Table* t = DM->ADOtest;
+    if (t->State() != DsState::Edit && t->State() != DsState::Insert) return;
+    if (t->Modified())
+        t->Post();
+    else
+        t->Cancel();
 }
 
 }  // namespace
@@ -209,6 +221,10 @@ void Ttestredaktor::buildUsers() {
     sButton5->setShortcut(QKeySequence("Ctrl+E"));
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
+    // Reading order: the bank's buttons stand above the export of marks.
+    setTabOrder(sDBEdit4, sButton4);
+    setTabOrder(sButton4, sButton5);
+    setTabOrder(sButton5, sButton1);
     BankImport = new TBankImport(DM->ADOConnection_base, this);
     BankExport = new TBankExport(DM->ADOConnection_base, this);
     connect(BankImport, &TBankImport::imported, this, guard([] { DM->ADOtest->Refresh(); }));
@@ -251,6 +267,14 @@ void Ttestredaktor::buildTeacherTools() {
     sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
     sButton7->setToolTip("Задать выбранному ученику новый пароль");
     sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
+
+    // Each filter comes before its grid; the strip after the window's own buttons.
+    const QList<QWidget*> order = {
+        sEdit2,   sComboBox1, DBGrid1,      sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4,
+        sDBMemo5, sDBMemo6,   sDBComboBox1, sDBComboBox2, sEdit1,   sDBGrid1, sDBEdit1,
+        sDBEdit2, sDBEdit3,   sDBGrid2,     sDBEdit4,     sButton4, sButton5, sButton1,
+        sButton3, sButton2,   sButton9,     sButton7,     sButton8, sButton6};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(sEdit1, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit1Change));
     connect(sEdit2, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit2Change));
@@ -455,14 +479,20 @@ void Ttestredaktor::sButton1Click() {
     sheets << RecordSheets::attempts(DM->ADOConnection_base);
     progress.setValue(10);
 
-    const QString file = Workbook::reserveFile(Workbook::exportFolder());
+    const QString folder = Workbook::exportFolder();
+    if (QFileInfo(folder).isDir()) {
+        Workbook::removeOld(folder);
+        // Earlier releases left their workbooks, readable by all, in the temporary folder.
+        Workbook::removeOld(QDir::tempPath());
+    }
+    const QString file = Workbook::reserveFile(folder);
     Workbook::write(file, sheets, [&progress](qint64 done, qint64 total) {
         progress.setValue(10 + int(total > 0 ? done * 89 / total : 89));
     });
     progress.reset();
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
-                               "не найдено приложение для электронных таблиц.")
+                               "не найдено приложение, которое может открыть этот файл.")
                            .arg(QDir::toNativeSeparators(file)));
 }
 
@@ -478,10 +508,12 @@ void Ttestredaktor::sButton3Click() {
 }
 
 void Ttestredaktor::sButton4Click() {
+    settleEditor();
     BankImport->start();
 }
 
 void Ttestredaktor::sButton5Click() {
+    settleEditor();
     BankExport->start();
 }
 

@@ -1,15 +1,23 @@
 // The exported workbook: written with libxlsxwriter into a fresh file, then opened on the desktop.
 #include "admin/Workbook.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 #include "data/Errors.h"
+#include "ui/Guard.h"
+#include "ui/Messages.h"
 
 namespace Workbook {
 
@@ -38,7 +46,9 @@ QString reserveFile(const QString& folder, const QDateTime& now) {
         QFile f(dir.filePath(QString("%1-%2.xlsx").arg(stem).arg(n)));
         // NewOnly: the name is ours only if nobody (an earlier export, another program)
         // holds it already.
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Marks are private: the owner alone reads the workbook.
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             f.close();
             return f.fileName();
         }
@@ -121,13 +131,74 @@ void write(const QString& file, const QStringList& headers, const MarksSheet::Ro
 QString exportFolder() {
     // tempPath() is empty when TMPDIR names a folder that does not exist; keep that name
     // so the error can say which folder is missing.
-    const QString t = QDir::tempPath();
-    return t.isEmpty() ? qEnvironmentVariable("TMPDIR") : t;
+    QString t = QDir::tempPath();
+    if (t.isEmpty()) return qEnvironmentVariable("TMPDIR");
+    if (!QFileInfo(t).isDir()) return t;
+    QString dir = QDir(t).filePath(QString("trivesta-%1").arg(geteuid()));
+    const QByteArray name = QFile::encodeName(dir);
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        throw AppError(
+            QString("Не удалось создать папку %1 для книги с оценками: %2")
+                .arg(QDir::toNativeSeparators(dir), QString::fromLocal8Bit(strerror(errno))));
+    // In a folder everyone may write to, a name may be taken first by someone else: the
+    // folder must be a real one of ours that nobody else can enter.
+    struct stat st {};
+    if (lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        throw AppError(QString("Папка %1 для книги с оценками принадлежит не вам; удалите её или "
+                               "задайте другую временную папку (TMPDIR)")
+                           .arg(QDir::toNativeSeparators(dir)));
+    if ((st.st_mode & 0777) != 0700 && chmod(name.constData(), 0700) != 0)
+        throw AppError(
+            QString("Не удалось закрыть папку %1 от других пользователей: %2")
+                .arg(QDir::toNativeSeparators(dir), QString::fromLocal8Bit(strerror(errno))));
+    return dir;
 }
+
+void removeOld(const QString& folder, const QDateTime& now) {
+    constexpr qint64 kKeepSeconds = qint64(24) * 60 * 60;
+    // Only this program's workbooks, by their name; anything else in the folder stays.
+    const QString pattern = QString::fromUtf8(MarksSheet::kSheetName) + "-*-*-*.xlsx";
+    QDirIterator it(folder, {pattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.ownerId() == geteuid() && fi.lastModified().secsTo(now) > kKeepSeconds)
+            QFile::remove(fi.filePath());
+    }
+}
+
+namespace {
+QString cannotOpen(const QString& file) {
+    return QString(
+               "Книга с оценками записана в файл %1, но открыть её не удалось: "
+               "не найдено приложение, которое может открыть этот файл.")
+        .arg(QDir::toNativeSeparators(file));
+}
+}  // namespace
 
 bool open(const QString& file) {
     if (opener()) return opener()(file);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const QString xdg = QStandardPaths::findExecutable("xdg-open");
+    if (xdg.isEmpty()) return false;
+    // The opener tells by its exit status whether anything could open the file. It may run
+    // as long as the spreadsheet does, so its end is awaited without holding the window.
+    auto* p = new QProcess(QCoreApplication::instance());
+    p->setProgram(xdg);
+    p->setArguments({file});
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(p, &QProcess::finished, p, guard([p, file] {
+                         p->deleteLater();
+                         if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+                             Msg::error(cannotOpen(file));
+                     }));
+    p->start();
+    if (!p->waitForStarted()) {
+        delete p;
+        return false;
+    }
+    return true;
 }
 
 void setOpener(Opener o) {

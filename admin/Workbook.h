@@ -10,8 +10,13 @@
 
 namespace Workbook {
 
-// The folder exports go to: the system's temporary folder.
+// The folder exports go to: the user's own folder "trivesta-<uid>" in the system's
+// temporary folder, made (mode 0700) when missing. Throws AppError when that name is held
+// by someone else. A missing temporary folder is returned as it is, for reserveFile to name.
 QString exportFolder();
+
+// Removes this program's workbooks in `folder` that are the user's and older than a day.
+void removeOld(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
 // Reserves a new file "Оценки-YYYYMMDD-HHMMSS-N.xlsx" in `folder` (created empty, never an
 // existing one), so that every export gets a workbook of its own. Throws AppError when
@@ -35,7 +40,8 @@ void write(const QString& file, const QVector<Sheet>& sheets, const Progress& pr
 // The sheet "Оценки" alone.
 void write(const QString& file, const QStringList& headers, const MarksSheet::Rows& rows);
 
-// Opens a file in the desktop's application for it; false when none could be started.
+// Opens a file in the desktop's application for it; false when no opener could be started.
+// An opener that then fails (nothing can open the file) gives an error box naming it.
 using Opener = std::function<bool(const QString& file)>;
 bool open(const QString& file);
 void setOpener(Opener o);  // tests; an empty opener restores the desktop's

@@ -30,7 +30,7 @@ qsizetype findUnescaped(const QString& s, const QString& what, qsizetype from = 
             ++i;
             continue;
         }
-        if (QStringView(s).mid(i).startsWith(what)) return i;
+        if (s[i] == what[0] && QStringView(s).mid(i).startsWith(what)) return i;
     }
     return -1;
 }
@@ -62,9 +62,9 @@ QString plainText(QString s) {
     s = s.trimmed();
     static const QRegularExpression marker(R"(^\[(html|moodle|plain|markdown)\])",
                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = marker.match(s);
     QString kind;
-    if (m.hasMatch()) {
+    if (const auto m = s.startsWith('[') ? marker.match(s) : QRegularExpressionMatch();
+        m.hasMatch()) {
         kind = m.captured(1).toLower();
         s = s.mid(m.capturedLength());
     }
@@ -87,7 +87,7 @@ void readAnswers(const QString& body, Draft& d) {
         d.refusal = "вопрос без вариантов ответа (эссе): в банке только выбор из вариантов";
         return;
     }
-    if (trueFalse.match(b).hasMatch()) {
+    if ((b[0] == 'T' || b[0] == 'F') && trueFalse.match(b).hasMatch()) {
         d.refusal = "вопрос «верно/неверно»: в банке только выбор из вариантов A–E";
         return;
     }
@@ -120,8 +120,8 @@ void readAnswers(const QString& body, Draft& d) {
         }
         bool right = equals;
         static const QRegularExpression weight(R"(^\s*%(-?\d+(?:\.\d+)?)%)");
-        const auto w = weight.match(a);
-        if (w.hasMatch()) {
+        if (const auto w = a.contains('%') ? weight.match(a) : QRegularExpressionMatch();
+            w.hasMatch()) {
             right = w.captured(1).toDouble() > 0;
             a = a.mid(w.capturedLength());
         }
@@ -233,6 +233,14 @@ QString escape(const QString& s) {
     return out;
 }
 
+// A text that opens like a comment line or a format marker is marked as plain text, so
+// that it reads back as it stands.
+QString field(const QString& s) {
+    static const QRegularExpression marker(R"(^\s*(//|\[(html|moodle|plain|markdown)\]))",
+                                           QRegularExpression::CaseInsensitiveOption);
+    return (marker.match(s).hasMatch() ? "[plain]" : "") + escape(s);
+}
+
 }  // namespace
 
 QByteArray writeGift(const QVector<Question>& questions) {
@@ -244,12 +252,12 @@ QByteArray writeGift(const QVector<Question>& questions) {
             out += "$CATEGORY: " + categoryName(category) + "\n\n";
         }
         if (!q.page.isNull()) out += "// [tag:" + Detail::pageTag(q.page) + "]\n";
-        out += escape(q.text) + " {\n";
+        out += field(q.text) + " {\n";
         int last = kOptions - 1;
         while (last > 0 && q.options.value(last).isEmpty()) --last;
         for (int i = 0; i <= last; ++i)
             out += QString(q.right == QChar(char16_t('A' + i)) ? "\t=" : "\t~") +
-                   escape(q.options.value(i)) + "\n";
+                   field(q.options.value(i)) + "\n";
         out += "}\n\n";
     }
     return out.toUtf8();

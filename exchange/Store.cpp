@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 #include "data/Database.h"
 
@@ -37,20 +38,32 @@ QStringList findDuplicates(Database& db, const QVector<Question>& questions) {
 }
 
 void store(Database& db, const QVector<Question>& questions) {
+    // Rows go in batches of one statement each: a statement per row costs most of the
+    // time in preparing it.
+    constexpr int kBatch = 10;
     Transaction tr(db);
-    for (const Question& q : questions)
-        db.exec(
-            "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava, page) "
-            "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava, :page)",
-            {{"q", q.text},
-             {"a", q.options.value(0)},
-             {"b", q.options.value(1)},
-             {"c", q.options.value(2)},
-             {"d", q.options.value(3)},
-             {"e", q.options.value(4)},
-             {"ok", q.right},
-             {"glava", qint64(q.chapter)},
-             {"page", q.page}});
+    for (qsizetype from = 0; from < questions.size(); from += kBatch) {
+        const qsizetype to = std::min(questions.size(), from + kBatch);
+        QString sql =
+            "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava, page) VALUES ";
+        QVariantMap params;
+        for (qsizetype i = from; i < to; ++i) {
+            const Question& q = questions[i];
+            const QString n = QString::number(i - from);
+            sql += QString("%1(:q%2, :a%2, :b%2, :c%2, :d%2, :e%2, :ok%2, :glava%2, :page%2)")
+                       .arg(i > from ? ", " : "", n);
+            params.insert("q" + n, q.text);
+            params.insert("a" + n, q.options.value(0));
+            params.insert("b" + n, q.options.value(1));
+            params.insert("c" + n, q.options.value(2));
+            params.insert("d" + n, q.options.value(3));
+            params.insert("e" + n, q.options.value(4));
+            params.insert("ok" + n, q.right);
+            params.insert("glava" + n, qint64(q.chapter));
+            params.insert("page" + n, q.page);
+        }
+        db.exec(sql, params);
+    }
     tr.commit();
 }
 

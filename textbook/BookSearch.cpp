@@ -90,6 +90,7 @@ TBookSearch::TBookSearch(Open open, QWidget* parent)
     query->setMaxLength(Search::kMaxQueryLength);
     query->setPlaceholderText("например: права доступа или \"ls -l\"");
     query->setClearButtonEnabled(true);
+    caption->setBuddy(query);
     findButton = place(new QPushButton("Найти", this), 368, 30, 80, 25);
     findButton->setObjectName("findButton");
     findButton->setAutoDefault(false);
@@ -100,9 +101,14 @@ TBookSearch::TBookSearch(Open open, QWidget* parent)
     status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     results = place(new QListWidget(this), 12, 96, 436, 362);
     results->setObjectName("results");
+    results->setAccessibleName("Найденные страницы");
     results->setItemDelegate(new ResultDelegate(results));
     results->setUniformItemSizes(true);
     results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    caption->setBuddy(query);
+    query->setAccessibleName("Слово или фраза");
+    results->setAccessibleName("Найденные страницы");
+    results->setAccessibleDescription("Enter открывает выбранную страницу в учебнике");
     closeOnEscape();
 
     connect(findButton, &QPushButton::clicked, this, guard(this, &TBookSearch::findButtonClick));

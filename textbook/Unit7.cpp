@@ -108,6 +108,8 @@ TBook::TBook(QWidget* parent)
     searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
     searchEdit->setMaxLength(Search::kMaxQueryLength);
     searchEdit->setToolTip("Поиск по учебнику");
+    searchEdit->setAccessibleName("Поиск по учебнику");
+    setTabOrder(sButton9, searchEdit);  // where it stands on the row of buttons
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setObjectName("searchShortcut");
     find->setContext(Qt::WindowShortcut);
@@ -128,6 +130,11 @@ TBook::TBook(QWidget* parent)
         "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
     sButton7->setAccessibleName("Назад");
     sButton8->setAccessibleName("Далее");
+    searchEdit->setAccessibleName("Поиск по учебнику");
+    searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
+    // The field sits between the profile and Back buttons, and Tab visits it there.
+    setTabOrder(sButton9, searchEdit);
+    setTabOrder(searchEdit, sButton7);
     sButton6->setAccessibleName("Командный тренажёр");
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
@@ -193,6 +200,7 @@ void TBook::markSelected() {
 }
 
 void TBook::showPanel(Panel p) {
+    if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
     sstartpanel->setVisible(p == Panel::Start);
     sbrowserpanel->setVisible(p == Panel::Browser);
     stestpanel->setVisible(p == Panel::Test);

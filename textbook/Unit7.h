@@ -1,6 +1,7 @@
 // The textbook window: the chapter tree, the viewer, the start and test panels, the clock.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,8 @@ private:
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
     TBookSearch* search_ = nullptr;
+    QElapsedTimer testShown_;  // since the test panel last appeared
+    void answerClick(const QString& letter);
 };
 
 extern TBook* Book;

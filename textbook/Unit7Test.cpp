@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyleHints>
 
 #include "data/Unit6.h"
 #include "testing/Draw.h"
@@ -201,20 +202,29 @@ void TBook::answer(const QString& letter) {
     }
 }
 
+// The second click of a double-click on "Начать тестирование" lands on the panel that the
+// first one showed: it is no choice of the learner's.
+void TBook::answerClick(const QString& letter) {
+    if (testShown_.isValid() &&
+        testShown_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        return;
+    answer(letter);
+}
+
 void TBook::sDBMemo2Click() {
-    answer(QStringLiteral("A"));
+    answerClick(QStringLiteral("A"));
 }
 void TBook::sDBMemo3Click() {
-    answer(QStringLiteral("B"));
+    answerClick(QStringLiteral("B"));
 }
 void TBook::sDBMemo4Click() {
-    answer(QStringLiteral("C"));
+    answerClick(QStringLiteral("C"));
 }
 void TBook::sDBMemo5Click() {
-    answer(QStringLiteral("D"));
+    answerClick(QStringLiteral("D"));
 }
 void TBook::sDBMemo6Click() {
-    answer(QStringLiteral("E"));
+    answerClick(QStringLiteral("E"));
 }
 
 void TBook::markChosen() {

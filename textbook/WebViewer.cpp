@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QResizeEvent>
@@ -91,15 +92,42 @@ void TWebViewer::createView() {
     view_->show();
 }
 
+QString TWebViewer::missingPage(const QString& file) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    const QString dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QString(
+               "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+               "<title>Страница не найдена</title></head>"
+               "<body style=\"font-family: sans-serif; margin: 24px; color: #424552\">"
+               "<h2>Страница не найдена</h2>"
+               "<p>Нет файла <code>%1</code>.</p>"
+               "<p>Страницы учебника программа берёт из папки <code>content</code> в той "
+               "папке, из которой её запустили. Вероятно, программа запущена из другой "
+               "папки.</p>"
+               "<p>Запустите её из её собственной папки:</p>"
+               "<pre>cd %2\n./trivesta</pre>"
+               "<p>или ярлыком «Тривеста» в меню приложений.</p>"
+               "</body></html>")
+        .arg(shown.toHtmlEscaped(), dir.toHtmlEscaped());
+}
+
 void TWebViewer::Navigate(const QString& file) {
     current_ = file;
     marking_ = highlighted = pending_;
     pending_.clear();
+    // The engine's own page for a missing file is in English and says nothing of the cause.
+    const bool missing = !QFileInfo(file).isFile();
     if (gRecordOnly) {
         navigations.append(file);
+        shownMissing = missing ? missingPage(file) : QString();
         return;
     }
     if (!view_) createView();
+    if (missing) {
+        backend()->load(view_, QUrl("data:text/html;charset=utf-8;base64," +
+                                    QString::fromLatin1(missingPage(file).toUtf8().toBase64())));
+        return;
+    }
     backend()->load(view_, QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
 }
 

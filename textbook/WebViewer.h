@@ -30,6 +30,11 @@ public:
     static bool recordOnly();
     QStringList navigations;
     QStringList highlighted;  // the words marked in the last page (record-only mode too)
+    QString shownMissing;     // record-only: the page shown for a missing file, else empty
+
+    // The page shown in place of a file that is not there: it names the file and how to
+    // start the program so that it finds its pages.
+    static QString missingPage(const QString& file);
 
 Q_SIGNALS:
     // A page finished loading (never emitted in record-only mode).

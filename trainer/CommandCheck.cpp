@@ -43,7 +43,9 @@ struct WordBuilder {
     bool quoted = false;  // some character of `cur` came from quoting
 
     void literal(QChar c) {
-        if (kSpecial.contains(c)) cur += QLatin1Char('\\');
+        // ~ and # mean something only at the start of a word: "^#" is the same word as ^#.
+        const bool startOnly = c == QLatin1Char('~') || c == QLatin1Char('#');
+        if (kSpecial.contains(c) && (!startOnly || cur.isEmpty())) cur += QLatin1Char('\\');
         cur += c;
         inWord = quoted = true;
     }
@@ -148,15 +150,13 @@ QStringList canonicalWords(const QStringList& words, const CommandRules& rules) 
         const int eq = w.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? w : w.left(eq);
         const auto it = rules.longs.constFind(name);
-        if (it == rules.longs.constEnd()) {
+        // An undeclared long option, or a flag given a value, is some other word.
+        if (it == rules.longs.constEnd() || (eq >= 0 && !rules.values.contains(*it)))
             seg << w;
-        } else if (eq < 0) {
+        else if (eq < 0)
             seg << QStringLiteral("-") + *it;
-        } else if (rules.values.contains(*it)) {
+        else
             seg << QStringLiteral("-") + *it << w.mid(eq + 1);
-        } else {
-            seg << w;  // a flag takes no value: some other word
-        }
     }
 
     QStringList out;

@@ -82,14 +82,36 @@ public:
     };
     TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>& columns, Options opts,
             QWidget* parent);
+    ~TDBGrid() override;
     DatasetModel* datasetModel() const { return model_; }
+
+    // Puts a value typed into a cell and not yet confirmed into its field, as Enter would.
+    // False when the field refused it (its box shown): the cell editor then stays open.
+    bool commitEdit();
+    // The same for every grid of `src`: what a navigator does before each of its actions.
+    static bool commitEdits(DataSource* src);
+    // After a move or save of `src` was refused, opens the cell last typed into again.
+    static void reopenEdits(DataSource* src);
+    QWidget* cellEditor() const { return editor_; }  // the open cell editor, if any
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;  // Ctrl+Delete asks "Delete record?" when editable
-    // After the view has committed an open editor into the old row, moves the dataset.
+    // Commits an open editor first, then moves the dataset to the chosen row.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* o, QEvent* e) override;  // the window closing commits the cell
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    friend class GridDelegate;
+    QPointer<QWidget> editor_;
+    QPersistentModelIndex editIndex_;  // the cell of the open editor
+    QPersistentModelIndex lastEdit_;   // the cell last typed into, while its row is edited
+    bool refused_ = false;             // the open editor's value was just refused
+    QPointer<QWidget> watched_;        // the window whose closing is watched
+    void watchWindow();
+    void reopenEdit();
+    void startRowEdit(QLineEdit* line);
     DatasetModel* model_;
     QPointer<DataSource> src_;
     bool readOnly_ = false;

@@ -162,38 +162,46 @@ void TDBNavigator::resizeEvent(QResizeEvent* e) {
 void TDBNavigator::BtnClick(Button b) {
     Dataset* ds = src_ ? src_->DataSet() : nullptr;
     if (!ds) return;
-    switch (b) {
-        case First:
-            ds->First();
-            break;
-        case Prior:
-            ds->Prior();
-            break;
-        case Next:
-            ds->Next();
-            break;
-        case Last:
-            ds->Last();
-            break;
-        case Insert:
-            ds->Insert();
-            break;
-        case Delete:
-            if (!Msg::confirmDelete()) return;  // Cancel keeps the row
-            ds->Delete();
-            break;
-        case Edit:
-            ds->Edit();
-            break;
-        case Post:
-            ds->Post();
-            break;
-        case Cancel:
-            ds->Cancel();
-            break;
-        case Refresh:
-            ds->Refresh();
-            break;
+    // A value still being typed into a grid cell counts, as if Enter had been pressed.
+    if (!TDBGrid::commitEdits(src_)) return;
+    try {
+        switch (b) {
+            case First:
+                ds->First();
+                break;
+            case Prior:
+                ds->Prior();
+                break;
+            case Next:
+                ds->Next();
+                break;
+            case Last:
+                ds->Last();
+                break;
+            case Insert:
+                ds->Insert();
+                break;
+            case Delete:
+                if (!Msg::confirmDelete()) return;  // Cancel keeps the row
+                ds->Delete();
+                break;
+            case Edit:
+                ds->Edit();
+                break;
+            case Post:
+                ds->Post();
+                break;
+            case Cancel:
+                ds->Cancel();
+                break;
+            case Refresh:
+                ds->Refresh();
+                break;
+        }
+    } catch (...) {
+        // A refused save keeps the row as typed, and the cell being typed in open.
+        TDBGrid::reopenEdits(src_);
+        throw;
     }
     updateEnabled();
     Q_EMIT clickedButton(b);

@@ -92,6 +92,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    lastWriteTaken_ = writeCell(index, value, role);
+    return lastWriteTaken_;
+}
+
+bool DatasetModel::writeCell(const QModelIndex& index, const QVariant& value, int role) {
     Dataset* ds = dataset();
     if (role != Qt::EditRole || readOnly_ || !ds || !ds->Active() || !index.isValid()) return false;
     const int f = fieldIndex_.value(index.column(), -1);

@@ -22,15 +22,19 @@ public:
 
     Dataset* dataset() const;
     const QVector<GridColumn>& columns() const { return columns_; }
+    // Whether the last setData() took its value (a refusal has shown its box already).
+    bool lastWriteTaken() const { return lastWriteTaken_; }
 
 private:
     QPointer<DataSource> src_;
     QVector<GridColumn> columns_;
     QVector<int> fieldIndex_;  // dataset column of each grid column, -1 when unknown
     bool readOnly_;
+    bool lastWriteTaken_ = true;
     int rows_ = 0;       // row count the view was last told about
     int shownCur_ = -1;  // row that last carried the indicator
 
+    bool writeCell(const QModelIndex& index, const QVariant& value, int role);
     int datasetRows() const;
     void resolveFields();
     void follow(bool allRows);

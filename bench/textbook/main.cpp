@@ -3,7 +3,8 @@
 //       the page, checks it rendered (title, pixels), that a picture beside a page shows, that a
 //       missing file breaks nothing, that the intro plays a video by itself and ends on Esc;
 //       saves a picture of the window; exit 0 if all held.
-//   textbook_probe shots <folder> [content-root]  pictures of the start panel and the intro.
+//   textbook_probe shots <folder> [content-root]  pictures of the start panel, the intro, a page
+//       with exercises and the glossary.
 //   textbook_probe bench [content-root]  prints benchmark rows: tree selection -> page loaded
 //       (first, with the engine starting, and later ones), resident memory with a page shown.
 #include <QApplication>
@@ -241,6 +242,12 @@ int render(const QString& shot, const QString& video) {
     // A missing file: the viewer's own error page, and the next page still loads.
     Book->browser->Navigate(path + "/content/no-such-page.html");
     waitMs(2000);
+    const QString missingTitle = Book->browser->view()->property("title").toString();
+    std::printf("missing file: page \"%s\"\n", qPrintable(missingTitle));
+    if (missingTitle != "Страница не найдена") {
+        std::fprintf(stderr, "a missing file did not show the program's own page\n");
+        return 1;
+    }
     bool ok2 = false;
     if (selectAndWait(10, &ok2) < 0 || !ok2) {
         std::fprintf(stderr, "after a missing file the next page did not load\n");
@@ -309,6 +316,14 @@ int shots(const QString& folder) {
     Movie->Show();
     Movie->webbrowser->Navigate(path + "/content/0.html");
     grab(Movie, "intro.png");
+    Movie->hide();
+    // A page with exercises and the glossary, opened as a link from a page would open it.
+    Book->show();
+    selectAndWait(0);
+    Book->browser->Navigate(path + "/content/43.html");
+    grab(Book, "exercises.png");
+    Book->browser->Navigate(path + "/content/glossary.html");
+    grab(Book, "glossary.png");
     return 0;
 }
 

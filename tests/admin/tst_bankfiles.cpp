@@ -1,5 +1,7 @@
 // The bank's files in the administration window: the two buttons and their shortcuts, the
 // import preview (questions, problems by line, duplicates unticked), storing, and export.
+#include <unistd.h>
+
 #include <QStringEncoder>
 #include <QTreeWidget>
 
@@ -152,6 +154,8 @@ private Q_SLOTS:
                                 << "двоичные данные";
         QTest::newRow("missing") << QByteArray() << ""
                                  << "не найден";
+        QTest::newRow("unreadable") << kMixed << "locked.gift"
+                                    << "Нет доступа к файлу";
     }
     void refusedFile() {
         QFETCH(QByteArray, data);
@@ -163,9 +167,19 @@ private Q_SLOTS:
         const int before = env.scalar("SELECT count(*) FROM test").toInt();
         QString file = env.folder() + "/" + (name.isEmpty() ? "nothing.gift" : name);
         if (!name.isEmpty()) writeFile(file, data);
+        const bool locked = name == "locked.gift";
+        if (locked) QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
         click(testredaktor->sButton4);
         TBankImport* dlg = testredaktor->BankImport;
+        // Root reads every file: the locked one is read as nobody.
+        const bool asNobody = locked && geteuid() == 0;
+        if (asNobody) {
+            QVERIFY(QFile::setPermissions(env.folder(),
+                                          QFile::permissions(env.folder()) | QFile::ExeOther));
+            QVERIFY(seteuid(65534) == 0);
+        }
         dlg->setFile(file);
+        if (asNobody) QVERIFY(seteuid(0) == 0);
         QVERIFY2(dlg->summaryLabel->text().contains(message),
                  qPrintable(dlg->summaryLabel->text()));
         QVERIFY(dlg->summaryLabel->text().contains("Ничего не будет добавлено"));
@@ -194,9 +208,42 @@ private Q_SLOTS:
         Q_EMIT dlg->chapterBox->activated(9);
         QCOMPARE(previewRows(), QStringList{"1|x|9|Что делает ls?|A|"});
         QVERIFY(dlg->summaryLabel->text().contains("CP1251"));
+        // UTF-8 chosen by hand is refused with a hint; CP1251 chosen reads it again.
+        dlg->encodingBox->setCurrentIndex(1);
+        Q_EMIT dlg->encodingBox->activated(1);
+        QVERIFY2(dlg->summaryLabel->text().contains("не в кодировке UTF-8"),
+                 qPrintable(dlg->summaryLabel->text()));
+        QVERIFY(!dlg->importButton->isEnabled());
+        dlg->encodingBox->setCurrentIndex(2);
+        Q_EMIT dlg->encodingBox->activated(2);
+        QCOMPARE(previewRows(), QStringList{"1|x|9|Что делает ls?|A|"});
         click(dlg->importButton);
         QCOMPARE(env.scalar("SELECT glava FROM test WHERE vopros_test = 'Что делает ls?'").toInt(),
                  9);
+    }
+
+    // A question half typed in the editor goes through its check before the import opens.
+    void pendingEditFirst() {
+        TestEnv env;
+        env.start();
+        openAdministration();
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Insert));
+        typeInto(testredaktor->sDBMemo1, "Недописанный вопрос");
+        env.boxes.clear();
+        click(testredaktor->sButton4);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Укажите ОТВЕТ (A)"));
+        QVERIFY(!testredaktor->BankImport->isVisible());
+        QCOMPARE(DM->ADOtest->State(), DsState::Insert);  // the typing is kept
+        // Nothing typed: the new row is dropped and the dialog opens.
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Cancel));
+        click(testredaktor->sDBNavigator1->button(TDBNavigator::Insert));
+        env.boxes.clear();
+        click(testredaktor->sButton4);
+        QVERIFY(env.boxes.isEmpty());
+        QVERIFY(testredaktor->BankImport->isVisible());
+        QCOMPARE(DM->ADOtest->State(), DsState::Browse);
+        testredaktor->BankImport->reject();
     }
 
     void exportChapter() {

@@ -1,6 +1,10 @@
 // "Вывод данных в MS Exel": the workbook the button writes, read back from the file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "AdminTest.h"
 #include "SheetReader.h"
@@ -70,6 +74,61 @@ void checkSheet(const QString& file, const QList<QStringList>& rows) {
         }
 }
 
+// TMPDIR pointed at a folder of the test's own while it runs.
+struct OwnTemp {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("TMPDIR");
+    bool had = qEnvironmentVariableIsSet("TMPDIR");
+    OwnTemp() { qputenv("TMPDIR", QFile::encodeName(dir.path())); }
+    ~OwnTemp() {
+        if (had)
+            qputenv("TMPDIR", saved);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QString privateFolder() const { return dir.filePath(QString("trivesta-%1").arg(geteuid())); }
+};
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 0777);
+}
+
+// A file that looks `days` old.
+void makeFile(const QString& path, double days) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();  // a later write would set the time again
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(qint64(-days * 86400)),
+                          QFileDevice::FileModificationTime));
+}
+
+// An xdg-open of the test's own on PATH, ending with `status`.
+struct FakeOpener {
+    QTemporaryDir bin;
+    QByteArray path = qgetenv("PATH");
+    explicit FakeOpener(int status) {
+        QFile f(bin.filePath("xdg-open"));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QString("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n")
+                        .arg(bin.filePath("opened"))
+                        .arg(status)
+                        .toUtf8());
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    }
+    ~FakeOpener() { qputenv("PATH", path); }
+    QString opened() const {
+        QFile f(bin.filePath("opened"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+};
+
 void addThree(TestEnv& env) {
     // Keys out of insertion order: the sheet follows the database, not the insertion.
     env.sql(
@@ -94,6 +153,11 @@ private Q_SLOTS:
     void marksWrittenDuringTheRunAreExported();
     void noSpreadsheetApplicationIsReported();
     void unwritableFolderIsReported();
+    void exportIsPrivate();
+    void oldExportsAreRemoved();
+    void folderHeldByAnotherIsRefused();
+    void openerExitStatus_data();
+    void openerExitStatus();
 };
 
 void TestExport::exportOfAccounts_data() {
@@ -119,7 +183,9 @@ void TestExport::exportOfAccounts() {
     QVERIFY2(env.boxes.isEmpty(), env.boxes.isEmpty() ? "" : qPrintable(env.boxes[0].text));
     QCOMPARE(opened.files.size(), 1);
     const QString file = opened.files[0];
-    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QCOMPARE(
+        QFileInfo(file).absolutePath(),
+        QFileInfo(QDir::tempPath() + QString("/trivesta-%1").arg(geteuid())).absoluteFilePath());
     QVERIFY(QFileInfo(file).fileName().startsWith("Оценки-"));
     QVERIFY(file.endsWith(".xlsx"));
 
@@ -200,6 +266,104 @@ void TestExport::unwritableFolderIsReported() {
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
     QVERIFY2(env.boxes[0].text.contains(gone), qPrintable(env.boxes[0].text));
     QVERIFY(!QFileInfo::exists(gone));
+}
+
+// The workbook holds every learner's marks: a folder and a file of the user's alone, even
+// where the folder was left open by hand.
+void TestExport::exportIsPrivate() {
+    OwnTemp tmp;
+    TestEnv env;
+    env.start();
+    openAdministration();
+    QVERIFY(QDir().mkdir(tmp.privateFolder()));
+    QVERIFY(chmod(QFile::encodeName(tmp.privateFolder()).constData(), 0755) == 0);
+    OpenedWorkbooks opened;
+    click(testredaktor->sButton1);
+    QVERIFY2(env.boxes.isEmpty(), env.boxes.isEmpty() ? "" : qPrintable(env.boxes[0].text));
+    QCOMPARE(opened.files.size(), 1);
+    QCOMPARE(QFileInfo(opened.files[0]).absolutePath(), tmp.privateFolder());
+    QCOMPARE(modeOf(tmp.privateFolder()), 0700);
+    QCOMPARE(modeOf(opened.files[0]), 0600);
+    checkSheet(opened.files[0], expectedRows(env));
+}
+
+void TestExport::oldExportsAreRemoved() {
+    OwnTemp tmp;
+    TestEnv env;
+    env.start();
+    openAdministration();
+    const QString own = tmp.privateFolder();
+    QVERIFY(QDir().mkpath(own));
+    const QString old = own + "/Оценки-20240101-100000-1.xlsx";
+    const QString recent = own + "/Оценки-20240102-100000-1.xlsx";
+    const QString other = own + "/заметки.xlsx";
+    const QString legacy =
+        tmp.dir.filePath("Оценки-20230101-100000-2.xlsx");  // an earlier release's
+    const QString stranger = tmp.dir.filePath("Оценки.xlsx");
+    makeFile(old, 1.5);
+    makeFile(recent, 0.5);
+    makeFile(other, 30);
+    makeFile(legacy, 400);
+    makeFile(stranger, 400);
+    OpenedWorkbooks opened;
+    click(testredaktor->sButton1);
+    QVERIFY2(env.boxes.isEmpty(), env.boxes.isEmpty() ? "" : qPrintable(env.boxes[0].text));
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(!QFileInfo::exists(legacy));
+    QVERIFY(QFileInfo::exists(recent));
+    QVERIFY(QFileInfo::exists(other));
+    QVERIFY(QFileInfo::exists(stranger));
+    QVERIFY(QFileInfo::exists(opened.files.value(0)));
+}
+
+// In the shared temporary folder another user may have taken the name first.
+void TestExport::folderHeldByAnotherIsRefused() {
+    OwnTemp tmp;
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), tmp.privateFolder()));
+    TestEnv env;
+    env.start();
+    openAdministration();
+    OpenedWorkbooks opened;
+    click(testredaktor->sButton1);
+    QVERIFY(opened.files.isEmpty());
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+    QVERIFY2(env.boxes[0].text.contains(tmp.privateFolder()), qPrintable(env.boxes[0].text));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+// The desktop's opener is waited for: one that fails (nothing can open an .xlsx) gives a
+// box naming the file, which stays for opening by hand.
+void TestExport::openerExitStatus_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("opened") << 0;
+    QTest::newRow("no application") << 3;
+    QTest::newRow("failed") << 4;
+}
+
+void TestExport::openerExitStatus() {
+    QFETCH(int, status);
+    OwnTemp tmp;
+    FakeOpener xdg(status);
+    TestEnv env;
+    env.start();
+    openAdministration();
+    click(testredaktor->sButton1);
+    QTRY_VERIFY(!xdg.opened().isEmpty());
+    const QString file = xdg.opened();
+    QCOMPARE(QFileInfo(file).absolutePath(), tmp.privateFolder());
+    if (status == 0) {
+        QTest::qWait(300);  // time for a box that must not come
+        QVERIFY2(env.boxes.isEmpty(), env.boxes.isEmpty() ? "" : qPrintable(env.boxes[0].text));
+    } else {
+        QTRY_COMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+        QVERIFY2(env.boxes[0].text.contains(file), qPrintable(env.boxes[0].text));
+        QVERIFY2(env.boxes[0].text.contains("не найдено приложение"),
+                 qPrintable(env.boxes[0].text));
+    }
+    checkSheet(file, expectedRows(env));
 }
 
 TRIVESTA_TEST_MAIN(TestExport)

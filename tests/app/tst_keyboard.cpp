@@ -1,6 +1,7 @@
 // Keyboard and screen-reader use of every window: focus order, names, Enter, Escape, answer keys.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include "accounts/Unit5.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
+#include "textbook/BookSearch.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
 #include "ui/Session.h"
@@ -16,9 +18,13 @@
 
 namespace {
 
+// A window of the set, or one a window makes for itself (search, import, export).
 QWidget* window(const QString& name) {
     for (int i = 0; i < int(Win::Count); ++i)
         if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
+    if (name == "BookSearch") return Book->searchWindow();
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
 }
 
@@ -31,8 +37,8 @@ QStringList focusChain(QWidget* win) {
         if (w == win) break;
         // An editable combo box is visited through its edit; the box names the stop.
         QWidget* stop = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(win) && w->isEnabled() &&
-            (names.isEmpty() || names.last() != stop->objectName()))
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == win && w->isVisibleTo(win) &&
+            w->isEnabled() && (names.isEmpty() || names.last() != stop->objectName()))
             names << stop->objectName();
     }
     return names;
@@ -96,17 +102,18 @@ private Q_SLOTS:
                               << "" << QStringList{"sButton1"};
         QTest::newRow("textbook") << "Book"
                                   << ""
-                                  << QStringList{"tree",     "sButton6", "sButton9", "sButton7",
-                                                 "sButton8", "sButton3", "sButton4"};
+                                  << QStringList{"tree",     "sButton6", "sButton9", "searchEdit",
+                                                 "sButton7", "sButton8", "sButton3", "sButton4"};
         QTest::newRow("textbook, start panel")
             << "Book"
-            << "start" << QStringList{"tree",     "sButton5", "sButton6", "sButton9",
+            << "start" << QStringList{"tree",     "sButton5", "sButton6", "sButton9", "searchEdit",
                                       "sButton7", "sButton8", "sButton3", "sButton4"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test" << QStringList{"tree",     "sDBMemo1", "sDBMemo2", "sDBMemo3", "sDBMemo4",
-                                     "sDBMemo5", "sDBMemo6", "sButton1", "DBGrid1",  "sButton6",
-                                     "sButton9", "sButton7", "sButton8", "sButton3", "sButton4"};
+            << "test"
+            << QStringList{"tree",     "sDBMemo1", "sDBMemo2", "sDBMemo3", "sDBMemo4", "sDBMemo5",
+                           "sDBMemo6", "sButton1", "DBGrid1",  "sButton6", "sButton9", "searchEdit",
+                           "sButton7", "sButton8", "sButton3", "sButton4"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"
@@ -117,12 +124,25 @@ private Q_SLOTS:
                                                 "sButton1"};
         QTest::newRow("administration")
             << "testredaktor"
-            << "" << QStringList{"DBGrid1",  "sDBMemo1", "sDBMemo2",     "sDBMemo3",     "sDBMemo4",
-                                 "sDBMemo5", "sDBMemo6", "sDBComboBox1", "sDBComboBox2", "sDBGrid1",
-                                 "sDBEdit1", "sDBEdit2", "sDBEdit3",     "sDBGrid2",     "sDBEdit4",
-                                 "sButton1", "sButton3", "sButton2"};
+            << ""
+            << QStringList{"sEdit2",       "sComboBox1", "DBGrid1",  "sDBMemo1", "sDBMemo2",
+                           "sDBMemo3",     "sDBMemo4",   "sDBMemo5", "sDBMemo6", "sDBComboBox1",
+                           "sDBComboBox2", "sEdit1",     "sDBGrid1", "sDBEdit1", "sDBEdit2",
+                           "sDBEdit3",     "sDBGrid2",   "sDBEdit4", "sButton4", "sButton5",
+                           "sButton1",     "sButton3",   "sButton2", "sButton9", "sButton7",
+                           "sButton8",     "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
+        QTest::newRow("textbook search") << "BookSearch"
+                                         << "" << QStringList{"query", "findButton", "results"};
+        QTest::newRow("question import")
+            << "BankImport"
+            << "" << QStringList{"fileEdit",   "chooseButton", "formatBox",    "encodingBox",
+                                 "chapterBox", "previewList",  "importButton", "cancelButton"};
+        QTest::newRow("question export")
+            << "BankExport"
+            << "" << QStringList{"scopeBox",     "formatBox",    "fileEdit",
+                                 "chooseButton", "exportButton", "cancelButton"};
     }
     void tabOrder() {
         QFETCH(QString, win);
@@ -141,8 +161,9 @@ private Q_SLOTS:
     // Every control a screen reader can land on has a name.
     void accessibleNames_data() {
         QTest::addColumn<QString>("win");
-        for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct", "Book",
-                              "Trenazher", "Infoprof", "testredaktor", "Password"})
+        for (const char* w :
+             {"Main", "Authorization", "Registration", "Movie", "Correct", "Book", "Trenazher",
+              "Infoprof", "testredaktor", "Password", "BookSearch", "BankImport", "BankExport"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void accessibleNames() {
@@ -153,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(w);
         int checked = 0;
         for (QWidget* c : w->findChildren<QWidget*>()) {
-            if (!(c->focusPolicy() & Qt::TabFocus) || c->isHidden()) continue;
+            if (!(c->focusPolicy() & Qt::TabFocus) || c->isHidden() || c->window() != w) continue;
             bool inCombo = false;
             for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
                 inCombo = inCombo || qobject_cast<QComboBox*>(p);
@@ -207,6 +228,13 @@ private Q_SLOTS:
                                         << "sButton3";
         QTest::newRow("administrator password") << "Password"
                                                 << "sButton1";
+        QTest::newRow("textbook search") << "BookSearch"
+                                         << "findButton";
+        // Not the dialog's default button: the focused one.
+        QTest::newRow("question import") << "BankImport"
+                                         << "cancelButton";
+        QTest::newRow("question export") << "BankExport"
+                                         << "cancelButton";
     }
     void enterPressesFocusedButton() {
         QFETCH(QString, win);
@@ -221,11 +249,16 @@ private Q_SLOTS:
         b->setFocus();
         QVERIFY(b->hasFocus());
         QSignalSpy clicks(b, &QAbstractButton::clicked);
+        QPushButton* byDefault = nullptr;
+        for (QPushButton* d : w->findChildren<QPushButton*>())
+            if (d->isDefault() && d != b) byDefault = d;
+        QSignalSpy defaults(byDefault ? byDefault : b, &QAbstractButton::clicked);
         QTest::keyClick(b, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(b, Qt::Key_Return, Qt::AltModifier);
         QCOMPARE(clicks.count(), 0);
         QTest::keyClick(b, Qt::Key_Return);
         QCOMPARE(clicks.count(), 1);
+        if (byDefault) QCOMPARE(defaults.count(), 0);
         if (b->isVisible() && b->window()->isActiveWindow() && b->hasFocus()) {
             QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
             QCOMPARE(clicks.count(), 2);
@@ -255,6 +288,16 @@ private Q_SLOTS:
         Correct->sButton1->setFocus();
         QTest::keyClick(Correct->sButton1, Qt::Key_Escape);
         QVERIFY(!Correct->isVisible());
+        // So do the windows other windows open, from their first control.
+        for (const char* name : {"BookSearch", "BankImport", "BankExport"}) {
+            QWidget* w = window(name);
+            QVERIFY2(w, name);
+            activate(w);
+            QWidget* first = w->nextInFocusChain();
+            first->setFocus();
+            QTest::keyClick(first, Qt::Key_Escape);
+            QVERIFY2(!w->isVisible(), name);
+        }
         // Escape elsewhere leaves a window alone.
         activate(Authorization);
         QTest::keyClick(Authorization->sEdit1, Qt::Key_Escape);

@@ -270,7 +270,7 @@ void TstBank::perFile() {
                                                                    .arg(letters.value(l))
                                                                    .arg(qs.size())));
     // "Pick the longest answer" must not pay either.
-    QVERIFY2(rightIsLongest * 4 <= qs.size(),
+    QVERIFY2(qsizetype(rightIsLongest) * 4 <= qs.size(),
              qPrintable(QString("%1: верный ответ самый длинный в %2 из %3")
                             .arg(file)
                             .arg(rightIsLongest)

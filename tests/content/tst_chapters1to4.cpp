@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include "support/HtmlScan.h"
+
 namespace {
 
 QString sourcePath(const QString& rel) {
@@ -24,136 +26,7 @@ QByteArray readAll(const QString& file) {
     return f.readAll();
 }
 
-QString decodeEntities(QString s) {
-    s.replace("&nbsp;", " ").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
-    return s.replace("&amp;", "&");
-}
-
-QString plainText(const QString& html) {
-    QString s = html;
-    s.remove(QRegularExpression("<[^>]*>"));
-    return decodeEntities(s).simplified();
-}
-
-// What the well-formedness check found in a page.
-struct Parsed {
-    QString error;      // empty when the page parses
-    QStringList links;  // every href and src value
-    QString title, h1;  // texts of the first <title> and <h1>
-    bool charsetInHead = false;
-};
-
-const QSet<QString> kVoid = {"area",  "base", "br",   "col",    "embed", "hr", "img",
-                             "input", "link", "meta", "source", "track", "wbr"};
-
-// A small HTML tokenizer: every non-void element must be closed in order; "/>" is allowed
-// on void elements and inside inline SVG; script and style bodies are skipped as raw text.
-Parsed parseHtml(const QString& text) {
-    Parsed p;
-    QStringList stack;
-    static const QRegularExpression nameRe("^[A-Za-z][A-Za-z0-9-]*");
-    static const QRegularExpression attrRe(
-        R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re");
-    int i = 0;
-    auto lineAt = [&](int pos) { return text.left(pos).count('\n') + 1; };
-    auto fail = [&](int pos, const QString& what) {
-        p.error = QString("строка %1: %2").arg(lineAt(pos)).arg(what);
-    };
-    int titleStart = -1, h1Start = -1;
-    while (p.error.isEmpty()) {
-        int lt = text.indexOf('<', i);
-        if (lt < 0) break;
-        if (text.mid(lt, 4) == "<!--") {
-            int end = text.indexOf("-->", lt + 4);
-            if (end < 0) {
-                fail(lt, "незакрытый комментарий");
-                break;
-            }
-            i = end + 3;
-            continue;
-        }
-        if (text.mid(lt, 2) == "<!") {
-            int end = text.indexOf('>', lt);
-            if (end < 0) {
-                fail(lt, "незакрытое объявление");
-                break;
-            }
-            i = end + 1;
-            continue;
-        }
-        const bool closing = text.mid(lt, 2) == "</";
-        const int nameFrom = lt + (closing ? 2 : 1);
-        auto m = nameRe.match(text.mid(nameFrom, 40));
-        if (!m.hasMatch()) {
-            fail(lt, "знак «<» не начинает тег (нужно &lt;)");
-            break;
-        }
-        const QString name = m.captured(0).toLower();
-        // The tag ends at the first '>' outside quotes.
-        int end = nameFrom + m.capturedLength();
-        QChar quote;
-        for (; end < text.size(); ++end) {
-            QChar c = text[end];
-            if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-            } else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-        }
-        if (end >= text.size()) {
-            fail(lt, "тег <" + name + "> не закрыт знаком «>»");
-            break;
-        }
-        const QString inner =
-            text.mid(nameFrom + m.capturedLength(), end - nameFrom - m.capturedLength());
-        i = end + 1;
-        if (closing) {
-            if (stack.isEmpty() || stack.last() != name) {
-                fail(lt, QString("закрывающий </%1>, а открыт <%2>")
-                             .arg(name, stack.isEmpty() ? QString("ничего") : stack.last()));
-                break;
-            }
-            stack.removeLast();
-            if (name == "title" && titleStart >= 0 && p.title.isNull())
-                p.title = plainText(text.mid(titleStart, lt - titleStart));
-            if (name == "h1" && h1Start >= 0 && p.h1.isNull())
-                p.h1 = plainText(text.mid(h1Start, lt - h1Start));
-            continue;
-        }
-        for (auto it = attrRe.globalMatch(inner); it.hasNext();) {
-            auto a = it.next();
-            const QString key = a.captured(1).toLower();
-            const QString value = a.captured(2) + a.captured(3) + a.captured(4);
-            if (key == "href" || key == "src") p.links << decodeEntities(value);
-            if (name == "meta" && key == "charset" &&
-                value.compare("utf-8", Qt::CaseInsensitive) == 0 && stack.contains("head"))
-                p.charsetInHead = true;
-        }
-        const bool selfClosed = inner.trimmed().endsWith('/');
-        if (kVoid.contains(name)) continue;
-        if (selfClosed) {
-            if (!stack.contains("svg")) {
-                fail(lt, "«/>» у элемента <" + name + ">, который так не закрывается");
-                break;
-            }
-            continue;
-        }
-        stack << name;
-        if (name == "title") titleStart = i;
-        if (name == "h1") h1Start = i;
-        if (name == "script" || name == "style") {
-            int close = text.indexOf("</" + name, i, Qt::CaseInsensitive);
-            if (close < 0) {
-                fail(lt, "не закрыт <" + name + ">");
-                break;
-            }
-            i = close;
-        }
-    }
-    if (p.error.isEmpty() && !stack.isEmpty()) p.error = "не закрыты: <" + stack.join("> <") + ">";
-    return p;
-}
+using HtmlScan::plainText;
 
 // Links to files: anything with a scheme or only a fragment is not ours to check.
 QString localTarget(const QString& link) {
@@ -271,8 +144,6 @@ QString where(const Question& q) {
 class TstChapters1to4 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void checkerCatchesFaults_data();
-    void checkerCatchesFaults();
     void page_data();
     void page();
     void specialPages();
@@ -281,30 +152,6 @@ private Q_SLOTS:
     void bank();
     void noDuplicateQuestions();
 };
-
-// The checker itself must be able to fail, or the page checks below prove nothing.
-void TstChapters1to4::checkerCatchesFaults_data() {
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<bool>("good");
-    QTest::newRow("good")
-        << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-           "<body><p>a<br>b</p><!-- <x> --><svg><path d=\"M0,0\"/></svg></body></html>"
-        << true;
-    QTest::newRow("unclosed p") << "<html><body><p>текст</body></html>" << false;
-    QTest::newRow("crossed tags") << "<p><b>a</p></b>" << false;
-    QTest::newRow("stray less-than") << "<p>a < b</p>" << false;
-    QTest::newRow("self-closed div") << "<div/>" << false;
-    QTest::newRow("quoted > in attribute") << "<a title=\"x > y\" href=\"1.html\">a</a>" << true;
-    QTest::newRow("unterminated tag") << "<p class=\"x\"" << false;
-    QTest::newRow("style body skipped") << "<style>a < b { }</style>" << true;
-}
-
-void TstChapters1to4::checkerCatchesFaults() {
-    QFETCH(QString, html);
-    QFETCH(bool, good);
-    const Parsed p = parseHtml(html);
-    QCOMPARE(p.error.isEmpty(), good);
-}
 
 void TstChapters1to4::page_data() {
     QTest::addColumn<QString>("file");
@@ -326,11 +173,11 @@ void TstChapters1to4::page() {
     QVERIFY2(text.startsWith("<!DOCTYPE html>", Qt::CaseInsensitive),
              qPrintable(file + ": нет <!DOCTYPE html>"));
 
-    const Parsed p = parseHtml(text);
+    const HtmlScan::Page p = HtmlScan::parse(text);
     QVERIFY2(p.error.isEmpty(), qPrintable(file + ": " + p.error));
     QVERIFY2(p.charsetInHead, qPrintable(file + ": нет <meta charset=\"utf-8\"> в <head>"));
     QVERIFY2(text.contains("<html lang=\"ru\">"), qPrintable(file + ": нет lang=\"ru\""));
-    QVERIFY2(!p.title.isEmpty(), qPrintable(file + ": пустой <title>"));
+    QVERIFY2(!p.first("title").isEmpty(), qPrintable(file + ": пустой <title>"));
 
     for (const QString& link : p.links) {
         const QString target = localTarget(link);
@@ -341,8 +188,8 @@ void TstChapters1to4::page() {
     }
 
     if (heading.isEmpty()) return;  // the black page has no heading
-    QCOMPARE(p.h1, ownHeading(file, heading));
-    if (file.front().isDigit()) QCOMPARE(p.title, heading);
+    QCOMPARE(p.first("h1"), ownHeading(file, heading));
+    if (file.front().isDigit()) QCOMPARE(p.first("title"), heading);
     QVERIFY2(p.links.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     // A reading page is a lesson, not a stub.
     const int words =
@@ -375,7 +222,8 @@ void TstChapters1to4::specialPages() {
 void TstChapters1to4::figures() {
     QSet<QString> svgs;
     for (const auto& pg : pages()) {
-        const Parsed p = parseHtml(QString::fromUtf8(readAll(sourcePath("content/" + pg.first))));
+        const HtmlScan::Page p =
+            HtmlScan::parse(QString::fromUtf8(readAll(sourcePath("content/" + pg.first))));
         for (const QString& l : p.links)
             if (l.endsWith(".svg")) svgs << l;
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/HtmlScan.h"
 #include "trainer/CommandCheck.h"
 
 namespace {
@@ -25,114 +26,6 @@ QString src(const QString& rel) {
 QByteArray slurp(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString textOf(const QString& html) {
-    QString s = html;
-    s.remove(QRegularExpression("<[^>]*>"));
-    s.replace("&nbsp;", " ")
-        .replace("&lt;", "<")
-        .replace("&gt;", ">")
-        .replace("&quot;", "\"")
-        .replace("&amp;", "&");
-    return s.simplified();
-}
-
-// What the page scan learned about one HTML file.
-struct Scan {
-    QString error;                        // empty when every element is closed in order
-    QStringList refs;                     // every href and src
-    QHash<QString, QString> first;        // element name → plain text of its first occurrence
-    QHash<QString, QStringList> attrsOf;  // element name → attribute names of its first occurrence
-    bool utf8Meta = false;
-};
-
-const QSet<QString> kEmpty = {"area",  "base", "br",   "col",    "embed", "hr", "img",
-                              "input", "link", "meta", "source", "track", "wbr"};
-
-// Walks the tags of a page: non-void elements must close in order, "/>" belongs to inline SVG
-// only, a bare "<" in text is an error, and script or style bodies are raw text.
-Scan scan(const QString& t) {
-    Scan s;
-    static const QRegularExpression tag(
-        "<(/?)([A-Za-z][A-Za-z0-9-]*)((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>");
-    static const QRegularExpression attr(
-        "([A-Za-z_:][-A-Za-z0-9_:.]*)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+)))?");
-    struct Open {
-        QString name;
-        qsizetype body;
-    };
-    QList<Open> stack;
-    qsizetype pos = 0;
-    auto line = [&](qsizetype at) { return QString::number(t.left(at).count('\n') + 1); };
-    while (s.error.isEmpty()) {
-        const qsizetype lt = t.indexOf('<', pos);
-        if (lt < 0) break;
-        if (t.mid(lt, 4) == "<!--" || t.mid(lt, 2) == "<!") {
-            const bool comment = t.mid(lt, 4) == "<!--";
-            const qsizetype end = t.indexOf(comment ? "-->" : ">", lt);
-            if (end < 0) {
-                s.error = "строка " + line(lt) + ": не закрыто «<!»";
-                break;
-            }
-            pos = end + (comment ? 3 : 1);
-            continue;
-        }
-        const auto m = tag.match(t, lt, QRegularExpression::NormalMatch,
-                                 QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!m.hasMatch()) {
-            s.error = "строка " + line(lt) + ": «<» вне тега";
-            break;
-        }
-        pos = m.capturedEnd();
-        const QString name = m.captured(2).toLower();
-        if (!m.captured(1).isEmpty()) {
-            if (stack.isEmpty() || stack.last().name != name) {
-                s.error = "строка " + line(lt) + ": </" + name + "> закрывает <" +
-                          (stack.isEmpty() ? QString("—") : stack.last().name) + ">";
-                break;
-            }
-            const Open o = stack.takeLast();
-            if (!s.first.contains(name)) s.first.insert(name, textOf(t.mid(o.body, lt - o.body)));
-            continue;
-        }
-        const QString inner = m.captured(3);
-        QStringList names;
-        for (auto it = attr.globalMatch(inner); it.hasNext();) {
-            const auto a = it.next();
-            const QString key = a.captured(1).toLower();
-            const QString value = a.captured(2) + a.captured(3) + a.captured(4);
-            names << key;
-            if (key == "href" || key == "src") s.refs << value;
-            if (name == "meta" && key == "charset" &&
-                value.compare("utf-8", Qt::CaseInsensitive) == 0) {
-                for (const Open& o : std::as_const(stack))
-                    if (o.name == "head") s.utf8Meta = true;
-            }
-        }
-        if (!s.attrsOf.contains(name)) s.attrsOf.insert(name, names);
-        if (kEmpty.contains(name)) continue;
-        if (inner.trimmed().endsWith('/')) {
-            bool inSvg = false;
-            for (const Open& o : std::as_const(stack)) inSvg = inSvg || o.name == "svg";
-            if (!inSvg) {
-                s.error = "строка " + line(lt) + ": <" + name + "/> вне SVG";
-                break;
-            }
-            continue;
-        }
-        stack << Open{name, pos};
-        if (name == "script" || name == "style") {
-            const qsizetype close = t.indexOf("</" + name, pos, Qt::CaseInsensitive);
-            if (close < 0) {
-                s.error = "не закрыт <" + name + ">";
-                break;
-            }
-            pos = close;
-        }
-    }
-    if (s.error.isEmpty() && !stack.isEmpty()) s.error = "не закрыт <" + stack.last().name + ">";
-    return s;
 }
 
 // The few facts of a WebM file the introduction depends on, read from its EBML header,
@@ -311,7 +204,7 @@ const QList<PageSpec>& myPages() {
 
 QString pageText(const QString& file) {
     const QString t = QString::fromUtf8(slurp(src("content/" + file)));
-    return textOf(t.mid(t.indexOf("<body")));
+    return HtmlScan::plainText(t.mid(t.indexOf("<body")));
 }
 
 // A picture must parse, fit the page and draw its text in a font that has Cyrillic.
@@ -344,8 +237,6 @@ QString svgFault(const QString& path, int maxWidth) {
 class TstChapters5to8 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void scanFindsFaults_data();
-    void scanFindsFaults();
     void page_data();
     void page();
     void testAndExamPages();
@@ -356,28 +247,6 @@ private Q_SLOTS:
     void bank();
     void commands();
 };
-
-// The page scan must be able to fail, or passing pages prove nothing.
-void TstChapters5to8::scanFindsFaults_data() {
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("well formed")
-        << "<html><head><meta charset=\"utf-8\"><title>т</title></head><body>"
-           "<p>а<br>б <kbd>&lt;</kbd></p><svg><rect x=\"1\"/></svg></body></html>"
-        << true;
-    QTest::newRow("crossed") << "<p><b>а</p></b>" << false;
-    QTest::newRow("never closed") << "<ul><li>а</ul>" << false;
-    QTest::newRow("bare less-than") << "<p>5 < 6</p>" << false;
-    QTest::newRow("self-closed outside svg") << "<p/>" << false;
-    QTest::newRow("script body is raw") << "<script>if (a < b) x();</script>" << true;
-    QTest::newRow("quoted bracket") << "<img alt=\"a > b\" src=\"x.svg\">" << true;
-}
-
-void TstChapters5to8::scanFindsFaults() {
-    QFETCH(QString, html);
-    QFETCH(bool, ok);
-    QCOMPARE(scan(html).error.isEmpty(), ok);
-}
 
 void TstChapters5to8::page_data() {
     QTest::addColumn<QString>("file");
@@ -400,11 +269,11 @@ void TstChapters5to8::page() {
     QVERIFY2(text.startsWith("<!DOCTYPE html>"), qPrintable(file + ": нет <!DOCTYPE html>"));
     QVERIFY2(text.contains("<html lang=\"ru\">"), qPrintable(file + ": нет <html lang=\"ru\">"));
 
-    const Scan s = scan(text);
+    const HtmlScan::Page s = HtmlScan::parse(text);
     QVERIFY2(s.error.isEmpty(), qPrintable(file + ": " + s.error));
-    QVERIFY2(s.utf8Meta, qPrintable(file + ": нет <meta charset=\"utf-8\"> в <head>"));
-    QVERIFY2(!s.first.value("title").isEmpty(), qPrintable(file + ": пустой <title>"));
-    for (const QString& ref : s.refs) {
+    QVERIFY2(s.charsetInHead, qPrintable(file + ": нет <meta charset=\"utf-8\"> в <head>"));
+    QVERIFY2(!s.first("title").isEmpty(), qPrintable(file + ": пустой <title>"));
+    for (const QString& ref : s.links) {
         if (ref.contains(':') || ref.startsWith('#')) continue;  // other schemes are not files here
         const QString target =
             QFileInfo(path).dir().filePath(ref.section('#', 0, 0).section('?', 0, 0));
@@ -416,16 +285,16 @@ void TstChapters5to8::page() {
     static const QHash<QString, QString> typeset{
         {"56.html", QString::fromUtf8("«Чёрный квадрат»")},
         {"90.html", QString::fromUtf8("Экзамен по пройденным главам")}};
-    QCOMPARE(s.first.value("h1"), typeset.value(file, heading));
-    QCOMPARE(s.first.value("title"), heading);
-    QVERIFY2(s.refs.contains("style.css"), qPrintable(file + ": не подключён style.css"));
+    QCOMPARE(s.first("h1"), typeset.value(file, heading));
+    QCOMPARE(s.first("title"), heading);
+    QVERIFY2(s.links.contains("style.css"), qPrintable(file + ": не подключён style.css"));
     const int words = pageText(file).split(' ', Qt::SkipEmptyParts).size();
     const int least = kind == Reading ? 300 : 150;
     QVERIFY2(
         words >= least,
         qPrintable(QString("%1: %2 слов, нужно не меньше %3").arg(file).arg(words).arg(least)));
     if (kind == Reading && !file.endsWith("0.html"))  // chapter headings may do without pictures
-        QVERIFY2(s.refs.filter(QRegularExpression("^img/.+\\.svg$")).size() >= 1,
+        QVERIFY2(s.links.filter(QRegularExpression("^img/.+\\.svg$")).size() >= 1,
                  qPrintable(file + ": нет рисунка"));
 }
 
@@ -452,8 +321,9 @@ void TstChapters5to8::testAndExamPages() {
 void TstChapters5to8::figures() {
     QSet<QString> seen;
     for (const PageSpec& p : myPages()) {
-        const Scan s = scan(QString::fromUtf8(slurp(src(QString("content/") + p.file))));
-        for (const QString& ref : s.refs)
+        const HtmlScan::Page s =
+            HtmlScan::parse(QString::fromUtf8(slurp(src(QString("content/") + p.file))));
+        for (const QString& ref : s.links)
             if (ref.endsWith(".svg")) seen << ref;
     }
     QVERIFY2(seen.size() >= 20, qPrintable(QString("рисунков всего %1").arg(seen.size())));
@@ -470,13 +340,15 @@ void TstChapters5to8::figures() {
 // black viewer and end before the window does.
 void TstChapters5to8::introVideo() {
     const QString html = QString::fromUtf8(slurp(src("content/intro.html")));
-    const Scan s = scan(html);
+    const HtmlScan::Page s = HtmlScan::parse(html);
     QVERIFY(s.error.isEmpty());
-    QVERIFY(s.refs.contains("video/intro.webm"));
-    const QStringList attrs = s.attrsOf.value("video");
+    QVERIFY(s.links.contains("video/intro.webm"));
+    const HtmlScan::Element* video = s.firstOf("video");
+    QVERIFY(video);
+    const QStringList attrs = video->attr.keys();
     QVERIFY2(attrs.contains("autoplay") && attrs.contains("playsinline"),
              qPrintable(attrs.join(' ')));
-    QVERIFY2(!s.first.value("video").isEmpty(), "у <video> нет запасного текста");
+    QVERIFY2(!s.first("video").isEmpty(), "у <video> нет запасного текста");
     QVERIFY(html.contains(QRegularExpression("background\\s*:\\s*#000\\b")));
     QVERIFY(html.contains(QRegularExpression("overflow\\s*:\\s*hidden")));
 

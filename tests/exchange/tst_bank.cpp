@@ -115,13 +115,24 @@ private Q_SLOTS:
             {4, "Первый", {"a", "b", "", "d", ""}, "D", 2, 21},
             {9, "Второй", {"a", "b", "c", "d", "e"}, "A", 9, {}},
         };
-        // A right letter the schema refuses (longer than 5), last in the set.
+        // Enough rows for several statements; a right letter the schema refuses (longer
+        // than 5) comes last, after the others have gone in.
+        for (int i = 0; i < 35; ++i)
+            set << Question{
+                20 + i, QString("Пакетный вопрос %1").arg(i), {"x", "y", "", "", ""}, "B", 5, i};
         QVector<Question> bad = set;
-        bad << Question{12, "Третий", {"a", "b", "", "", ""}, "ABCDEF", 2, {}};
+        bad << Question{99, "Третий", {"a", "b", "", "", ""}, "ABCDEF", 2, {}};
         QVERIFY_THROWS_EXCEPTION(DbError, store(db, bad));
         QCOMPARE(count(), before);
         store(db, set);
-        QCOMPARE(count(), before + 2);
+        QCOMPARE(count(), before + 37);
+        QCOMPARE(
+            db.select("SELECT group_concat(page) FROM (SELECT page FROM test WHERE "
+                      "vopros_test LIKE 'Пакетный вопрос %' ORDER BY id_test)")
+                .rows[0][0]
+                .toString(),
+            QString("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,"
+                    "28,29,30,31,32,33,34"));
         const ResultSet rs = db.select(
             "SELECT vopros_test, a, b, c, d, e, pravilno, glava, page FROM test "
             "WHERE vopros_test IN ('Первый', 'Второй') ORDER BY id_test");

@@ -234,7 +234,6 @@ private Q_SLOTS:
         if (tag == "folder") {
             path = dir.path();
         } else if (tag == "unreadable") {
-            if (geteuid() == 0) QSKIP("root reads every file: no unreadable file to test with");
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(kAiken);
@@ -246,7 +245,13 @@ private Q_SLOTS:
             const QByteArray block = QByteArray(kAiken).repeated(1000) + "\n";
             while (f.size() < 50 * 1024 * 1024) f.write(block.left(50 * 1024 * 1024 - f.size()));
         }
+        // Root reads every file: the unreadable one is read as nobody.
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther));
+        const bool asNobody = tag == "unreadable" && geteuid() == 0;
+        if (asNobody) QVERIFY(seteuid(65534) == 0);
         const ReadResult r = readFile(path, {Format::Aiken, Encoding::Auto, 1});
+        if (asNobody) QVERIFY(seteuid(0) == 0);
         QVERIFY2(r.error.contains(error), qPrintable(r.error));
         QVERIFY(r.questions.isEmpty());
     }
@@ -351,6 +356,9 @@ private Q_SLOTS:
              "B",
              3,
              QVariant(0)},
+            // Openings a GIFT reader would take for a comment or a format marker.
+            {0, "// не комментарий", {"a", "b", "", "", ""}, "A", 3, {}},
+            {0, "[html]<b>как есть</b>", {"[plain]", "b", "", "", ""}, "B", 3, {}},
         };
         const bool aiken = format == Format::Aiken;
         const ReadResult r = readData(write(set, format), {format, Encoding::Auto, aiken ? 3 : 0});

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 
 #include "accounts/Unit3.h"
@@ -116,7 +117,35 @@ inline void grades(int /*round*/, int count) {
         report(QByteArray::number(n));
     }
 }
-// <exe> --writer <register|answer|grade> <folder of base.MDB> <round> [count, 0: endless]
+// A chapter 1 test taken by account `id`: drawn into this copy's own test in progress,
+// "drawn" reported, then, once a line arrives on standard input, `right` answers right and
+// the others wrong, a moment apart so that two copies answer in turn, and graded.
+inline void takeTest(int id, int right) {
+    CurrentUser& user = Session::current().user;
+    user.user_id = id;
+    user.progress = 1;
+    user.glava = 1;
+    exam_mode = false;
+    Book->sButton2Click();
+    Table* t = DM->ADOTtemp_test;
+    if (t->RecordCount() != 10)
+        throw AppError("the draw gave " + QString::number(t->RecordCount()));
+    report("drawn");
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) throw AppError("no go on standard input");
+    for (int i = 0; i < t->RecordCount(); ++i) {
+        t->MoveTo(i);
+        const QString ok = t->FieldByName("pravilno").AsString();
+        Book->answer(i < right ? ok : (ok == "A" ? QString("B") : QString("A")));
+        report(QByteArray::number(i + 1));
+        QThread::msleep(20);
+    }
+    report("grading");
+    Book->sButton1Click();
+}
+
+// <exe> --writer <register|answer|grade|test> <folder of base.MDB> <round> [count, 0: endless]
+// (for "test": the account's id and how many answers are right)
 inline bool isWriter(int argc, char** argv) {
     return argc >= 5 && QByteArray(argv[1]) == kFlag;
 }
@@ -149,6 +178,8 @@ inline int run(int argc, char** argv) {
             answers(round, count);
         else if (mode == "grade")
             grades(round, count);
+        else if (mode == "test")
+            takeTest(round, count);
         else
             throw AppError("unknown mode " + QString::fromLatin1(mode));
     } catch (const AppError& e) {

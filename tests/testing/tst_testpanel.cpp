@@ -1,6 +1,7 @@
 // The textbook window's test: drawing questions, answering them, and what finishing does.
 #include <QHeaderView>
 #include <QSet>
+#include <QStyleHints>
 
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
@@ -94,6 +95,9 @@ public:
 class TestTestPanel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The tests answer at once after the start button; the hold-off after the panel appears
+    // has its own test.
+    void initTestCase() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(0); }
     void cleanup() { Testing::setDrawRandom(nullptr); }
 
     void poolOfTenDrawsEachOnceAndCopiesIt() {
@@ -288,6 +292,29 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT count(*) FROM temp_test WHERE vashotvet <> ''").toInt(), 1);
         // The grid's answer column shows it.
         QCOMPARE(t->CellText(4, t->FieldIndex("vashotvet")), QStringLiteral("D"));
+    }
+
+    // The second click of a double-click on "Начать тестирование" falls on an answer of the
+    // panel it opened: it records nothing. A click after the interval does.
+    void clickRightAfterThePanelAppearsIsNoAnswer() {
+        TestEnv env;
+        setPool(env, 3, 10);
+        signIn(env, 3, 3, false);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(300);
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        QVERIFY(showing(Book->stestpanel));
+        QTest::mouseClick(Book->sDBMemo4->viewport(), Qt::LeftButton);  // C)
+        QCOMPARE(env.scalar("SELECT count(*) FROM temp_test WHERE vashotvet <> ''").toInt(), 0);
+        QTest::qWait(350);
+        QTest::mouseClick(Book->sDBMemo4->viewport(), Qt::LeftButton);
+        QCOMPARE(env.scalar("SELECT vashotvet FROM temp_test WHERE nomervopros=1").toString(), "C");
+        // The panel shown again (a new test) holds off clicks again.
+        Book->showPanel(TBook::Panel::Browser);
+        Book->showPanel(TBook::Panel::Test);
+        QTest::mouseClick(Book->sDBMemo2->viewport(), Qt::LeftButton);
+        QCOMPARE(env.scalar("SELECT vashotvet FROM temp_test WHERE nomervopros=1").toString(), "C");
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     }
 
     // A stored correct letter that is not the Latin capital never matches a click.

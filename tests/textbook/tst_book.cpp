@@ -2,6 +2,7 @@
 // check, the panels, the clock, minimising and the exit question.
 #include <QFrame>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 
 #include "accounts/Unit2.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void trainerAndProfile();
     void exitQuestion_data();
     void exitQuestion();
+    void missingFilePage();
 };
 
 void TestBook::layout_data() {
@@ -582,6 +584,30 @@ void TestBook::exitQuestion() {
     } else {
         QVERIFY(!Book->isVisible());
     }
+}
+
+// Started from another folder, the pages are not found: the viewer says so in Russian,
+// naming the file and how to start the program.
+void TestBook::missingFilePage() {
+    TestEnv env;
+    env.start();
+    QTemporaryDir elsewhere;
+    const QString gone = elsewhere.filePath("<b>папка</b>/content/1.html");
+    Book->browser->Navigate(gone);
+    const QString page = Book->browser->shownMissing;
+    QVERIFY(page.contains("Страница не найдена"));
+    QVERIFY2(page.contains(gone.toHtmlEscaped()), qPrintable(page));
+    QVERIFY(!page.contains("<b>папка"));  // a file name is text, not markup
+    QVERIFY(page.contains("cd " + QCoreApplication::applicationDirPath().toHtmlEscaped()));
+    QVERIFY(page.contains("ярлыком «Тривеста»"));
+    QCOMPARE(Book->browser->navigations.last(), gone);
+
+    // A page that is there is shown as it is.
+    QFile there(elsewhere.filePath("2.html"));
+    QVERIFY(there.open(QIODevice::WriteOnly));
+    there.close();
+    Book->browser->Navigate(there.fileName());
+    QVERIFY(Book->browser->shownMissing.isEmpty());
 }
 
 TRIVESTA_TEST_MAIN(TestBook)

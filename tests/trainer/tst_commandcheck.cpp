@@ -88,6 +88,15 @@ private Q_SLOTS:
         QTest::newRow("quotes: quoted tilde is a file") << "cd '~'"
                                                         << "cd ~"
                                                         << "" << false;
+        QTest::newRow("quotes: tilde inside a word is plain") << "ls \"a~\""
+                                                              << "ls a~"
+                                                              << "" << true;
+        QTest::newRow("quotes: hash inside a word is plain") << "grep -v ^# smb.conf"
+                                                             << "grep -v \"^#\" smb.conf"
+                                                             << "flags=v" << true;
+        QTest::newRow("quotes: quoted hash starts a word") << "grep -v '#' smb.conf"
+                                                           << "grep -v \\# smb.conf"
+                                                           << "flags=v" << true;
         QTest::newRow("quotes: quoted star is a file") << "rm \"*\""
                                                        << "rm *"
                                                        << "" << false;

@@ -361,6 +361,7 @@ private Q_SLOTS:
         QCOMPARE(t->neverno, 0);
         QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
         QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 0"));
+        QVERIFY(t->sLabel6->isHidden());  // the last game's expected command goes too
         ticks(1);
         QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
         type("wrong");

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <memory>
 
+#include "data/Errors.h"
 #include "data/Settings.h"
 #include "support/Driving.h"
 #include "support/TestEnv.h"
@@ -85,6 +86,10 @@ private Q_SLOTS:
     void navigatorEditing();
     void navigatorDeleteAsks();
     void navigatorRefreshAndRefusal();
+    void navigatorCommitsTheOpenCell_data();
+    void navigatorCommitsTheOpenCell();
+    void refusedSaveKeepsTheCellOpen();
+    void closingTheWindowCommitsTheCell();
 };
 
 // ---- edit, memo, combo box
@@ -702,6 +707,122 @@ void TstDbControls::navigatorRefreshAndRefusal() {
     QCOMPARE(b.env.boxes[0].kind, Msg::Kind::Error);
     QCOMPARE(b.table->State(), DsState::Edit);
     QCOMPARE(done.count(), 0);
+}
+
+// A value typed into a cell and not confirmed with Enter counts for every navigator button,
+// as if Enter had been pressed first.
+void TstDbControls::navigatorCommitsTheOpenCell_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("saved");  // the row reaches the database at once
+    QTest::addColumn<int>("row");     // where the cursor stands afterwards
+    QTest::newRow("next") << int(Nav::Next) << true << 2;
+    QTest::newRow("prior") << int(Nav::Prior) << true << 0;
+    QTest::newRow("last") << int(Nav::Last) << true << -1;
+    QTest::newRow("post") << int(Nav::Post) << true << 1;
+    QTest::newRow("insert") << int(Nav::Insert) << true << 1;  // the new row stands above
+    QTest::newRow("cancel") << int(Nav::Cancel) << false << 1;
+}
+
+void TstDbControls::navigatorCommitsTheOpenCell() {
+    QFETCH(int, button);
+    QFETCH(bool, saved);
+    QFETCH(int, row);
+    Bench b("test");
+    b.table->Open();
+    auto* grid = new TDBGrid("g", b.src, {{"vopros_test", "Текст", 300}, {"glava", "Глава", 40}},
+                             {}, &b.host);
+    grid->setGeometry(0, 0, 420, 200);
+    auto* nav =
+        new Nav("nav", b.src,
+                {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Insert, Nav::Post, Nav::Cancel},
+                true, &b.host);
+    nav->setGeometry(0, 210, 175, 25);
+    b.show();
+    grid->setFocus();
+    b.table->MoveTo(1);
+    const qint64 id = b.table->FieldByName("id_test").AsInteger();
+    const QString before = dbQuestion(b.env, id);
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    typeFocused("4");
+    QVERIFY(cellEditor() && cellEditor()->text() == "4");
+    QCOMPARE(b.table->State(), DsState::Edit);  // typing starts the row's edit
+    QVERIFY(nav->button(Nav::Post)->isEnabled());
+    QTest::mouseClick(nav->button(Nav::Button(button)), Qt::LeftButton);
+    QVERIFY(!grid->cellEditor());
+    QVERIFY(b.env.boxes.isEmpty());
+    QCOMPARE(b.table->RecNo(), row < 0 ? b.table->RecordCount() - 1 : row);
+    const int glava =
+        b.env.scalar("SELECT glava FROM test WHERE id_test = :id", {{"id", id}}).toInt();
+    if (saved)
+        QCOMPARE(glava, 4);
+    else
+        QVERIFY(glava != 4);
+    QCOMPARE(dbQuestion(b.env, id), before);
+}
+
+// A save the check refuses shows its box; the row stays as typed, with its cell open again.
+void TstDbControls::refusedSaveKeepsTheCellOpen() {
+    Bench b("test");
+    b.table->Open();
+    b.table->BeforePost = [](Dataset& ds) {
+        if (ds.FieldByName("glava").AsString() == "1e1")
+            throw AppError("Поле «Глава»: нужно целое число");
+    };
+    auto* grid = new TDBGrid("g", b.src, {{"vopros_test", "Текст", 300}, {"glava", "Глава", 40}},
+                             {}, &b.host);
+    grid->setGeometry(0, 0, 420, 200);
+    auto* nav = new Nav("nav", b.src, {Nav::Next, Nav::Post}, true, &b.host);
+    nav->setGeometry(0, 210, 50, 25);
+    b.show();
+    grid->setFocus();
+    b.table->MoveTo(2);
+    const qint64 id = b.table->FieldByName("id_test").AsInteger();
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    typeFocused("1e1");
+    QTest::mouseClick(nav->button(Nav::Next), Qt::LeftButton);
+    QCOMPARE(b.env.boxes.size(), 1);
+    QCOMPARE(b.env.boxes[0].text, QString("Поле «Глава»: нужно целое число"));
+    QCOMPARE(b.table->RecNo(), 2);
+    QCOMPARE(b.table->State(), DsState::Edit);
+    QTRY_VERIFY(grid->cellEditor());
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 1));
+    QCOMPARE(qobject_cast<QLineEdit*>(grid->cellEditor())->text(), QString("1e1"));
+
+    // Mended in place, the value goes through on the next click.
+    QTRY_VERIFY(cellEditor() == grid->cellEditor());
+    cellEditor()->selectAll();
+    typeFocused("5");
+    QTest::mouseClick(nav->button(Nav::Next), Qt::LeftButton);
+    QCOMPARE(b.env.boxes.size(), 1);
+    QCOMPARE(b.table->RecNo(), 3);
+    QCOMPARE(b.env.scalar("SELECT glava FROM test WHERE id_test = :id", {{"id", id}}).toInt(), 5);
+
+    // The same refusal on a row change by the mouse.
+    grid->setCurrentIndex(grid->model()->index(3, 1));
+    typeFocused("1e1");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    QCOMPARE(b.env.boxes.size(), 2);
+    QCOMPARE(b.table->RecNo(), 3);
+    QTRY_VERIFY(grid->cellEditor());
+    QCOMPARE(grid->currentIndex(), grid->model()->index(3, 1));
+}
+
+// Closing the window keeps what was typed into the open cell in its row.
+void TstDbControls::closingTheWindowCommitsTheCell() {
+    Bench b("test");
+    b.table->Open();
+    auto* grid = new TDBGrid("g", b.src, {{"vopros_test", "Текст", 300}}, {}, &b.host);
+    grid->setGeometry(0, 0, 340, 200);
+    b.show();
+    grid->setFocus();
+    b.table->MoveTo(1);
+    typeFocused("Закрыто с правкой");
+    QVERIFY(grid->cellEditor());
+    QVERIFY(b.host.close());
+    QVERIFY(!grid->cellEditor());
+    QCOMPARE(b.table->State(), DsState::Edit);
+    QCOMPARE(b.text("vopros_test"), QString("Закрыто с правкой"));
 }
 
 TRIVESTA_TEST_MAIN(TstDbControls)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The administrator's road through the real program in a real X window, driven from
 # outside: a wrong then the right password, a question added with all its fields, one with
-# an empty field refused, a learner's marks looked at, the export of all marks (the opener
+# an empty field refused, a grid cell typed into and left by Next (a refused value first),
+# a learner's marks looked at, the export of all marks (the opener
 # stubbed, the workbook checked on disk), back to the start window and out.
 # Usage: admin_road.sh <folder of trivesta> <output folder for screenshots>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -20,7 +21,10 @@ questions=$(sql "SELECT count(*) FROM test")
 # The bank editor's navigator buttons (First … Refresh, 25 px each) and its fields, in
 # window coordinates.
 nav() { echo $((121 + 25 * $1 + 12)); }
-INSERT=$(nav 4) POST=$(nav 6) CANCEL=$(nav 7) NAV_Y=162
+NEXT=$(nav 2) INSERT=$(nav 4) POST=$(nav 6) CANCEL=$(nav 7) NAV_Y=162
+# The chapter cell of the bank grid's first row: the grid stands at 16, 32, under its title
+# row; the indicator column is 12 px wide, the question column 405.
+CELL_X=$((16 + 1 + 12 + 405 + 20)) CELL_Y=$((32 + 1 + 18 + 9))
 answer_y() { case $1 in a) echo 305 ;; b) echo 365 ;; c) echo 425 ;; d) echo 485 ;; e) echo 544 ;; esac; }
 
 step "start window"
@@ -85,6 +89,23 @@ click "$ADMIN" "$CANCEL" $NAV_Y         # drop it
 sleep 0.5
 expect_no_box
 expect_sql "SELECT count(*) FROM test WHERE vopros_test = 'Вопрос без ответа B'" 0
+
+step "a grid cell typed into, then Next"
+# The first row is the question added above (Insert put it where the cursor stood).
+first=$(sql "SELECT id_test FROM test WHERE vopros_test = 'Какая команда показывает текущий каталог?'")
+was=6 new=4
+click "$ADMIN" $CELL_X $CELL_Y
+type_text "1e1"                         # no Enter: the navigator takes the cell as it stands
+click "$ADMIN" "$NEXT" $NAV_Y
+answer_box "Тривеста" chapter-refused   # "Поле «Глава»: нужно целое число"
+expect_sql "SELECT glava FROM test WHERE id_test = $first" "$was"
+shot refused-cell-open                  # the cell open again with "1e1"
+keys ctrl+a BackSpace
+type_text "$new"
+click "$ADMIN" "$NEXT" $NAV_Y
+expect_no_box
+wait_sql "SELECT glava FROM test WHERE id_test = $first" "$new"
+shot cell-saved-by-next
 
 step "a learner's marks"
 click "$ADMIN" 620 78                   # the second learner in the accounts grid

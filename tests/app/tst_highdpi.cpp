@@ -1,0 +1,170 @@
+// Every window at the scale it runs with (QT_SCALE_FACTOR): no text cut by its control.
+// With TRIVESTA_SHOTS set to a folder, each window is also photographed there.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+
+#include "accounts/Unit2.h"
+#include "data/Unit6.h"
+#include "support/TestEnv.h"
+#include "textbook/BookSearch.h"
+#include "textbook/Unit7.h"
+#include "trainer/Unit8.h"
+#include "ui/Windows.h"
+#include "widgets/Skin.h"
+
+namespace {
+
+// A window of the set, or one a window makes for itself (search, import, export).
+QWidget* window(const QString& name) {
+    for (int i = 0; i < int(Win::Count); ++i)
+        if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
+    if (name == "BookSearch") return Book->searchWindow();
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() && w->objectName() == name) return w;
+    return nullptr;
+}
+
+// The room a control gives its text, and the text's own size, in the control's font.
+struct Fit {
+    QSize room, need;
+    QRect text;  // where the text lands, in the control's coordinates
+};
+
+std::optional<Fit> textFit(QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text())) return {};
+        const QRect room =
+            l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QString text = QString(l->text()).remove(QLatin1Char('&'));
+        const QSize need =
+            fm.boundingRect(QRect(0, 0, 100000, 100000), int(l->alignment()), text).size();
+        return Fit{room.size(), need,
+                   QStyle::alignedRect(l->layoutDirection(), l->alignment(), need, room)};
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->text().isEmpty()) return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const bool box = qobject_cast<QCheckBox*>(b) != nullptr;
+        const QRect room = b->style()->subElementRect(
+            box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b);
+        const QSize need(fm.horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))),
+                         fm.height());
+        return Fit{room.size(), need,
+                   QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter, need, room)};
+    }
+    return {};
+}
+
+void photograph(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TRIVESTA_SHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QTest::qWait(300);  // let it paint
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // What the X server shows, frame and all.
+        const QRect f = w->frameGeometry();
+        shot = w->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height());
+    } else {
+        shot = w->grab();
+    }
+    const QString scale = QString::number(w->devicePixelRatioF());
+    QVERIFY(shot.save(QDir(dir).filePath(scale + "-" + name + ".png")));
+}
+
+}  // namespace
+
+class TestHighDpi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The program's own fonts and style sheet, as it starts with them.
+    void initTestCase() { Skin::apply(*qApp); }
+
+    void windows_data() {
+        QTest::addColumn<QString>("win");
+        QTest::addColumn<QString>("state");
+        for (const char* w :
+             {"Main", "Authorization", "Registration", "Movie", "Correct", "Infoprof",
+              "testredaktor", "Password", "Trenazher", "BookSearch", "BankImport", "BankExport"})
+            QTest::newRow(w) << QString::fromLatin1(w) << QString();
+        QTest::newRow("Book, start panel") << "Book"
+                                           << "start";
+        QTest::newRow("Book, test panel") << "Book"
+                                          << "test";
+        QTest::newRow("Trenazher, wrong answer") << "Trenazher"
+                                                 << "wrong";
+    }
+    void windows() {
+        QFETCH(QString, win);
+        QFETCH(QString, state);
+        TestEnv env;
+        const int id = env.addAccount("learner", "secret", 2);
+        env.start();
+        auto& u = Authorization->current_user;
+        u.user_id = id;
+        u.progress = 2;
+        u.glava = 1;
+        exam_mode = false;
+        QWidget* w = window(win);
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (win == "Book") Book->Timer1Timer();  // the clock shows the time
+        if (state == "start") Book->showPanel(TBook::Panel::Start);
+        if (state == "test") {
+            Book->showPanel(TBook::Panel::Start);
+            click(Book->sButton5);
+            QTest::keyClick(Book->sDBMemo1, Qt::Key_C);  // a chosen answer shows
+        }
+        if (state == "wrong") {
+            click(Trenazher->sButton1);
+            for (int i = 0; i < 75; ++i) Trenazher->Timer1Timer();
+            QTest::keyClicks(Trenazher->Edit1, "LS -LA");
+            QTest::keyClick(Trenazher->Edit1, Qt::Key_Return);
+            QVERIFY(Trenazher->sLabel6->isVisible());
+        }
+        // The window keeps its size in logical pixels; the screen gets more of them.
+        const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+        QCOMPARE(w->devicePixelRatioF(), scale);
+
+        int checked = 0;
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->window() != w) continue;
+            const auto fit = textFit(c);
+            if (!fit) continue;
+            ++checked;
+            const QString what = QStringLiteral("%1 «%2»: room %3×%4, text %5×%6")
+                                     .arg(c->objectName(), c->property("text").toString())
+                                     .arg(fit->room.width())
+                                     .arg(fit->room.height())
+                                     .arg(fit->need.width())
+                                     .arg(fit->need.height());
+            // Advances are rounded up to whole pixels; the last one is side bearing, not ink.
+            QVERIFY2(fit->need.width() <= fit->room.width() + 1, qPrintable(what));
+            // A line may lose a pixel of its leading, never a stroke of a letter.
+            QVERIFY2(fit->need.height() <= fit->room.height() + 2, qPrintable(what));
+            // The text is not cut by any control it lies in, nor by the window, give or
+            // take a pixel of its edge.
+            const QRect text = fit->text.adjusted(1, 1, -1, -1);
+            for (QWidget* p = c; p != w; p = p->parentWidget()) {
+                const QRect inP(c->mapTo(p->parentWidget(), text.topLeft()), text.size());
+                QVERIFY2(p->parentWidget()->rect().contains(inP),
+                         qPrintable(what + " is cut by " + p->parentWidget()->objectName()));
+            }
+        }
+        QVERIFY(checked > 0 || win == "Movie");
+        photograph(w, win + (state.isEmpty() ? QString() : "-" + state));
+    }
+};
+
+TRIVESTA_TEST_MAIN(TestHighDpi)
+#include "tst_highdpi.moc"
