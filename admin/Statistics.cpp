@@ -23,11 +23,9 @@ QVector<Question> questions(Database& db) {
         at.insert(q.id, int(out.size()));
         out << q;
     }
-    // One pass over the answers, along the covering index: a count per question, letter and
-    // outcome; the letter chosen most among the wrong ones is picked here.
-    const ResultSet answers = db.select(
-        "SELECT question_id, chosen, chosen IS correct, count(*) FROM attempt_answers "
-        "WHERE question_id IS NOT NULL GROUP BY question_id, chosen, correct");
+    // The counts kept beside the answers: one row per question, letter and right letter.
+    const ResultSet answers =
+        db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts");
     // The same wrong letter may come in several rows when the right letter changed since.
     QVector<QMap<QString, int>> wrong(out.size());
     for (const auto& r : answers.rows) {

@@ -174,6 +174,8 @@ void TStatistics::refresh() {
 
 void TStatistics::fillQuestions() {
     const QVector<Stats::Question> qs = Stats::questions(DM->ADOConnection_base);
+    // Filled while the sorted view is detached: sorting once beats re-sorting per cell.
+    sorted_->setSourceModel(nullptr);
     questions_->removeRows(0, questions_->rowCount());
     questions_->setRowCount(int(qs.size()));
     for (int r = 0; r < qs.size(); ++r) {
@@ -196,6 +198,9 @@ void TStatistics::fillQuestions() {
         questions_->setItem(r, QPage,
                             cell(q.page >= 0 ? QString::number(q.page) : QString(), q.page));
     }
+    sorted_->setSourceModel(questions_);
+    const QHeaderView* h = gridQuestions->horizontalHeader();
+    sorted_->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
     cbChapterChange();
 }
 

@@ -37,6 +37,7 @@ Report g_last;
 struct Schema {
     QMap<QString, QString> tables;
     QStringList indexes;
+    QStringList triggers;
     QStringList inserts;
 };
 
@@ -61,6 +62,8 @@ Schema parsedSchema() {
             s.tables.insert(m.captured(1).toLower(), st);
         else if (index.match(st).hasMatch())
             s.indexes << st;
+        else if (st.startsWith("CREATE TRIGGER", Qt::CaseInsensitive))
+            s.triggers << st;
         else if (st.startsWith("INSERT", Qt::CaseInsensitive))
             s.inserts << st;
     }
@@ -193,6 +196,23 @@ void toVersion2(Database& db, Report& r) {
     }
 }
 
+// The answers counted per question and letter for the teacher's statistics, from the
+// answers recorded so far, and the triggers that keep the count from now on.
+void toVersion3(Database& db) {
+    const Schema s = parsedSchema();
+    if (!hasTable(db, "answer_counts")) db.exec(s.tables.value("answer_counts"));
+    db.exec("DELETE FROM main.answer_counts");
+    db.exec(
+        "INSERT INTO main.answer_counts (question_id, chosen, correct, n) "
+        "SELECT question_id, coalesce(chosen, ''), coalesce(correct, ''), count(*) "
+        "FROM main.attempt_answers WHERE question_id IS NOT NULL GROUP BY 1, 2, 3");
+    for (QString t : s.triggers) {
+        t.replace(QRegularExpression(R"(^CREATE\s+TRIGGER\s+)"), "CREATE TRIGGER IF NOT EXISTS ");
+        db.exec(t);
+    }
+    createIndexes(db, s);
+}
+
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
 // rollback-journal mode nobody else can change the file meanwhile, so the copy is
 // consistent. Written under a temporary name, flushed to disk, then renamed into place.
@@ -304,8 +324,7 @@ Report upgrade(Database& db) {
         r.backup = QString("%1.bak-%2").arg(file).arg(r.from);
         backup(db, r.backup);
         if (r.from < 2) toVersion2(db, r);
-        // Version 3 adds the indexes the teacher's statistics read along.
-        if (r.from < 3) createIndexes(db, parsedSchema());
+        if (r.from < 3) toVersion3(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

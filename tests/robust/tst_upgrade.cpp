@@ -253,35 +253,52 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file_ + ".bak-1").lastModified(), backupTime);
     }
 
-    // A file of the release with the learning record but without the statistics' index
-    // gains the index and keeps its record.
-    void version2GainsIndexes() {
+    // A file of the release with the learning record but without the answer counts gains
+    // them, counted from the answers it holds, and keeps counting.
+    void version2GainsAnswerCounts() {
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
-            db.exec("DROP INDEX attempt_answers_stats");
+            for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
+                db.exec(QString("DROP TRIGGER %1").arg(t));
+            db.exec("DROP TABLE answer_counts");
             db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
             db.exec(
                 "INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
                 "VALUES (1, 1, 3, 7, 10, 70)");
             db.exec(
                 "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
-                "correct) VALUES (1, 1, 5, 'B', 'C')");
+                "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 5, 'B', 'C'), (1, 3, 6, NULL, "
+                "'A'), (1, 4, NULL, 'A', 'A')");
         }
         Database db;
         db.open(file_, Settings::kDefaultPassword);
         QCOMPARE(Migration::lastReport().from, 2);
         QCOMPARE(Migration::lastReport().backup, file_ + ".bak-2");
         QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
-        QVERIFY(!db.select("SELECT 1 FROM sqlite_master WHERE name = 'attempt_answers_stats'")
-                     .rows.isEmpty());
-        QCOMPARE(db.select("SELECT chosen || correct FROM attempt_answers").rows.value(0).value(0),
-                 QVariant("BC"));
-        const ResultSet plan = db.select(
-            "EXPLAIN QUERY PLAN SELECT question_id, chosen, count(*) FROM attempt_answers "
-            "GROUP BY question_id, chosen, correct");
-        QVERIFY2(plan.rows.value(0).value(3).toString().contains("COVERING INDEX"),
-                 qPrintable(plan.rows.value(0).value(3).toString()));
+        const auto counts = [&db] {
+            QStringList out;
+            for (const auto& r : db.select("SELECT question_id, chosen, correct, n FROM "
+                                           "answer_counts ORDER BY 1, 2")
+                                     .rows)
+                out << QString("%1:%2%3=%4")
+                           .arg(r[0].toInt())
+                           .arg(r[1].toString(), r[2].toString())
+                           .arg(r[3].toInt());
+            return out;
+        };
+        QCOMPARE(counts(), (QStringList{"5:BC=2", "6:A=1"}));
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 4);
+        // Counted on from now: a new answer, a changed one, and the attempt deleted with
+        // its learner.
+        db.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+            "correct) VALUES (1, 5, 6, 'D', 'A')");
+        db.exec("UPDATE attempt_answers SET chosen = 'C' WHERE position = 2");
+        QCOMPARE(counts(), (QStringList{"5:BC=1", "5:CC=1", "6:A=1", "6:DA=1"}));
+        db.exec("DELETE FROM accounts WHERE ID = 1");
+        QCOMPARE(db.select("SELECT count(*) FROM attempts").rows[0][0].toInt(), 0);
+        QCOMPARE(counts(), QStringList{});
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.
