@@ -93,9 +93,7 @@ TStatistics::TStatistics(QWidget* parent)
     setupTable(gridQuestions);
     gridQuestions->setModel(sorted_);
     gridQuestions->setSortingEnabled(true);
-    gridQuestions->horizontalHeader()->setSectionResizeMode(QText, QHeaderView::Stretch);
-    for (int c = QChapter; c < QColumns; ++c) gridQuestions->setColumnWidth(c, 80);
-    gridQuestions->setColumnWidth(QWrong, 110);
+    layoutQuestionColumns();
     // Worst first: the smallest share right on top.
     gridQuestions->sortByColumn(QRight, Qt::AscendingOrder);
     qLay->addWidget(gridQuestions);
@@ -201,7 +199,17 @@ void TStatistics::fillQuestions() {
     sorted_->setSourceModel(questions_);
     const QHeaderView* h = gridQuestions->horizontalHeader();
     sorted_->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    layoutQuestionColumns();
     cbChapterChange();
+}
+
+void TStatistics::layoutQuestionColumns() {
+    QHeaderView* h = gridQuestions->horizontalHeader();
+    h->setSectionResizeMode(QText, QHeaderView::Stretch);
+    for (int c = QChapter; c < QColumns; ++c) {
+        h->setSectionResizeMode(c, QHeaderView::Interactive);
+        gridQuestions->setColumnWidth(c, c == QWrong ? 110 : 70);
+    }
 }
 
 void TStatistics::cbChapterChange() {

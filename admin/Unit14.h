@@ -48,6 +48,7 @@ private:
     QStandardItemModel* questions_;
     QSortFilterProxyModel* sorted_;
     void fillQuestions();
+    void layoutQuestionColumns();
     void fillClass();
     void fillTrainer();
 };
