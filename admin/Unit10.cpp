@@ -290,7 +290,7 @@ void Ttestredaktor::sortable(TDBGrid* grid) {
     QHeaderView* h = grid->horizontalHeader();
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
-    connect(h, &QHeaderView::sectionClicked, this, guard([grid, h](int section) {
+    connect(h, &QHeaderView::sectionClicked, this, guard([grid, h](int section = -1) {
                 Dataset* ds = grid->datasetModel()->dataset();
                 const auto& cols = grid->datasetModel()->columns();
                 if (!ds || section < 0 || section >= cols.size()) return;

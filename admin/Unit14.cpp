@@ -147,7 +147,7 @@ TStatistics::TStatistics(QWidget* parent)
     connect(gridClass, &QTableWidget::currentCellChanged, this,
             guard(this, &TStatistics::gridClassChange));
     connect(gridQuestions, &QTableView::doubleClicked, this,
-            guard([this](const QModelIndex& i) { gridQuestionsDblClick(i); }));
+            guard([this](const QModelIndex& i = {}) { gridQuestionsDblClick(i); }));
 }
 
 TStatistics::~TStatistics() {
