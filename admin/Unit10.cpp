@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressDialog>
 
 #include "admin/BankCheck.h"
@@ -268,13 +269,18 @@ void Ttestredaktor::buildTeacherTools() {
     sButton7->setToolTip("Задать выбранному ученику новый пароль");
     sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
 
-    // Each filter comes before its grid; the strip after the window's own buttons.
+    // The window's own controls keep their order and the first focus; the new ones follow.
     const QList<QWidget*> order = {
-        sEdit2,   sComboBox1, DBGrid1,      sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4,
-        sDBMemo5, sDBMemo6,   sDBComboBox1, sDBComboBox2, sEdit1,   sDBGrid1, sDBEdit1,
-        sDBEdit2, sDBEdit3,   sDBGrid2,     sDBEdit4,     sButton4, sButton5, sButton1,
-        sButton3, sButton2,   sButton9,     sButton7,     sButton8, sButton6};
+        DBGrid1,      sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6,
+        sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1, sDBEdit2, sDBEdit3, sDBGrid2,
+        sDBEdit4,     sButton4,     sButton5, sButton1, sButton3, sButton2, sEdit2,
+        sComboBox1,   sEdit1,       sButton9, sButton7, sButton8, sButton6};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // A line edit takes Ctrl+E (end of line) and the like for itself: in the filters, the
+    // window's shortcuts come first.
+    sEdit1->installEventFilter(this);
+    sEdit2->installEventFilter(this);
 
     connect(sEdit1, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit1Change));
     connect(sEdit2, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit2Change));
@@ -284,6 +290,19 @@ void Ttestredaktor::buildTeacherTools() {
     connect(sButton7, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton7Click));
     connect(sButton8, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton8Click));
     connect(sButton9, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton9Click));
+}
+
+bool Ttestredaktor::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == sEdit1 || watched == sEdit2) && event->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const QKeySequence typed(k->modifiers() | k->key());
+        for (const QPushButton* b : {sButton4, sButton5, sButton6})
+            if (b->shortcut() == typed) {
+                event->ignore();
+                return true;
+            }
+    }
+    return TForm::eventFilter(watched, event);
 }
 
 void Ttestredaktor::sortable(TDBGrid* grid) {

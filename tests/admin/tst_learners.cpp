@@ -72,6 +72,7 @@ private Q_SLOTS:
     void filterIsLiteral();
     void filterKeepsTheDetailInStep();
     void sortByTitleClick();
+    void rowPostedUnderFilterStaysInView();
     void bankFilterAndChapter();
     void resetPassword();
     void resetPasswordRefused();
@@ -203,6 +204,28 @@ void TestLearners::sortByTitleClick() {
     // Sorted and filtered together.
     typeText(testredaktor->sEdit1, "ИТ");
     QCOMPARE(surnames(), (QStringList{"Иванов", "Петрова"}));
+}
+
+// Registration appends through the same dataset while the administrator's filter may
+// hide the new row: whoever posted it still stands on it.
+void TestLearners::rowPostedUnderFilterStaysInView() {
+    TestEnv env;
+    addLearners(env);
+    env.start();
+    openAdministration();
+    typeText(testredaktor->sEdit1, "ИТ-12");
+    QCOMPARE(surnames(), QStringList{"Петрова"});
+    Table* t = DM->accounts;
+    t->Append();
+    t->FieldByName("Surname").SetAsString("Новиков");
+    t->FieldByName("Login").SetAsString("novikov");
+    t->Post();
+    QCOMPARE(t->FieldByName("Surname").AsString(), QString("Новиков"));
+    QCOMPARE(surnames(), (QStringList{"Петрова", "Новиков"}));
+    // The next change of the filter applies it to the new row as to any other.
+    typeText(testredaktor->sEdit1, " ");
+    testredaktor->sEdit1->setText("ИТ-12");
+    QCOMPARE(surnames(), QStringList{"Петрова"});
 }
 
 void TestLearners::bankFilterAndChapter() {

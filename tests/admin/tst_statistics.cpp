@@ -70,10 +70,12 @@ QString questionText(TestEnv& env, qint64 id) {
         .replace('\n', ' ');
 }
 
-// Ctrl+T in the administration window; a shortcut clicks its button after a flash.
+// Ctrl+T in the administration window, typed in the learners' filter (which must not keep
+// it for itself); a shortcut clicks its button after a flash.
 TStatistics* openStatistics() {
     testredaktor->activateWindow();
     if (!QTest::qWaitForWindowActive(testredaktor)) return nullptr;
+    testredaktor->sEdit1->setFocus();
     QTest::keyClick(testredaktor->windowHandle(), Qt::Key_T, Qt::ControlModifier);
     const bool shown = QTest::qWaitFor([] { return Statistics && Statistics->isVisible(); });
     return shown ? Statistics : nullptr;
