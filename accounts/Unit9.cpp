@@ -6,6 +6,7 @@
 #include "accounts/Buttons.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
+#include "ui/Windows.h"
 
 TInfoprof* Infoprof = nullptr;
 
@@ -47,19 +48,28 @@ TInfoprof::TInfoprof(QWidget* parent)
 
     sButton1 = place(plainButton(new QPushButton("ОК", this), "sButton1"), 320, 128, 75, 25);
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton1Click));
+    // Beside OK, in the free space of the bottom row.
+    sButton2 = place(plainButton(new QPushButton("История", this), "sButton2"), 410, 128, 75, 25);
+    connect(sButton2, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton2Click));
 
     // Reading order: the fields left to right, the marks, then ОК.
     setTabOrder(sDBEdit2, sDBEdit1);
     setTabOrder(sDBEdit1, sDBEdit3);
     setTabOrder(sDBEdit3, sDBGrid1);
     setTabOrder(sDBGrid1, sButton1);
+    setTabOrder(sButton1, sButton2);
     sDBEdit1->setAccessibleName("Имя");
     sDBEdit2->setAccessibleName("Фамилия");
     sDBEdit3->setAccessibleName("Группа");
     sDBGrid1->setAccessibleName("Оценки");
     sDBGrid1->setAccessibleDescription("Баллы по главам, за экзамен и очки командного тренажёра");
+    sButton2->setAccessibleDescription("Мои результаты: попытки и графики");
 }
 
 void TInfoprof::sButton1Click() {
     hide();
+}
+
+void TInfoprof::sButton2Click() {
+    Windows::ask(Windows::requests().showHistory);
 }

@@ -20,8 +20,10 @@ public:
     TDBEdit* sDBEdit3;  // Group
     TDBGrid* sDBGrid1;
     QPushButton* sButton1;
+    QPushButton* sButton2;  // "История": the learner's results window
 
     void sButton1Click();
+    void sButton2Click();
 };
 
 extern TInfoprof* Infoprof;

@@ -139,6 +139,16 @@ void Ttestredaktor::buildBankEditor() {
     sDBComboBox2 = place(new TDBComboBox("sDBComboBox2", src, "glava",
                                          {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, g),
                          268, 580, 145, 21);
+    // The page that teaches the question, beside the navigator in the free space of its row.
+    QVector<QPair<QString, QString>> pages{{"Страница не указана", ""}};
+    if (const auto& titles = Windows::requests().pageTitles)
+        for (const auto& [n, title] : titles())
+            pages.append({QString("%1. %2").arg(n).arg(title), QString::number(n)});
+    sDBComboBox3 =
+        place(new TDBLookupComboBox("sDBComboBox3", src, "page", pages, g), 345, 144, 144, 21);
+    sDBComboBox3->setToolTip("Страница учебника, к которой разбор теста отсылает с этим вопросом");
+    sDBComboBox3->setAccessibleName("Страница учебника");
+    if (auto* v = sDBComboBox3->view()) v->setMinimumWidth(360);
     sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
     sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
 
@@ -223,6 +233,8 @@ void Ttestredaktor::buildUsers() {
     sButton4->setToolTip("Добавить в банк вопросы из файла Aiken, GIFT или Moodle XML (Ctrl+I)");
     sButton5->setToolTip("Выгрузить банк или одну главу в файл (Ctrl+E)");
     // Reading order: the bank's buttons stand above the export of marks.
+    setTabOrder(DBGrid1, sDBComboBox3);  // on the navigator's row, above the question
+    setTabOrder(sDBComboBox3, sDBMemo1);
     setTabOrder(sDBEdit4, sButton4);
     setTabOrder(sButton4, sButton5);
     setTabOrder(sButton5, sButton1);
@@ -271,10 +283,10 @@ void Ttestredaktor::buildTeacherTools() {
 
     // The window's own controls keep their order and the first focus; the new ones follow.
     const QList<QWidget*> order = {
-        DBGrid1,      sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6,
-        sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1, sDBEdit2, sDBEdit3, sDBGrid2,
-        sDBEdit4,     sButton4,     sButton5, sButton1, sButton3, sButton2, sEdit2,
-        sComboBox1,   sEdit1,       sButton9, sButton7, sButton8, sButton6};
+        DBGrid1,  sDBComboBox3, sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5,
+        sDBMemo6, sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1, sDBEdit2, sDBEdit3,
+        sDBGrid2, sDBEdit4,     sButton4,     sButton5, sButton1, sButton3, sButton2,
+        sEdit2,   sComboBox1,   sEdit1,       sButton9, sButton7, sButton8, sButton6};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // A line edit takes Ctrl+E (end of line) and the like for itself: in the filters, the

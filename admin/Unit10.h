@@ -42,6 +42,7 @@ public:
     QLabel* sLabel10;  // "Глава"
     TDBComboBox* sDBComboBox1;
     TDBComboBox* sDBComboBox2;
+    TDBLookupComboBox* sDBComboBox3;  // the page that teaches the question
 
     // "Пользователи"
     QGroupBox* sGroupBox2;

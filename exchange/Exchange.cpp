@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "data/TypedText.h"
 #include "exchange/Reading.h"
 
 namespace Exchange {
@@ -112,6 +113,18 @@ QString check(const Detail::Draft& dr, int chosenChapter, Question& q) {
                 .arg(textLength(o));
         q.options << o;
     }
+    // The editor refuses control characters in the bank's texts; an import keeps the same
+    // rule, so that every stored question can be opened and saved again.
+    for (int i = -1; i < kOptions; ++i) {
+        const QString& t = i < 0 ? q.text : q.options[i];
+        const QString what = i < 0 ? QString("текст вопроса") : QString("вариант ") + kLetters[i];
+        if (!TypedText::problem(what, t, TypedText::Lines::Many).isEmpty())
+            for (QChar ch : t)
+                if (!TypedText::problem(what, ch, TypedText::Lines::Many).isEmpty())
+                    return QString("%1 содержит управляющий символ (код %2)")
+                        .arg(what)
+                        .arg(int(ch.unicode()));
+    }
     q.right = kLetters[right];
     if (chosenChapter > 0) {
         q.chapter = chosenChapter;
@@ -202,7 +215,7 @@ ReadResult readData(const QByteArray& data, const ReadOptions& options) {
     if (data.size() > kMaxFileBytes) {
         r.error = QString("Файл слишком велик (%1 МБ): принимаются файлы до %2 МБ.")
                       .arg(double(data.size()) / (1024 * 1024), 0, 'f', 1)
-                      .arg(kMaxFileBytes / (1024 * 1024));
+                      .arg(kMaxFileBytes / (qint64(1024) * 1024));
         return r;
     }
     if (data.trimmed().isEmpty() || data.trimmed() == "\xEF\xBB\xBF") {
@@ -267,7 +280,7 @@ ReadResult readFile(const QString& path, const ReadOptions& options) {
     if (info.size() > kMaxFileBytes) {
         r.error = QString("Файл слишком велик (%1 МБ): принимаются файлы до %2 МБ.")
                       .arg(double(info.size()) / (1024 * 1024), 0, 'f', 1)
-                      .arg(kMaxFileBytes / (1024 * 1024));
+                      .arg(kMaxFileBytes / (qint64(1024) * 1024));
         return r;
     }
     QFile f(path);

@@ -19,7 +19,7 @@ QString formatName(Format f);   // "aiken", …
 QString formatTitle(Format f);  // "Aiken", "GIFT", "Moodle XML"
 
 // Larger files are refused unread: a bank of ten thousand questions is a few megabytes.
-inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 // The length checks of the `test` table, counted as the database counts (characters).
 inline constexpr int kMaxText = 2000;
 inline constexpr int kOptions = 5;

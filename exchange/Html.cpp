@@ -66,9 +66,8 @@ QString htmlToText(const QString& html, bool keepNewlines) {
             const qsizetype stop = tag.indexOf(nameEnd);
             if (stop >= 0) tag.truncate(stop);
             if (closing) tag.prepend('/');
-            if (tag == "br")
-                newline();
-            else if (isBreakTag(tag) && !out.isEmpty() && !out.endsWith('\n'))
+            // A <br> always breaks; a block tag only where the text has no break yet.
+            if (tag == "br" || (isBreakTag(tag) && !out.isEmpty() && !out.endsWith('\n')))
                 newline();
             continue;
         }

@@ -64,19 +64,21 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
 
 namespace {
 int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-             RandomSource& rnd);
+             RandomSource& rnd, QVector<qint64>* drawn);
 }
 
 int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-                  RandomSource& rnd) {
+                  RandomSource& rnd, QVector<qint64>* drawn) {
+    if (drawn) drawn->clear();
     // The whole test is put in place or none of it: a write that fails half-way leaves the
     // test in progress as it was, and the snapshot is read again to show just that.
     Transaction tx(*temp.Connection());
     try {
-        const int number = drawInto(clearAndFetch, pool, temp, exam, glava, rnd);
+        const int number = drawInto(clearAndFetch, pool, temp, exam, glava, rnd, drawn);
         tx.commit();
         return number;
     } catch (...) {
+        if (drawn) drawn->clear();
         try {
             temp.Cancel();
             temp.Close();
@@ -88,7 +90,7 @@ int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int
 
 namespace {
 int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-             RandomSource& rnd) {
+             RandomSource& rnd, QVector<qint64>* drawn) {
     clearAndFetch.SetSQL(QStringLiteral("DELETE FROM temp_test"));
     clearAndFetch.ExecSQL();
 
@@ -113,6 +115,7 @@ int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glav
         clearAndFetch.Open();
         for (clearAndFetch.First(); !clearAndFetch.Eof(); clearAndFetch.Next()) {
             ++number;
+            if (drawn) drawn->append(id);
             temp.Append();
             temp.FieldByName("nomervopros").SetAsInteger(number);
             for (const char* col : copied)

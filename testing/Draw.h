@@ -44,8 +44,8 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd);
 
 // The whole draw on the given datasets: empties temp_test, opens the pool, picks, fetches
 // each question and appends it numbered 1, 2, 3 …, then moves to the first row.
-// Returns the number of rows appended.
+// Returns the number of rows appended; `ids`, when given, gets each row's bank id in order.
 int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-                  RandomSource& rnd);
+                  RandomSource& rnd, QVector<qint64>* ids = nullptr);
 
 }  // namespace Testing

@@ -15,6 +15,8 @@
 #include "testing/Grading.h"
 #include "textbook/BookSearch.h"
 #include "textbook/PageMap.h"
+#include "textbook/Unit12.h"
+#include "textbook/Unit13.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
@@ -54,6 +56,14 @@ TBook::TBook(QWidget* parent)
     Windows::Requests& r = Windows::requests();
     r.greet = [this](const QString& text) { Label2->setText(text); };
     r.closeTextbook = [this] { closeWindow(); };
+    r.openPage = [this](int n) { openPage(n); };
+    r.showHistory = [this] { openHistory(); };
+    r.pageTitles = [] {
+        QVector<QPair<int, QString>> out;
+        for (const PageMap::Node& n : PageMap::nodes())
+            if (PageMap::kindOf(n.page) == PageMap::Kind::Content) out.append({n.page, n.text});
+        return out;
+    };
 
     // The tree first: it is first in the tab order and takes the focus.
     tree = place(new QTreeWidget(this), 8, 56, 241, 529);
@@ -101,6 +111,13 @@ TBook::TBook(QWidget* parent)
     sButton3 = place(button("sButton3", "Свернуть", this), 784, 592, 81, 25);
     sButton4 = place(button("sButton4", "Выход", this), 872, 592, 81, 25);
     sButton2 = place(button("sButton2", "test load", this), -56, 592, 97, 25);
+    // In the free space of the bottom row, between Next and Minimise.
+    sButton10 = place(button("sButton10", "Разбор", this), 700, 592, 77, 25);
+    sButton10->setToolTip("Разбор завершённых тестов (Ctrl+R)");
+    auto* reviewKey = new QShortcut(QKeySequence("Ctrl+R"), this);
+    connect(reviewKey, &QShortcut::activated, this, guard(this, &TBook::sButton10Click));
+    auto* historyKey = new QShortcut(QKeySequence("Ctrl+H"), this);
+    connect(historyKey, &QShortcut::activated, this, guard(this, &TBook::openHistory));
     sButton2->hide();
     // In the free space between the profile and Back buttons.
     searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
@@ -135,10 +152,13 @@ TBook::TBook(QWidget* parent)
     // The field sits between the profile and Back buttons, and Tab visits it there.
     setTabOrder(sButton9, searchEdit);
     setTabOrder(searchEdit, sButton7);
+    setTabOrder(sButton8, sButton10);  // where it stands, between Next and Minimise
+    setTabOrder(sButton10, sButton3);
     sButton6->setAccessibleName("Командный тренажёр");
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
     sLabelFX1->setAccessibleName("Часы");
+    connect(sButton10, &QPushButton::clicked, this, guard(this, &TBook::sButton10Click));
 
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
@@ -146,6 +166,44 @@ TBook::TBook(QWidget* parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
+}
+
+TBook::~TBook() {
+    Windows::Requests& r = Windows::requests();
+    r.openPage = nullptr;
+    r.showHistory = nullptr;
+    r.pageTitles = nullptr;
+}
+
+void TBook::sButton10Click() {
+    // The test in progress is not reviewed: its answers would show before it is graded.
+    if (shownPanel() == Panel::Test) {
+        Msg::info("Разбор недоступен, пока идёт тестирование. Сначала завершите тест.");
+        return;
+    }
+    if (!review_) review_ = std::make_unique<TReview>();
+    review_->open();
+}
+
+void TBook::openHistory() {
+    if (!history_) history_ = std::make_unique<THistory>();
+    history_->open();
+}
+
+void TBook::openPage(int n) {
+    if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
+    // Through the tree when the page is in it, so the tree shows where the learner is.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == n &&
+            PageMap::kindOf(n) == PageMap::Kind::Content) {
+            openFound(n, {});
+            return;
+        }
+    page = n;
+    exam_mode = false;
+    showPanel(Panel::Browser);
+    guardedLoad(n);
+    Show();
 }
 
 void TBook::buildTree() {
@@ -315,6 +373,7 @@ void TBook::sButton4Click() {
 }
 
 void TBook::sButton5Click() {
+    if (review_) review_->hide();  // no review while the test runs
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();

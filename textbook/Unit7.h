@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 #include "textbook/WebViewer.h"
 #include "widgets/DBControls.h"
@@ -15,11 +16,14 @@
 class QCloseEvent;
 class TBookSearch;
 class QKeyEvent;
+class TReview;
+class THistory;
 
 class TBook : public TForm {
     Q_OBJECT
 public:
     explicit TBook(QWidget* parent = nullptr);
+    ~TBook() override;
 
     QLabel* Label2;
     QWidget* sbrowserpanel;
@@ -27,8 +31,9 @@ public:
     QWidget* stestpanel;
     TWebViewer* browser;
     QTreeWidget* tree;
-    QPushButton* sButton2;  // "test load", never visible
-    QLineEdit* searchEdit;  // a query for the search window (Ctrl+F opens it too)
+    QPushButton* sButton2;   // "test load", never visible
+    QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
+    QPushButton* sButton10;  // "Разбор": the review of the finished tests
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -79,6 +84,15 @@ public:
     void sButton6Click();
     void sButton9Click();
 
+    // The learning record's windows, made on first use: the review (Ctrl+R, "Разбор"; not
+    // while a test is in progress) and the history (Ctrl+H, and the profile's "История").
+    void sButton10Click();
+    void openHistory();
+    TReview* review() const { return review_.get(); }
+    THistory* history() const { return history_.get(); }
+    // A page asked for by another window, under the tree's access rule.
+    void openPage(int n);
+
     // Closes the window through the exit question, also while the window is hidden;
     // returns whether the close went ahead. Other windows close the textbook this way.
     bool closeWindow();
@@ -107,6 +121,10 @@ protected:
     void FormClose(QCloseEvent* e);
 
 private:
+    std::unique_ptr<TReview> review_;
+    std::unique_ptr<THistory> history_;
+    QString testStartedAt_;     // when the test in progress was drawn (UTC)
+    QVector<qint64> drawnIds_;  // its questions' bank ids, in order
     void buildTree();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;

@@ -11,6 +11,7 @@
 #include "data/Unit6.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
+#include "testing/Record.h"
 #include "textbook/Unit7.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -167,8 +168,9 @@ void TBook::sButton2Click() {
             Q_EMIT src->stateChanged();
         };
         try {
+            testStartedAt_ = Record::nowUtc();
             drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOQuery1, *DM->ADOTtemp_test, exam,
-                                           glava, Testing::drawRandom());
+                                           glava, Testing::drawRandom(), &drawnIds_);
         } catch (...) {
             resync();
             showPanel(Panel::Start);  // no test has started: its start is offered again
@@ -294,21 +296,15 @@ void TBook::sButton1Click() {
 
     Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
-    {
-        // The mark and the opened chapter land together or not at all.
-        Transaction tx(DM->ADOConnection_base);
-        if (!o.markStatement.isEmpty()) {
-            q->SetSQL(o.markStatement);
-            q->ExecSQL();
-            Session::expectAccountWritten(q->RowsAffected());
-        }
-        if (o.advance) {
-            q->SetSQL(Testing::progressStatement(user.user_id));
-            q->ExecSQL();
-            Session::expectAccountWritten(q->RowsAffected());
-        }
-        tx.commit();
-    }
+    // The mark, the opened chapter and the attempt land together or not at all.
+    Record::Attempt a;
+    a.accountId = user.user_id;
+    a.test = Record::testNumber(exam, user.glava);
+    a.startedAt = testStartedAt_;
+    a.right = right;
+    a.total = DM->ADOTtemp_test->RecordCount();
+    Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
+                         &Session::expectAccountWritten);
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "data/Unit6.h"
+#include "testing/Record.h"
 #include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -228,14 +229,12 @@ void TTrenazher::Timer1Timer() {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
         Msg::plain(Trainer::scoreMessage(s));
-        DM->ADOQuery3->SetSQL(QStringLiteral("Update accounts set commands_record=") +
-                              QString::number(s) + QStringLiteral(" where id=") +
-                              QString::number(Session::current().user.user_id));
-        // The game ends the same way whether the score could be stored or not.
+        // The game ends the same way whether the score could be stored or not; the score
+        // and the game's row in the record land together.
         int written = 1;
         try {
-            DM->ADOQuery3->ExecSQL();
-            written = DM->ADOQuery3->RowsAffected();
+            written = Record::storeGame(DM->ADOConnection_base, *DM->ADOQuery3,
+                                        Session::current().user.user_id, verno, neverno, s);
         } catch (...) {
             endGame();
             throw;

@@ -1,7 +1,9 @@
 // Handles through which one window shows, hides or asks another without knowing its class.
 #pragma once
 
+#include <QPair>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 class QWidget;
@@ -37,6 +39,9 @@ struct Requests {
     std::function<void()> startIntro;           // the intro plays its page and its timer
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
+    std::function<void()> showHistory;  // the learner's results ("Мои результаты")
+    // The textbook's reading pages in tree order: number and title.
+    std::function<QVector<QPair<int, QString>>()> pageTitles;
 };
 Requests& requests();
 

@@ -149,3 +149,26 @@ void TDBComboBox::write(const QString& text) {
     writing_ = false;
     if (!ok) refresh();
 }
+
+// ---- TDBLookupComboBox
+
+TDBLookupComboBox::TDBLookupComboBox(const QString& name, DataSource* src, const QString& field,
+                                     const QVector<QPair<QString, QString>>& items, QWidget* parent)
+    : QComboBox(parent), src_(src), field_(field) {
+    setObjectName(name);
+    for (const auto& [caption, value] : items) addItem(caption, value);
+    Binding::follow(src, this, [this] { refresh(); });
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        if (loading_) return;
+        if (!Binding::writeField(src_, field_, itemData(i).toString())) refresh();
+    });
+    refresh();
+}
+
+void TDBLookupComboBox::refresh() {
+    const int i = findData(Binding::fieldText(src_, field_));
+    if (i == currentIndex()) return;
+    loading_ = true;
+    setCurrentIndex(i);
+    loading_ = false;
+}

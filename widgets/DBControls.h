@@ -64,6 +64,21 @@ private:
     void write(const QString& text);
 };
 
+// A fixed list of captions, each standing for a stored value: shows the caption of the
+// field's value (none matching: no caption) and writes the value of the one chosen.
+class TDBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    TDBLookupComboBox(const QString& name, DataSource* src, const QString& field,
+                      const QVector<QPair<QString, QString>>& items, QWidget* parent);
+    void refresh();
+
+private:
+    QPointer<DataSource> src_;
+    QString field_;
+    bool loading_ = false;
+};
+
 struct GridColumn {
     QString field;
     QString title;

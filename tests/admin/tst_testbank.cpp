@@ -46,6 +46,7 @@ private Q_SLOTS:
     void chapterNotWholeNumberIsRefused_data();
     void chapterNotWholeNumberIsRefused();
     void layoutOfTheEditor();
+    void pageComboShowsAndWritesThePage();
 };
 
 void TestBank::eightChecksInOrder() {
@@ -257,6 +258,52 @@ void TestBank::layoutOfTheEditor() {
     for (QGroupBox* g : {testredaktor->sGroupBox1, testredaktor->sGroupBox2})
         for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(g->rect().contains(w->geometry()), qPrintable(w->objectName()));
+}
+
+// The page is shown by its title and stored as its number; "none" stores no page; a number
+// the textbook does not have shows no title and is kept until another is chosen.
+void TestBank::pageComboShowsAndWritesThePage() {
+    TestEnv env;
+    env.sql("UPDATE test SET page = 32");
+    env.start();
+    openAdministration();
+    TDBLookupComboBox* c = testredaktor->sDBComboBox3;
+    Table* t = DM->ADOtest;
+    const qint64 id = t->FieldByName("id_test").AsInteger();
+    QVERIFY2(c->currentText().startsWith("32. ") && c->currentText().size() > 4,
+             qPrintable(c->currentText()));
+    QCOMPARE(c->itemText(0), QString("Страница не указана"));
+    QVERIFY(c->count() > 40);
+    for (int i = 1; i < c->count(); ++i)
+        QVERIFY2(c->itemData(i).toInt() % 10 != 8 || c->itemData(i).toInt() < 10,
+                 qPrintable(c->itemText(i)));  // no test node among the pages
+
+    const int p41 = c->findData("41");
+    QVERIFY(p41 > 0);
+    c->setCurrentIndex(p41);
+    Q_EMIT c->activated(p41);
+    QCOMPARE(t->State(), DsState::Edit);
+    press(TDBNavigator::Post);
+    QCOMPARE(env.boxes.size(), 0);
+    QCOMPARE(env.scalar("SELECT page FROM test WHERE id_test = :id", {{"id", id}}).toInt(), 41);
+
+    c->setCurrentIndex(0);
+    Q_EMIT c->activated(0);
+    press(TDBNavigator::Post);
+    QVERIFY(env.scalar("SELECT page FROM test WHERE id_test = :id", {{"id", id}}).isNull());
+
+    // The row moves: the combo follows it.
+    press(TDBNavigator::Next);
+    QCOMPARE(c->currentData().toString(), QString("32"));
+    env.sql("UPDATE test SET page = 19 WHERE id_test = :id", {{"id", id}});
+    press(TDBNavigator::Refresh);
+    press(TDBNavigator::First);
+    QCOMPARE(c->currentIndex(), -1);
+    QCOMPARE(env.scalar("SELECT page FROM test WHERE id_test = :id", {{"id", id}}).toInt(), 19);
+
+    // In free space: it overlaps none of the editor's controls.
+    for (QWidget* w : testredaktor->sGroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != c) QVERIFY2(!w->geometry().intersects(c->geometry()), qPrintable(w->objectName()));
 }
 
 TRIVESTA_TEST_MAIN(TestBank)

@@ -101,36 +101,35 @@ private Q_SLOTS:
         QTest::newRow("help") << "Correct"
                               << "" << QStringList{"sButton1"};
         QTest::newRow("textbook") << "Book"
-                                  << ""
-                                  << QStringList{"tree",     "sButton6", "sButton9", "searchEdit",
-                                                 "sButton7", "sButton8", "sButton3", "sButton4"};
+                                  << "" << QStringList{"tree",       "sButton6", "sButton9",
+                                                       "searchEdit", "sButton7", "sButton8",
+                                                       "sButton10",  "sButton3", "sButton4"};
         QTest::newRow("textbook, start panel")
             << "Book"
-            << "start" << QStringList{"tree",     "sButton5", "sButton6", "sButton9", "searchEdit",
-                                      "sButton7", "sButton8", "sButton3", "sButton4"};
+            << "start" << QStringList{"tree",     "sButton5", "sButton6",  "sButton9", "searchEdit",
+                                      "sButton7", "sButton8", "sButton10", "sButton3", "sButton4"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test"
-            << QStringList{"tree",     "sDBMemo1", "sDBMemo2", "sDBMemo3", "sDBMemo4", "sDBMemo5",
-                           "sDBMemo6", "sButton1", "DBGrid1",  "sButton6", "sButton9", "searchEdit",
-                           "sButton7", "sButton8", "sButton3", "sButton4"};
+            << "test" << QStringList{"tree",     "sDBMemo1",   "sDBMemo2", "sDBMemo3", "sDBMemo4",
+                                     "sDBMemo5", "sDBMemo6",   "sButton1", "DBGrid1",  "sButton6",
+                                     "sButton9", "searchEdit", "sButton7", "sButton8", "sButton10",
+                                     "sButton3", "sButton4"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"
                                           << "play" << QStringList{"sButton1", "Edit1", "sDBMemo1"};
         QTest::newRow("profile") << "Infoprof"
-                                 << ""
-                                 << QStringList{"sDBEdit2", "sDBEdit1", "sDBEdit3", "sDBGrid1",
-                                                "sButton1"};
+                                 << "" << QStringList{"sDBEdit2", "sDBEdit1", "sDBEdit3",
+                                                      "sDBGrid1", "sButton1", "sButton2"};
         QTest::newRow("administration")
             << "testredaktor"
             << ""
-            << QStringList{"DBGrid1",  "sDBMemo1",   "sDBMemo2",     "sDBMemo3",     "sDBMemo4",
-                           "sDBMemo5", "sDBMemo6",   "sDBComboBox1", "sDBComboBox2", "sDBGrid1",
-                           "sDBEdit1", "sDBEdit2",   "sDBEdit3",     "sDBGrid2",     "sDBEdit4",
-                           "sButton4", "sButton5",   "sButton1",     "sButton3",     "sButton2",
-                           "sEdit2",   "sComboBox1", "sEdit1",       "sButton9",     "sButton7",
-                           "sButton8", "sButton6"};
+            << QStringList{"DBGrid1",  "sDBComboBox3", "sDBMemo1",   "sDBMemo2",     "sDBMemo3",
+                           "sDBMemo4", "sDBMemo5",     "sDBMemo6",   "sDBComboBox1", "sDBComboBox2",
+                           "sDBGrid1", "sDBEdit1",     "sDBEdit2",   "sDBEdit3",     "sDBGrid2",
+                           "sDBEdit4", "sButton4",     "sButton5",   "sButton1",     "sButton3",
+                           "sButton2", "sEdit2",       "sComboBox1", "sEdit1",       "sButton9",
+                           "sButton7", "sButton8",     "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
         QTest::newRow("textbook search") << "BookSearch"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,11 +74,12 @@ class TestBank : public QObject {
     // The delivered bank, built from the seed as the program's own base.MDB is, with pages
     // on some questions so that they have something to carry.
     QString deliveredBank(const QString& name) {
-        const QString out = dir_.filePath(name);
+        QString out = dir_.filePath(name);
         QProcess p;
+        const QString schema = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/schema.sql");
+        const QString seed = QStringLiteral(TRIVESTA_SOURCE_DIR "/data/seed");
         p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/mkbase"),
-                {"--schema", TRIVESTA_SOURCE_DIR "/data/schema.sql", "--seed",
-                 TRIVESTA_SOURCE_DIR "/data/seed", "--out", out, "--force"});
+                {"--schema", schema, "--seed", seed, "--out", out, "--force"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
         Database db;
         db.open(out, Settings::kDefaultPassword);
@@ -108,6 +110,7 @@ private Q_SLOTS:
     }
 
     void storeAllOrNothing() {
+        // Read after the refused store, past a macro the analyser does not follow.
         const int before = count();
         Database db;
         db.open(db_, Settings::kDefaultPassword);
@@ -122,7 +125,13 @@ private Q_SLOTS:
                 20 + i, QString("Пакетный вопрос %1").arg(i), {"x", "y", "", "", ""}, "B", 5, i};
         QVector<Question> bad = set;
         bad << Question{99, "Третий", {"a", "b", "", "", ""}, "ABCDEF", 2, {}};
-        QVERIFY_THROWS_EXCEPTION(DbError, store(db, bad));
+        bool refused = false;
+        try {
+            store(db, bad);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
         QCOMPARE(count(), before);
         store(db, set);
         QCOMPARE(count(), before + 37);
@@ -227,6 +236,24 @@ private Q_SLOTS:
         r = run({"import", "--format", "gift", "--db", db_, "--chapter", "9", file});
         QCOMPARE(r.code, 0);
         QCOMPARE(count("vopros_test = 'Хороший' AND glava = 9"), 1);
+    }
+
+    // A CP1251 file is found out by itself; UTF-8 asked for on it is refused, nothing stored.
+    void encodingOnTheCommandLine() {
+        const int before = count();
+        const QString file = dir_.filePath("old.txt");
+        QStringEncoder cp1251("windows-1251");
+        writeFile(file,
+                  cp1251(QString("Что делает ls?\nA. Список файлов\nB. Удаляет\nANSWER: A\n")));
+        Run r = run({"import", "--format", "aiken", "--db", db_, "--chapter", "3", "--encoding",
+                     "utf8", file});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("не в кодировке UTF-8"), qPrintable(r.err));
+        QCOMPARE(count(), before);
+        r = run({"import", "--format", "aiken", "--db", db_, "--chapter", "3", file});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("(Aiken, CP1251)"), qPrintable(r.out));
+        QCOMPARE(count("vopros_test = 'Что делает ls?' AND glava = 3 AND a = 'Список файлов'"), 1);
     }
 
     void refusals_data() {

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::newRow("gift") << "rules.gift" << Format::Gift << 0
                               << QStringList{
                                      "3|A|35|Какая команда показывает текущий каталог?|pwd|ls|cd||",
-                                     "3|A|-|Знаки { } = ~ # : и \\ в тексте\nи перенос "
+                                     "3|A|-|Знаки { } = ~ # : и \\ в тексте\nи перенос "  // NOLINT(bugprone-suspicious-missing-comma)
                                      "строки|верно|неверно|||",
                                      "3|B|-|Многострочный\nвопрос|a|b|c||",
                                      "3|B|12|Текст с разметкой & сущностями|нет|да|может быть||",
@@ -243,7 +243,8 @@ private Q_SLOTS:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             const QByteArray block = QByteArray(kAiken).repeated(1000) + "\n";
-            while (f.size() < 50 * 1024 * 1024) f.write(block.left(50 * 1024 * 1024 - f.size()));
+            while (f.size() < qint64(50) * 1024 * 1024)
+                f.write(block.left(qint64(50) * 1024 * 1024 - f.size()));
         }
         // Root reads every file: the unreadable one is read as nobody.
         QVERIFY(QFile::setPermissions(
@@ -307,6 +308,35 @@ private Q_SLOTS:
         } else {
             QVERIFY(r.questions.isEmpty());
             compareProblems(r.problems, {"5: " + problem});
+        }
+    }
+
+    // Control characters are refused as the editor refuses them; tabs and line breaks stay.
+    void controlCharacters_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("escape in the text") << QByteArray("Цвет \x1b[31mкрасный {=a ~b}\n")
+                                            << "текст вопроса содержит управляющий символ (код 27)";
+        QTest::newRow("bell in an option") << QByteArray("Вопрос {=a ~b\x07}\n")
+                                           << "вариант B содержит управляющий символ (код 7)";
+        QTest::newRow("line separator") << QByteArray("Вопрос\xE2\x80\xA8дальше {=a ~b}\n")
+                                        << "текст вопроса содержит управляющий символ (код 8232)";
+        QTest::newRow("tab and line break")
+            << QByteArray("Вопрос\tс табуляцией\nи строкой {=a ~b}\n") << "";
+    }
+    void controlCharacters() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, problem);
+        // A question of ordinary text first: one control character is not yet a binary file.
+        const QByteArray good = "Какая команда показывает содержимое каталога? {=ls ~cd ~pwd}\n\n";
+        const ReadResult r = readData(good + file, {Format::Gift, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (problem.isEmpty()) {
+            QCOMPARE(r.questions.size(), 2);
+            QCOMPARE(show(r.questions[1]), QString("2|A|-|Вопрос\tс табуляцией\nи строкой|a|b|||"));
+        } else {
+            QCOMPARE(r.questions.size(), 1);
+            compareProblems(r.problems, {"3: " + problem});
         }
     }
 

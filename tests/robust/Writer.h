@@ -49,7 +49,8 @@ inline void report(const QByteArray& line) {
 }
 
 // Registration: the registration window filled in and its handler run, without the intro.
-inline void registrations(int round, int count) {
+// In step with another copy, each one waits for a line on standard input first.
+inline void registrations(int round, int count, bool inStep = false) {
     DM->accounts->BeforePost = [check = DM->accounts->BeforePost](Dataset& ds) {
         if (check) check(ds);
         report("posting");
@@ -60,6 +61,9 @@ inline void registrations(int round, int count) {
                               Registration->sEdit4, Registration->sEdit5};
         for (int c = 0; c < 5; ++c) edits[c]->setText(v[c]);
         Registration->sCheckBox1->setChecked(false);
+        char line[16];
+        if (inStep && !std::fgets(line, sizeof line, stdin))
+            throw AppError("no go on standard input");
         Registration->sButton1Click();
         report(QByteArray::number(i));
     }
@@ -144,8 +148,8 @@ inline void takeTest(int id, int right) {
     Book->sButton1Click();
 }
 
-// <exe> --writer <register|answer|grade|test> <folder of base.MDB> <round> [count, 0: endless]
-// (for "test": the account's id and how many answers are right)
+// <exe> --writer <register|register-in-step|answer|grade|test> <folder of base.MDB> <round> [count,
+// 0: endless] (for "test": the account's id and how many answers are right)
 inline bool isWriter(int argc, char** argv) {
     return argc >= 5 && QByteArray(argv[1]) == kFlag;
 }
@@ -174,6 +178,8 @@ inline int run(int argc, char** argv) {
         report("ready");
         if (mode == "register")
             registrations(round, count);
+        else if (mode == "register-in-step")
+            registrations(round, count, true);
         else if (mode == "answer")
             answers(round, count);
         else if (mode == "grade")

@@ -171,9 +171,9 @@ private Q_SLOTS:
         }
     }
 
-    // Grading stores the mark and opens the next chapter together: after any kill, chapter
-    // c has its mark exactly when progress has passed it, and every grading reported done
-    // is there.
+    // Grading stores the mark, opens the next chapter and records the attempt together:
+    // after any kill, chapter c has its mark exactly when progress has passed it, every
+    // grading reported done is there, and there is one attempt for each stored grading.
     void markUpdateKilled() {
         reset();
         {
@@ -184,6 +184,7 @@ private Q_SLOTS:
                 "VALUES (1, 'Иван', 'Петров', 'ИТ-11', 'ivan', 'x', 1)");
         }
         qint64 before = 1;  // progress when the round starts
+        qint64 storedInAll = 0;
         for (int r = 1; r <= kRounds; ++r) {
             // At most six gradings a round, so a round goes round the chapters at most once.
             const int reported = killWriter("grade", r, "grading", 6);
@@ -219,6 +220,21 @@ private Q_SLOTS:
                 qPrintable(
                     QString("round %1: %2 stored, %3 reported").arg(r).arg(stored).arg(reported)));
             before = p;
+            // The record lands with the mark: one passed attempt, ten answers, per grading.
+            storedInAll += stored;
+            const ResultSet rec = db.select(
+                "SELECT count(*), count(mark), coalesce(min(mark), 100), coalesce(max(mark), 100), "
+                "(SELECT count(*) FROM attempt_answers) FROM attempts");
+            const auto& c = rec.rows.value(0);
+            QVERIFY2(c.value(0).toLongLong() == storedInAll,
+                     qPrintable(QString("round %1: %2 attempts for %3 gradings")
+                                    .arg(r)
+                                    .arg(c.value(0).toLongLong())
+                                    .arg(storedInAll)));
+            QCOMPARE(c.value(1).toLongLong(), storedInAll);
+            QCOMPARE(c.value(2).toLongLong(), qint64(100));
+            QCOMPARE(c.value(3).toLongLong(), qint64(100));
+            QCOMPARE(c.value(4).toLongLong(), storedInAll * 10);
         }
         QVERIFY2(hotJournals_ > 0, "no kill landed inside a write");
         qInfo("%d of %d kills left a journal to roll back", hotJournals_, kRounds);

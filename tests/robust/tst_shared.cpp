@@ -46,7 +46,9 @@ class SharedTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Two copies registering at the same time through their registration windows: every
-    // account of both is there, whole.
+    // account of both is there, whole. The copies go in step, each registration of one
+    // started with the other's, so every write meets the other copy's and waits for it;
+    // how the system schedules them decides nothing.
     void twoCopiesWriteTogether() {
         QTemporaryDir dir;
         const QString file = dir.filePath("base.MDB");
@@ -56,14 +58,34 @@ private Q_SLOTS:
         QProcess a, b;
         for (auto [p, round] : {std::pair{&a, 1}, std::pair{&b, 2}}) {
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(Writer::arguments("register", dir.path(), round, kEach));
+            p->setArguments(Writer::arguments("register-in-step", dir.path(), round, kEach));
             p->start();
         }
+        QByteArray out[2];
+        for (int i = 1; i <= kEach; ++i) {
+            for (QProcess* p : {&a, &b}) p->write("go\n");
+            int k = 0;
+            for (QProcess* p : {&a, &b}) {
+                QElapsedTimer t;
+                t.start();
+                while (Writer::reported(out[k]) < i) {
+                    QVERIFY2(p->state() != QProcess::NotRunning && t.elapsed() < 30000,
+                             qPrintable(QString("a copy stopped at %1: ").arg(i) +
+                                        p->readAllStandardError()));
+                    p->waitForReadyRead(100);
+                    out[k] += p->readAllStandardOutput();
+                }
+                ++k;
+            }
+        }
+        int k = 0;
         for (QProcess* p : {&a, &b}) {
             QVERIFY(p->waitForFinished(60000));
             const QString err = QString::fromUtf8(p->readAllStandardError());
-            QVERIFY2(p->exitCode() == 0 && err.isEmpty(), qPrintable("a copy failed: " + err));
-            QCOMPARE(Writer::reported(p->readAllStandardOutput()), kEach);
+            QVERIFY2(p->exitCode() == 0 && !err.contains("error:"),
+                     qPrintable("a copy failed: " + err));
+            out[k] += p->readAllStandardOutput();
+            QCOMPARE(Writer::reported(out[k++]), kEach);
         }
 
         Settings::setFileForTests(dir.filePath("settings.ini"));

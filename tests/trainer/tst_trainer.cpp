@@ -1,4 +1,6 @@
 // The command trainer window: a game from "Старт!" to the stored score, answers, closing.
+#include <QDateTime>
+
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
 #include "support/Driving.h"
@@ -151,9 +153,37 @@ private Q_SLOTS:
         QVERIFY(!timerAtBox);
         QCOMPARE(storedAtBox.toInt(), 77);  // stored only once the box is closed
         QCOMPARE(stored(env, id).toInt(), score);
+        // The game's row in the learning record goes with the score.
+        const QList<QVariantMap> games = env.rows(
+            "SELECT \"right\", wrong, score, played_at FROM trainer_games "
+            "WHERE account_id = :id",
+            {{"id", id}});
+        QCOMPARE(games.size(), 1);
+        QCOMPARE(games[0]["right"].toInt(), right);
+        QCOMPARE(games[0]["wrong"].toInt(), wrong);
+        QCOMPARE(games[0]["score"].toInt(), score);
+        QVERIFY(QDateTime::fromString(games[0]["played_at"].toString(), Qt::ISODate).isValid());
         verifyIdle();
         QCOMPARE(t->command_id, 1);
         QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 00 сек 00 мc "));
+    }
+
+    // The score and the game row land together: a refused game row keeps the old score.
+    void scoreAndGameTogether() {
+        TestEnv env;
+        const int id = signIn(env);
+        QCOMPARE(stored(env, id).toInt(), 77);
+        env.sql(
+            "CREATE TRIGGER no_games BEFORE INSERT ON trainer_games "
+            "BEGIN SELECT RAISE(ABORT, 'game refused'); END");
+        click(Trenazher->sButton1);
+        type(commandOnShow(env));
+        ticks(1799);
+        // The handler's error (the error box, through the guard, in the running program).
+        QVERIFY_THROWS_EXCEPTION(DbError, Trenazher->Timer1Timer());
+        QCOMPARE(env.boxes.size(), 1);  // the score, shown before it is stored
+        QCOMPARE(stored(env, id).toInt(), 77);
+        QCOMPARE(env.scalar("SELECT count(*) FROM trainer_games").toInt(), 0);
     }
 
     void enterAndOtherKeys() {

@@ -12,6 +12,8 @@ START="Интерактивное обучение"
 SIGNIN="Авторизация"
 REG="Регистрация"
 BOOK="Тривеста [интерактивное обучение]"
+REVIEW="Разбор теста"
+HISTORY="Мои результаты"
 TRAINER="# Командный тренажер"
 PROFILE="Информация о профиле"
 
@@ -183,11 +185,53 @@ expect_window "Тривеста" 60             # the score, at the end of the c
 answer_box "Тривеста" trainer-score
 wait_sql "SELECT commands_record FROM accounts" 25
 
+step "the review of the test"
+# The fixture's bank names no pages; the review reads them from the bank when it opens.
+sql "UPDATE test SET page = 11 + id_test % 7 WHERE glava = 1"
+focus "$BOOK"
+keys ctrl+r
+expect_window "$REVIEW"
+expect_size "$REVIEW" 860x560
+sleep 0.5
+shot review
+# The first link of the passed test, reached from the keyboard, opens its page.
+page=$(sql "SELECT t.page FROM attempt_answers x JOIN test t ON t.id_test = x.question_id WHERE x.position = 1")
+[ -n "$page" ] || fail "question 1 of the attempt teaches no page"
+focus "$REVIEW"
+keys Tab Tab Return                     # from the list into the answers, onto the first link
+sleep 1.5
+shot review-link-page
+expect_no_box
+focus "$REVIEW"
+keys Escape
+wait_no_window "$REVIEW"
+click "$BOOK" 738 604                   # "Разбор" opens it again
+expect_window "$REVIEW"
+focus "$REVIEW"
+keys Escape
+wait_no_window "$REVIEW"
+
+step "the history"
+focus "$BOOK"
+keys ctrl+h
+expect_window "$HISTORY"
+expect_size "$HISTORY" 900x600
+sleep 0.5
+shot history
+focus "$HISTORY"
+keys Escape
+wait_no_window "$HISTORY"
+
 step "the profile window"
 click "$BOOK" 324 604                   # "Информация о профиле"
 expect_window "$PROFILE"
 expect_size "$PROFILE" 734x159
 shot profile
+click "$PROFILE" 447 140                # "История"
+expect_window "$HISTORY"
+focus "$HISTORY"
+keys Escape
+wait_no_window "$HISTORY"
 click "$PROFILE" 357 140                # "ОК"
 wait_no_window "$PROFILE"
 
@@ -201,4 +245,7 @@ expect_intact
 expect_sql "SELECT count(*) FROM accounts" 1
 expect_sql "SELECT Name || '|' || Surname || '|' || progress || '|' || g1 || '|' || commands_record || '|' || coalesce(g2, '') FROM accounts" \
     "Анна|Смирнова|2|80|25|"
+expect_sql "SELECT test || '|' || right_count || '|' || total || '|' || mark || '|' || (SELECT count(*) FROM attempt_answers) FROM attempts" \
+    "1|8|10|80|10"
+expect_sql "SELECT \"right\" || '|' || wrong || '|' || score FROM trainer_games" "3|1|25"
 say "PASS: the learner's road; screenshots in $OUT"

@@ -1,0 +1,172 @@
+// The learning record's writes and reads over the connection (bound values throughout).
+#include "testing/Record.h"
+
+#include <QDateTime>
+
+#include "data/Database.h"
+#include "data/Dataset.h"
+#include "data/Errors.h"
+#include "testing/Grading.h"
+
+namespace Record {
+
+QString nowUtc() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+void writeAttempt(Database& db, Attempt& a, const QVector<qint64>& ids) {
+    db.exec(
+        "INSERT INTO attempts (account_id, test, started_at, finished_at, right_count, total, "
+        "mark) VALUES (:account, :test, :started, :finished, :right, :total, :mark)",
+        {{"account", a.accountId},
+         {"test", a.test},
+         {"started", a.startedAt},
+         {"finished", a.finishedAt},
+         {"right", a.right},
+         {"total", a.total},
+         {"mark", a.mark}});
+    a.id = db.lastInsertId();
+    // Every answer in one statement, straight from the test in progress as stored, each
+    // row with the bank id it was drawn from (the ids are our own numbers, not typed text).
+    QString with, question = QStringLiteral("NULL");
+    if (!ids.isEmpty()) {
+        QStringList pairs;
+        pairs.reserve(ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+            pairs << QStringLiteral("(%1, %2)").arg(i + 1).arg(ids[i]);
+        with = QStringLiteral("WITH drawn (pos, qid) AS (VALUES ") + pairs.join(", ") +
+               QStringLiteral(") ");
+        question = QStringLiteral("(SELECT qid FROM drawn WHERE pos = t.nomervopros)");
+    }
+    db.exec(with +
+                QStringLiteral("INSERT INTO attempt_answers (attempt_id, position, question_id, "
+                               "vopros_test, a, b, c, d, e, chosen, correct) SELECT :attempt, "
+                               "t.nomervopros, ") +
+                question +
+                QStringLiteral(", t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.vashotvet, "
+                               "t.pravilno FROM temp_test t ORDER BY t.nomervopros"),
+            {{"attempt", a.id}});
+}
+
+qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
+    db.exec(
+        "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+        "VALUES (:account, :at, :right, :wrong, :score)",
+        {{"account", accountId},
+         {"at", nowUtc()},
+         {"right", right},
+         {"wrong", wrong},
+         {"score", score}});
+    return db.lastInsertId();
+}
+
+void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
+                  const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
+    Transaction tx(db);
+    bool touched = false;
+    if (!o.markStatement.isEmpty()) {
+        q.SetSQL(o.markStatement);
+        q.ExecSQL();
+        expectWritten(q.RowsAffected());
+        touched = true;
+    }
+    if (o.advance) {
+        q.SetSQL(Testing::progressStatement(a.accountId));
+        q.ExecSQL();
+        expectWritten(q.RowsAffected());
+        touched = true;
+    }
+    if (!touched) {
+        // A failed attempt writes no mark; the account must still be there to own the row.
+        const ResultSet rs = db.select("SELECT count(*) FROM accounts WHERE ID = :account",
+                                       {{"account", a.accountId}});
+        expectWritten(rs.rows.isEmpty() ? 0 : rs.rows[0][0].toInt());
+    }
+    a.finishedAt = nowUtc();
+    a.mark = o.advance ? QVariant(a.test == 9 ? a.right : a.right * 10) : QVariant();
+    writeAttempt(db, a, ids);
+    tx.commit();
+}
+
+int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score) {
+    Transaction tx(db);
+    q.SetSQL(QStringLiteral("Update accounts set commands_record=") + QString::number(score) +
+             QStringLiteral(" where id=") + QString::number(accountId));
+    q.ExecSQL();
+    const int written = q.RowsAffected();
+    // No account, no game: the transaction ends unapplied.
+    if (written != 1) return written;
+    writeGame(db, accountId, right, wrong, score);
+    tx.commit();
+    return written;
+}
+
+QVector<Attempt> attempts(Database& db, int accountId) {
+    const ResultSet rs = db.select(
+        "SELECT id, test, started_at, finished_at, right_count, total, mark FROM attempts "
+        "WHERE account_id = :account ORDER BY finished_at DESC, id DESC",
+        {{"account", accountId}});
+    QVector<Attempt> out;
+    out.reserve(rs.rows.size());
+    for (const auto& r : rs.rows) {
+        Attempt a;
+        a.id = r[0].toLongLong();
+        a.accountId = accountId;
+        a.test = r[1].toInt();
+        a.startedAt = r[2].toString();
+        a.finishedAt = r[3].toString();
+        a.right = r[4].toInt();
+        a.total = r[5].toInt();
+        a.mark = r[6];
+        out << a;
+    }
+    return out;
+}
+
+QVector<Answer> answers(Database& db, qint64 attemptId) {
+    // The text is the one kept with the attempt; only the page comes from the bank, so a
+    // question deleted since still shows, without a page to re-read.
+    const ResultSet rs = db.select(
+        "SELECT x.position, x.question_id, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.chosen, "
+        "x.correct, t.page, t.id_test IS NOT NULL FROM attempt_answers x LEFT JOIN test t ON "
+        "t.id_test = x.question_id "
+        "WHERE x.attempt_id = :attempt ORDER BY x.position",
+        {{"attempt", attemptId}});
+    QVector<Answer> out;
+    out.reserve(rs.rows.size());
+    for (const auto& r : rs.rows) {
+        Answer a;
+        a.position = r[0].toInt();
+        a.questionId = r[1];
+        a.question = r[2].toString();
+        for (int i = 0; i < 5; ++i) a.options[i] = r[3 + i].toString();
+        a.chosen = r[8].toString();
+        a.correct = r[9].toString();
+        a.page = r[10];
+        a.inBank = r[11].toInt() != 0;
+        out << a;
+    }
+    return out;
+}
+
+QVector<Game> games(Database& db, int accountId) {
+    const ResultSet rs = db.select(
+        "SELECT id, played_at, \"right\", wrong, score FROM trainer_games "
+        "WHERE account_id = :account ORDER BY played_at, id",
+        {{"account", accountId}});
+    QVector<Game> out;
+    out.reserve(rs.rows.size());
+    for (const auto& r : rs.rows)
+        out << Game{r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt(), r[4].toInt()};
+    return out;
+}
+
+QString testName(int test) {
+    return test == 9 ? QStringLiteral("Экзамен") : QStringLiteral("Глава %1").arg(test);
+}
+
+int points(const Attempt& a) {
+    return a.test == 9 ? a.right : a.right * 10;
+}
+
+}  // namespace Record

@@ -1,0 +1,149 @@
+// The review window: the attempt list, the chosen attempt's questions and their page links.
+#include "textbook/Unit12.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include "data/Unit6.h"
+#include "textbook/PageMap.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+#include "ui/Windows.h"
+
+namespace {
+QString pageTitle(int page) {
+    for (const PageMap::Node& n : PageMap::nodes())
+        if (n.page == page) return n.text;
+    return QString();
+}
+}  // namespace
+
+TReview::TReview(QWidget* parent)
+    : TForm("Review", "Разбор теста", 860, 560, TForm::Frame::Dialog, TForm::Position::Desktop,
+            parent) {
+    Label1 = place(new QLabel("Попытки", this), 8, 8, 250, 16);
+    Label1->setObjectName("Label1");
+    attemptList = place(new QListWidget(this), 8, 28, 250, 490);
+    attemptList->setObjectName("attemptList");
+    summary = place(new QLabel(this), 268, 8, 584, 40);
+    summary->setObjectName("summary");
+    summary->setWordWrap(true);
+    summary->setStyleSheet("QLabel { font-size: 13px; font-weight: bold; }");
+    answersView = place(new TReviewText(this), 268, 52, 584, 466);
+    answersView->setObjectName("answersView");
+    answersView->onLink = [this](const QUrl& u) { answersViewAnchorClicked(u); };
+    closeButton = place(new QPushButton("Закрыть", this), 772, 527, 80, 25);
+    closeButton->setObjectName("closeButton");
+
+    connect(attemptList, &QListWidget::currentRowChanged, this,
+            guard(this, &TReview::attemptListChange));
+    connect(closeButton, &QPushButton::clicked, this, guard([this] { close(); }));
+    closeOnEscape();
+}
+
+void TReviewText::doSetSource(const QUrl& name, QTextDocument::ResourceType) {
+    if (onLink) Guard::run([&] { onLink(name); });
+}
+
+QString TReview::localTime(const QString& utc) {
+    QDateTime t = QDateTime::fromString(utc, Qt::ISODate);
+    if (!t.isValid()) return utc;
+    return t.toLocalTime().toString("dd.MM.yyyy HH:mm");
+}
+
+QString TReview::attemptCaption(const Record::Attempt& a) {
+    QString s = QString("%1 — %2: %3 из %4")
+                    .arg(localTime(a.finishedAt), Record::testName(a.test))
+                    .arg(a.right)
+                    .arg(a.total);
+    return s + (a.passed() ? QString(", оценка %1").arg(a.mark.toString()) : ", не сдан");
+}
+
+void TReview::open() {
+    attempts_ = Record::attempts(DM->ADOConnection_base, Session::current().user.user_id);
+    const QSignalBlocker quiet(attemptList);
+    attemptList->clear();
+    for (const Record::Attempt& a : attempts_) attemptList->addItem(attemptCaption(a));
+    if (attempts_.isEmpty()) {
+        summary->setText("Завершённых тестов пока нет");
+        answersView->setHtml("<p>Пройдите тест по главе, и здесь появится его разбор.</p>");
+    } else {
+        attemptList->setCurrentRow(0);
+        attemptListChange();
+    }
+    Show();
+}
+
+void TReview::attemptListChange() {
+    const int row = attemptList->currentRow();
+    if (row < 0 || row >= attempts_.size()) return;
+    const Record::Attempt& a = attempts_[row];
+    summary->setText(QString("%1, %2: верно %3 из %4 — %5")
+                         .arg(Record::testName(a.test), localTime(a.finishedAt))
+                         .arg(a.right)
+                         .arg(a.total)
+                         .arg(a.passed() ? QString("сдан, оценка %1").arg(a.mark.toString())
+                                         : QString("не сдан")));
+    answersView->setHtml(attemptHtml(a, Record::answers(DM->ADOConnection_base, a.id)));
+}
+
+QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Answer>& answers) {
+    const bool passed = a.passed();
+    QString html;
+    if (!passed)
+        html +=
+            "<p><i>Тест не сдан: показано, какие ответы неверны, и что перечитать. "
+            "Правильные ответы откроются в разборе сданного теста.</i></p>";
+    static const QString letters = "ABCDE";
+    for (const Record::Answer& q : answers) {
+        const bool right = q.right();
+        html += QString("<p><b>%1. %2</b>").arg(q.position).arg(q.question.toHtmlEscaped());
+        if (!q.inBank) html += " <i>(вопрос удалён из банка)</i>";
+        html += "</p>";
+        // A letter outside A–E (an edited file) shows as itself, never as an option.
+        const int chosen = q.chosen.size() == 1 ? int(letters.indexOf(q.chosen)) : -1;
+        if (passed) {
+            html += "<ul>";
+            for (int i = 0; i < 5; ++i) {
+                QString item = QString("%1. %2").arg(letters[i]).arg(q.options[i].toHtmlEscaped());
+                if (QString(letters[i]) == q.correct)
+                    item = "<b>" + item + "</b> — правильный ответ";
+                if (i == chosen)
+                    item += right ? " — ваш ответ" : " — <font color=\"#b00020\">ваш ответ</font>";
+                html += "<li>" + item + "</li>";
+            }
+            html += "</ul>";
+        } else {
+            const QString yours =
+                q.chosen.isEmpty() ? QString("ответ не выбран")
+                : chosen < 0       ? q.chosen.toHtmlEscaped()
+                             : QString("%1. %2").arg(q.chosen, q.options[chosen].toHtmlEscaped());
+            html += QString("<p>Ваш ответ: %1</p>").arg(yours);
+        }
+        html += right ? QString("<p><font color=\"#1b7a2e\">Верно</font></p>")
+                      : QString("<p><font color=\"#b00020\">Неверно</font></p>");
+        // Re-reading is offered where it helps: every question of a passed test, the wrong
+        // ones of a failed test.
+        const bool page = q.page.isValid() && !q.page.isNull();
+        if (page && (passed || !right)) {
+            const int n = q.page.toInt();
+            const QString title = pageTitle(n);
+            if (!title.isEmpty())
+                html += QString("<p><a href=\"page:%1\">Перечитать: %2</a></p>")
+                            .arg(n)
+                            .arg(title.toHtmlEscaped());
+        }
+        html += "<hr/>";
+    }
+    return html;
+}
+
+void TReview::answersViewAnchorClicked(const QUrl& link) {
+    if (link.scheme() != "page") return;
+    bool ok = false;
+    const int n = link.path().toInt(&ok);
+    if (!ok) return;
+    // The textbook shows it under the tree's access rule: a closed chapter gives the
+    // access page.
+    Windows::ask(Windows::requests().openPage, n);
+}

@@ -1,0 +1,151 @@
+// The history window: the table of attempts and the three charts (Qt Charts).
+#include "textbook/Unit13.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include "data/Unit6.h"
+#include "textbook/Unit12.h"
+#include "ui/Guard.h"
+#include "ui/Session.h"
+
+namespace {
+
+QChartView* chartView(const QString& name, QWidget* parent) {
+    auto* v = new QChartView(new QChart(), parent);
+    v->setObjectName(name);
+    v->setRenderHint(QPainter::Antialiasing);
+    v->chart()->legend()->setAlignment(Qt::AlignBottom);
+    return v;
+}
+
+// Replaces what the chart shows: the series, an x axis over attempts or games, a y axis.
+void setSeries(QChartView* view, const QList<QLineSeries*>& series, const QString& xTitle,
+               const QString& yTitle, qreal yMax, int count, bool legend) {
+    QChart* c = view->chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* a : c->axes()) {
+        c->removeAxis(a);
+        delete a;
+    }
+    auto* x = new QValueAxis;
+    x->setTitleText(xTitle);
+    x->setLabelFormat("%d");
+    // A margin of one on each side, so that the first and last points sit inside the plot.
+    x->setRange(0, count + 1);
+    x->setTickCount(count + 2 <= 12 ? count + 2 : 11);
+    auto* y = new QValueAxis;
+    y->setTitleText(yTitle);
+    y->setLabelFormat("%d");
+    y->setRange(0, yMax);
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    for (QLineSeries* s : series) {
+        s->setPointsVisible(s->count() < 60);
+        s->setMarkerSize(8);
+        c->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    c->legend()->setVisible(legend && !series.isEmpty());
+}
+
+}  // namespace
+
+THistory::THistory(QWidget* parent)
+    : TForm("History", "Мои результаты", 900, 600, TForm::Frame::Dialog, TForm::Position::Desktop,
+            parent) {
+    attemptsTable = place(new QTableWidget(0, 4, this), 8, 8, 380, 552);
+    attemptsTable->setObjectName("attemptsTable");
+    attemptsTable->setHorizontalHeaderLabels({"Дата", "Тест", "Верно", "Оценка"});
+    attemptsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    attemptsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    attemptsTable->verticalHeader()->hide();
+    attemptsTable->setColumnWidth(0, 120);
+    attemptsTable->setColumnWidth(1, 90);
+    attemptsTable->setColumnWidth(2, 70);
+    attemptsTable->horizontalHeader()->setStretchLastSection(true);
+    attemptsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    charts = place(new QTabWidget(this), 396, 8, 496, 552);
+    charts->setObjectName("charts");
+    chaptersChart = chartView("chaptersChart", charts);
+    examChart = chartView("examChart", charts);
+    trainerChart = chartView("trainerChart", charts);
+    charts->addTab(chaptersChart, "Главы");
+    charts->addTab(examChart, "Экзамен");
+    charts->addTab(trainerChart, "Тренажёр");
+
+    closeButton = place(new QPushButton("Закрыть", this), 812, 568, 80, 25);
+    closeButton->setObjectName("closeButton");
+    connect(closeButton, &QPushButton::clicked, this, guard([this] { close(); }));
+    closeOnEscape();
+}
+
+void THistory::open() {
+    const int id = Session::current().user.user_id;
+    const QVector<Record::Attempt> attempts = Record::attempts(DM->ADOConnection_base, id);
+    fillTable(attempts);
+    fillCharts(attempts, Record::games(DM->ADOConnection_base, id));
+    Show();
+}
+
+void THistory::fillTable(const QVector<Record::Attempt>& attempts) {
+    attemptsTable->setUpdatesEnabled(false);
+    attemptsTable->clearContents();
+    attemptsTable->setRowCount(int(attempts.size()));
+    for (int r = 0; r < attempts.size(); ++r) {
+        const Record::Attempt& a = attempts[r];
+        const QStringList cells = {TReview::localTime(a.finishedAt), Record::testName(a.test),
+                                   QString("%1 из %2").arg(a.right).arg(a.total),
+                                   a.passed() ? a.mark.toString() : QString("не сдан")};
+        for (int c = 0; c < cells.size(); ++c)
+            attemptsTable->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    attemptsTable->setUpdatesEnabled(true);
+}
+
+void THistory::fillCharts(const QVector<Record::Attempt>& attempts,
+                          const QVector<Record::Game>& games) {
+    // Oldest first along the x axis; the table lists newest first.
+    QList<QLineSeries*> chapters;
+    for (int g = 1; g <= 8; ++g) {
+        auto* s = new QLineSeries;
+        s->setName(Record::testName(g));
+        chapters << s;
+    }
+    auto* exam = new QLineSeries;
+    exam->setName("Экзамен");
+    int most = 0;
+    for (auto it = attempts.crbegin(); it != attempts.crend(); ++it) {
+        QLineSeries* s = it->test == 9 ? exam : chapters[it->test - 1];
+        s->append(s->count() + 1, Record::points(*it));
+        most = qMax(most, int(s->count()));
+    }
+    QList<QLineSeries*> shown;
+    for (QLineSeries* s : chapters) {
+        if (s->count() > 0)
+            shown << s;
+        else
+            delete s;
+    }
+    setSeries(chaptersChart, shown, "Попытка", "Баллы", 100, most, true);
+    setSeries(examChart, {exam}, "Попытка", "Верных ответов из 40", 40, int(exam->count()), false);
+
+    auto* score = new QLineSeries;
+    score->setName("Очки");
+    int top = 10, low = 0;
+    for (const Record::Game& g : games) {
+        score->append(score->count() + 1, g.score);
+        top = qMax(top, g.score);
+        low = qMin(low, g.score);
+    }
+    setSeries(trainerChart, {score}, "Игра", "Очки", top + top / 10.0 + 1, int(score->count()),
+              false);
+    if (low < 0)
+        static_cast<QValueAxis*>(trainerChart->chart()->axes(Qt::Vertical).first())
+            ->setMin(low + low / 10.0 - 1);
+}

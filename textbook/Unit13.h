@@ -1,0 +1,32 @@
+// The history window "Мои результаты": every finished test of the learner in a table, and
+// charts of the chapter tests, the exam and the trainer's score over time.
+#pragma once
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "testing/Record.h"
+#include "widgets/Form.h"
+
+class QChartView;
+
+class THistory : public TForm {
+    Q_OBJECT
+public:
+    explicit THistory(QWidget* parent = nullptr);
+
+    QTableWidget* attemptsTable;
+    QTabWidget* charts;
+    QChartView* chaptersChart;
+    QChartView* examChart;
+    QChartView* trainerChart;
+    QPushButton* closeButton;
+
+    // Reads the signed-in learner's record and shows it.
+    void open();
+
+private:
+    void fillTable(const QVector<Record::Attempt>& attempts);
+    void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
+};
