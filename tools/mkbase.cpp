@@ -233,6 +233,7 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
 const char* const kServerTables[] = {"account_sessions",
                                      "account_keys",
                                      "trainer_games",
+                                     "answer_counts",
                                      "attempt_answers",
                                      "attempts",
                                      "commands",
@@ -240,7 +241,8 @@ const char* const kServerTables[] = {"account_sessions",
                                      "accounts",
                                      "meta"};
 const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
-                                        "trivesta_password_changed()"};
+                                        "trivesta_password_changed()",
+                                        "trivesta_count_answer()"};
 
 // What a learner's computer may do: read everything, register, sign in, and write only
 // the columns that a test, the trainer or a password change write. Never the bank, the

@@ -412,9 +412,7 @@ void TestLearners::adminPassword() {
 void TestLearners::adminPasswordWriteRefused() {
     TestEnv env;
     // Stands for a database this user may not write: the store of the new hash is refused.
-    env.sql(
-        "CREATE TRIGGER no_write BEFORE INSERT ON meta BEGIN "
-        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    env.refuse("no_write", "BEFORE INSERT ON meta", "attempt to write a readonly database");
     env.start();
     openAdministration();
     answerDialog({{"tomatogreen", "другой", "другой"}});

@@ -45,7 +45,7 @@ Record addRecord(TestEnv& env) {
             "chosen, correct) VALUES (:a, :p, :q, 'as shown', :c, :k)",
             {{"a", a[0]}, {"p", a[1]}, {"q", a[2]}, {"c", a[3]}, {"k", a[4]}});
     env.sql(
-        "INSERT INTO trainer_games (account_id, played_at, right, wrong, score) VALUES "
+        "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
         "(:iv, '2026-12-01', 3, 0, 30), (:iv, '2026-12-02', 0, 1, -5), "
         "(:pe, '2026-12-03', 5, 0, 50)",
         {{"iv", iv}, {"pe", pe}});
