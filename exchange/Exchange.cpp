@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "data/TypedText.h"
 #include "exchange/Reading.h"
 
 namespace Exchange {
@@ -111,6 +112,18 @@ QString check(const Detail::Draft& dr, int chosenChapter, Question& q) {
                 .arg(kMaxText)
                 .arg(textLength(o));
         q.options << o;
+    }
+    // The editor refuses control characters in the bank's texts; an import keeps the same
+    // rule, so that every stored question can be opened and saved again.
+    for (int i = -1; i < kOptions; ++i) {
+        const QString& t = i < 0 ? q.text : q.options[i];
+        const QString what = i < 0 ? QString("текст вопроса") : QString("вариант ") + kLetters[i];
+        if (!TypedText::problem(what, t, TypedText::Lines::Many).isEmpty())
+            for (QChar ch : t)
+                if (!TypedText::problem(what, ch, TypedText::Lines::Many).isEmpty())
+                    return QString("%1 содержит управляющий символ (код %2)")
+                        .arg(what)
+                        .arg(int(ch.unicode()));
     }
     q.right = kLetters[right];
     if (chosenChapter > 0) {

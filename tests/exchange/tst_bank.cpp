@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
 
     void storeAllOrNothing() {
         // Read after the refused store, past a macro the analyser does not follow.
-        const int before = count();  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const int before = count();
         Database db;
         db.open(db_, Settings::kDefaultPassword);
         QVector<Question> set = {
@@ -124,7 +125,13 @@ private Q_SLOTS:
                 20 + i, QString("Пакетный вопрос %1").arg(i), {"x", "y", "", "", ""}, "B", 5, i};
         QVector<Question> bad = set;
         bad << Question{99, "Третий", {"a", "b", "", "", ""}, "ABCDEF", 2, {}};
-        QVERIFY_THROWS_EXCEPTION(DbError, store(db, bad));
+        bool refused = false;
+        try {
+            store(db, bad);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
         QCOMPARE(count(), before);
         store(db, set);
         QCOMPARE(count(), before + 37);
@@ -229,6 +236,24 @@ private Q_SLOTS:
         r = run({"import", "--format", "gift", "--db", db_, "--chapter", "9", file});
         QCOMPARE(r.code, 0);
         QCOMPARE(count("vopros_test = 'Хороший' AND glava = 9"), 1);
+    }
+
+    // A CP1251 file is found out by itself; UTF-8 asked for on it is refused, nothing stored.
+    void encodingOnTheCommandLine() {
+        const int before = count();
+        const QString file = dir_.filePath("old.txt");
+        QStringEncoder cp1251("windows-1251");
+        writeFile(file,
+                  cp1251(QString("Что делает ls?\nA. Список файлов\nB. Удаляет\nANSWER: A\n")));
+        Run r = run({"import", "--format", "aiken", "--db", db_, "--chapter", "3", "--encoding",
+                     "utf8", file});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("не в кодировке UTF-8"), qPrintable(r.err));
+        QCOMPARE(count(), before);
+        r = run({"import", "--format", "aiken", "--db", db_, "--chapter", "3", file});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("(Aiken, CP1251)"), qPrintable(r.out));
+        QCOMPARE(count("vopros_test = 'Что делает ls?' AND glava = 3 AND a = 'Список файлов'"), 1);
     }
 
     void refusals_data() {

@@ -311,6 +311,35 @@ private Q_SLOTS:
         }
     }
 
+    // Control characters are refused as the editor refuses them; tabs and line breaks stay.
+    void controlCharacters_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("escape in the text") << QByteArray("Цвет \x1b[31mкрасный {=a ~b}\n")
+                                            << "текст вопроса содержит управляющий символ (код 27)";
+        QTest::newRow("bell in an option") << QByteArray("Вопрос {=a ~b\x07}\n")
+                                           << "вариант B содержит управляющий символ (код 7)";
+        QTest::newRow("line separator") << QByteArray("Вопрос\xE2\x80\xA8дальше {=a ~b}\n")
+                                        << "текст вопроса содержит управляющий символ (код 8232)";
+        QTest::newRow("tab and line break")
+            << QByteArray("Вопрос\tс табуляцией\nи строкой {=a ~b}\n") << "";
+    }
+    void controlCharacters() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, problem);
+        // A question of ordinary text first: one control character is not yet a binary file.
+        const QByteArray good = "Какая команда показывает содержимое каталога? {=ls ~cd ~pwd}\n\n";
+        const ReadResult r = readData(good + file, {Format::Gift, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (problem.isEmpty()) {
+            QCOMPARE(r.questions.size(), 2);
+            QCOMPARE(show(r.questions[1]), QString("2|A|-|Вопрос\tс табуляцией\nи строкой|a|b|||"));
+        } else {
+            QCOMPARE(r.questions.size(), 1);
+            compareProblems(r.problems, {"3: " + problem});
+        }
+    }
+
     void chapters_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<int>("chapter");
