@@ -56,6 +56,8 @@ void TAuthorization::sButton1Click() {
     if (m == Login::Match::No) return;
 
     const qint64 id = q->FieldByName("ID").AsInteger();
+    // On a classroom server this connection may now write for this account alone.
+    DM->ADOConnection_base.claimAccount(id, q->FieldByName("Login").AsString(), typed);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

@@ -126,6 +126,8 @@ void TRegistration::sButton1Click() {
     Login::lookup(sEdit4->text());
     CurrentUser& user = Session::current().user;
     user.user_id = int(DM->seach->FieldByName("ID").AsInteger());
+    DM->ADOConnection_base.claimAccount(user.user_id, DM->seach->FieldByName("Login").AsString(),
+                                        sEdit5->text());
     user.progress = int(DM->seach->FieldByName("progress").AsInteger());
 
     Windows::ask(Windows::requests().greet, Login::greeting(t->FieldByName("Name").AsString(),

@@ -266,7 +266,8 @@ void Ttestredaktor::checkQuestion(Dataset&) {
 
 void Ttestredaktor::sButton1Click() {
     Query* q = DM->ADOQexport;
-    q->SetSQL("SELECT * FROM accounts");
+    // In the order accounts were made; a server keeps rows in no order of its own.
+    q->SetSQL("SELECT * FROM accounts ORDER BY ID");
     q->Open();
     const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
 

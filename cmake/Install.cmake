@@ -17,7 +17,7 @@ install(DIRECTORY content/ DESTINATION ${TRIVESTA_APPDIR}/content)
 # The search index: data nobody writes once installed.
 install(FILES ${TRIVESTA_SEARCH_INDEX} DESTINATION ${TRIVESTA_APPDIR}/content
         PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
-install(FILES data/schema.sql DESTINATION ${TRIVESTA_APPDIR}/tools)
+install(FILES data/schema.sql data/schema-postgresql.sql DESTINATION ${TRIVESTA_APPDIR}/tools)
 install(DIRECTORY data/seed/ DESTINATION ${TRIVESTA_APPDIR}/tools/seed)
 install(FILES packaging/trivesta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/io.github.trivesta.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

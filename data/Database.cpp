@@ -11,6 +11,7 @@
 
 #include "data/FieldNames.h"
 #include "data/Migration.h"
+#include "data/PgConnection.h"
 #include "data/Settings.h"
 
 namespace {
@@ -262,6 +263,7 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
 
 }  // namespace
 
+Database::Database() = default;
 const char* const Database::kTempTestTable = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS temp_test (
     nomervopros INTEGER,
@@ -352,6 +354,30 @@ void Database::open(const QString& file, const QString& password) {
     }
 }
 
+void Database::openServer(const QString& conninfo, const QString& password) {
+    close();
+    auto pg = std::make_unique<PgConnection>();
+    pg->connect(conninfo, password);
+    file_ = pg->where();
+    pg_ = std::move(pg);
+}
+
+void Database::openServerForBuild(const QString& conninfo, const QString& password) {
+    close();
+    auto pg = std::make_unique<PgConnection>();
+    pg->connect(conninfo, password, true);
+    file_ = pg->where();
+    pg_ = std::move(pg);
+}
+
+void Database::claimAccount(qint64 id, const QString& login, const QString& password) {
+    if (pg_) pg_->claim(id, PgConnection::accountKey(login, password));
+}
+
+QString Database::rowKey(const QString& table) {
+    return pg_ ? pg_->rowKey(table) : QString("rowid");
+}
+
 void Database::openForBuild(const QString& file) {
     close();
     sqlite3* db = connect(file);
@@ -364,10 +390,12 @@ void Database::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    pg_.reset();
     savepoints_ = 0;
 }
 
 ResultSet Database::select(const QString& sql, const QVariantMap& params) {
+    if (pg_) return pg_->select(sql, params);
     Statement st(db_, sql, params);
     ResultSet rs;
     int n = sqlite3_column_count(st.get());
@@ -385,6 +413,7 @@ ResultSet Database::select(const QString& sql, const QVariantMap& params) {
 }
 
 int Database::exec(const QString& sql, const QVariantMap& params) {
+    if (pg_) return pg_->exec(sql, params);
     Statement st(db_, sql, params);
     while (st.step()) {
     }
@@ -392,10 +421,12 @@ int Database::exec(const QString& sql, const QVariantMap& params) {
 }
 
 qint64 Database::lastInsertId() const {
+    if (pg_) return pg_->lastInsertId();
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 void Database::execScript(const QString& sql) {
+    if (pg_) return pg_->execScript(sql);
     if (!db_) throw DbError("Нет соединения с базой данных");
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
@@ -426,7 +457,10 @@ Transaction::Transaction(Database& db) : db_(db) {
     outer_ = db_.savepoints_ == 0;
     name_ = QString("w%1").arg(++db_.savepoints_);
     try {
-        db_.exec(outer_ ? QString("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
+        if (db_.pg_)
+            db_.pg_->begin(name_, outer_);
+        else
+            db_.exec(outer_ ? QString("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
     } catch (...) {
         --db_.savepoints_;
         throw;
@@ -436,7 +470,9 @@ Transaction::Transaction(Database& db) : db_(db) {
 Transaction::~Transaction() {
     if (done_) return;
     // Undo everything since the start; errors here have nowhere to go.
-    if (db_.handle()) {
+    if (db_.pg_) {
+        db_.pg_->rollback(name_, outer_);
+    } else if (db_.handle()) {
         if (outer_) {
             sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         } else {
@@ -450,7 +486,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.exec(outer_ ? QString("COMMIT") : "RELEASE " + name_);
+    if (db_.pg_)
+        db_.pg_->commit(name_, outer_);
+    else
+        db_.exec(outer_ ? QString("COMMIT") : "RELEASE " + name_);
     done_ = true;
     --db_.savepoints_;
 }

@@ -1,14 +1,17 @@
-// The one SQLite connection: case-insensitive NOCASE, the password verifier, bound statements.
+// The one connection: a base.MDB file (SQLite) or a classroom server (PostgreSQL), bound
+// statements.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 #include "data/Errors.h"
 
 struct sqlite3;
+class PgConnection;
 
 // Rows returned by a statement: column names as the database reports them, values as
 // QVariant (NULL is an invalid QVariant, integers qint64, text QString).
@@ -20,7 +23,7 @@ struct ResultSet {
 
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -29,15 +32,29 @@ public:
     // verifier against the password, upgrades a file of an earlier release (Migration) and
     // makes this connection's temp_test. Throws DbError with a plain Russian text on failure.
     void open(const QString& file, const QString& password);
+    // Connects to a PostgreSQL server database made by mkbase --postgresql; the password
+    // is the server role's. Throws DbError with the server's reason on failure.
+    void openServer(const QString& conninfo, const QString& password);
+    // A server database that may still be empty: only the tools that fill one use it.
+    void openServerForBuild(const QString& conninfo, const QString& password);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
-    QString fileName() const { return file_; }
+    bool isOpen() const { return db_ != nullptr || pg_ != nullptr; }
+    bool isServer() const { return pg_ != nullptr; }
+    QString fileName() const { return file_; }  // for a server: host:port/name
+
+    // After a sign-in or a registration: on a server, proves to it that this connection
+    // writes for that account (a learners' role may change no other); the file has no such
+    // guard and needs nothing. Throws DbError when the server refuses the proof.
+    void claimAccount(qint64 id, const QString& login, const QString& password);
+
+    // The expression a table dataset keys its rows by ("rowid" in a file).
+    QString rowKey(const QString& table);
 
     // Runs one statement with named parameters (":name" in the text, keys without colon).
     ResultSet select(const QString& sql, const QVariantMap& params = {});
     // Runs a statement without rows; returns the number of rows changed.
     int exec(const QString& sql, const QVariantMap& params = {});
-    qint64 lastInsertId() const;
+    qint64 lastInsertId() const;  // the rowid in a file, the session's lastval() on a server
 
     sqlite3* handle() const { return db_; }
 
@@ -59,6 +76,7 @@ private:
     static sqlite3* connect(const QString& file);
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<PgConnection> pg_;
     QString file_;
     int savepoints_ = 0;
     friend class Transaction;

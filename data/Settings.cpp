@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "data/Errors.h"
+#include "data/PgConnection.h"
 
 namespace {
 QString g_fileForTests;
@@ -84,6 +85,44 @@ void setFileForTests(const QString& file) {
 QString databasePassword() {
     QString v = readValue(kDbKey);
     return v.isEmpty() ? QString(kDefaultPassword) : v;
+}
+
+Backend databaseBackend() {
+    const QString b = readValue("database/backend").trimmed().toLower();
+    if (b.isEmpty() || b == "sqlite") return Backend::Sqlite;
+    if (b == "postgresql") return Backend::Postgres;
+    throw AppError(QString("В файле настроек %1 неизвестный database/backend «%2»: "
+                           "допустимы sqlite и postgresql")
+                       .arg(fileName(), b));
+}
+
+QString serverConnInfo() {
+    QStringList parts;
+    const struct {
+        const char* key;
+        const char* libpq;
+    } map[] = {{"database/host", "host"},
+               {"database/port", "port"},
+               {"database/name", "dbname"},
+               {"database/user", "user"}};
+    for (const auto& m : map) {
+        const QString v = readValue(m.key).trimmed();
+        if (!v.isEmpty()) parts << QString("%1=%2").arg(m.libpq, PgConnection::quoteValue(v));
+    }
+    QString ssl = readValue("database/sslmode").trimmed().toLower();
+    if (ssl.isEmpty()) ssl = "prefer";
+    static const QStringList modes = {"disable", "allow",     "prefer",
+                                      "require", "verify-ca", "verify-full"};
+    if (!modes.contains(ssl))
+        throw AppError(QString("В файле настроек %1 неизвестный database/sslmode «%2»: "
+                               "допустимы prefer (по умолчанию), require и другие режимы libpq")
+                           .arg(fileName(), ssl));
+    parts << "sslmode=" + ssl;
+    return parts.join(' ');
+}
+
+QString serverPassword() {
+    return readValue(kDbKey);
 }
 
 void setDatabasePassword(const QString& password) {

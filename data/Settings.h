@@ -1,5 +1,6 @@
-// The settings, kept in one INI file: the database password (default "tomatogreen"), and
-// the administrator password's hash of older releases.
+// The settings, kept in one INI file: the database password (default "tomatogreen"),
+// the administrator password's hash of older releases, and the database backend with the
+// server's address.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,13 @@ QString machineFileName();
 void setFileForTests(const QString& file);
 
 QString databasePassword();
+
+// The [database] group: which backend holds the data, and where the server is.
+enum class Backend { Sqlite, Postgres };
+Backend databaseBackend();  // absent or "sqlite": the file; throws AppError for anything else
+// host, port, name, user and sslmode (prefer unless set) as a libpq connection string.
+QString serverConnInfo();
+QString serverPassword();  // database/password as it stands: the server role's password
 void setDatabasePassword(const QString& password);
 
 // The administrator password's hash an older release kept here (empty when none); the

@@ -25,16 +25,19 @@ void moveKeyToEnd(ResultSet& rs) {
 }  // namespace
 
 ResultSet Table::load() {
-    ResultSet rs = db_->select("SELECT rowid AS \"rowid\", * FROM " + quoted(TableName));
+    // In key order, which the file gives anyway and the server only when asked.
+    ResultSet rs = db_->select("SELECT " + db_->rowKey(TableName) + " AS \"rowid\", * FROM " +
+                               quoted(TableName) + " ORDER BY 1");
     moveKeyToEnd(rs);
     keyCol_ = int(rs.columns.size());
     return rs;
 }
 
 QVector<QVariant> Table::readRow(qint64 key) {
-    ResultSet rs = db_->select(
-        "SELECT rowid AS \"rowid\", * FROM " + quoted(TableName) + " WHERE rowid = :key",
-        {{"key", key}});
+    ResultSet rs =
+        db_->select("SELECT " + db_->rowKey(TableName) + " AS \"rowid\", * FROM " +
+                        quoted(TableName) + " WHERE " + db_->rowKey(TableName) + " = :key",
+                    {{"key", key}});
     if (rs.rows.isEmpty())
         throw DbError(
             QString("Запись таблицы %1 не найдена: её удалили, обновите данные").arg(TableName));
@@ -61,13 +64,15 @@ QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
         marks << ":" + p;
         params[p] = values[i];
     }
+    const QString rowKey = db_->rowKey(TableName);
     Transaction tr(*db_);
     qint64 key;
     if (insert) {
-        QString sql = cols.isEmpty()
-                          ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES RETURNING rowid"
-                          : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") +
-                                ") VALUES (" + marks.join(", ") + ") RETURNING rowid";
+        QString sql =
+            cols.isEmpty()
+                ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES RETURNING " + rowKey
+                : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") + ") VALUES (" +
+                      marks.join(", ") + ") RETURNING " + rowKey;
         ResultSet rs = db_->select(sql, params);
         key = rs.rows.value(0).value(0).toLongLong();
     } else {
@@ -77,7 +82,7 @@ QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
             for (int i = 0; i < cols.size(); ++i) sets << cols[i] + " = " + marks[i];
             params["key"] = key;
             ResultSet rs = db_->select("UPDATE " + quoted(TableName) + " SET " + sets.join(", ") +
-                                           " WHERE rowid = :key RETURNING rowid",
+                                           " WHERE " + rowKey + " = :key RETURNING " + rowKey,
                                        params);
             if (rs.rows.isEmpty())
                 throw DbError(QString("Запись таблицы %1 не найдена: её удалили, обновите данные")
@@ -92,7 +97,7 @@ QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
 
 void Table::deleteRow(const QVector<QVariant>& row) {
     Transaction tr(*db_);
-    db_->exec("DELETE FROM " + quoted(TableName) + " WHERE rowid = :key",
+    db_->exec("DELETE FROM " + quoted(TableName) + " WHERE " + db_->rowKey(TableName) + " = :key",
               {{"key", row.value(keyCol_)}});
     tr.commit();
 }

@@ -1,4 +1,5 @@
-// The data module: the connection to base.MDB and every named dataset and data source.
+// The data module: the connection (base.MDB or the classroom server) and every named dataset
+// and data source.
 #include "data/Unit6.h"
 
 #include <QCoreApplication>
@@ -59,10 +60,13 @@ TDM::~TDM() {
 void TDM::DataModuleCreate() {
     ADOConnection_base.close();
     // Nothing here ever asks the user for a name or a password.
-    const QString file = databaseFolder() + "/base.MDB";
-    const QString password = Settings::databasePassword();
     // The first open connects; a failure at any step leaves the later datasets closed.
-    ADOConnection_base.open(file, password);
+    if (Settings::databaseBackend() == Settings::Backend::Postgres) {
+        ADOConnection_base.openServer(Settings::serverConnInfo(), Settings::serverPassword());
+    } else {
+        const QString file = databaseFolder() + "/base.MDB";
+        ADOConnection_base.open(file, Settings::databasePassword());
+    }
     ADOtest->Open();
     accounts->Open();
     ADOTable1->Open();

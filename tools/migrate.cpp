@@ -1,16 +1,92 @@
 // trivesta-migrate: opens a base.MDB, which upgrades a file of an earlier release in place
 // (after its backup copy), and says what was done; the package runs it on upgrade.
+// With --from and --to it copies a base.MDB into a classroom server's database instead.
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "data/Database.h"
 #include "data/Migration.h"
 #include "data/Settings.h"
+#include "data/Values.h"
+#include "tools/ServerTools.h"
 
 namespace {
 int usage() {
-    std::fprintf(stderr, "Использование: trivesta-migrate [--settings ФАЙЛ] [--db ФАЙЛ]\n");
+    std::fprintf(stderr,
+                 "Использование: trivesta-migrate [--settings ФАЙЛ] [--db ФАЙЛ]\n"
+                 "       trivesta-migrate [--settings ФАЙЛ] --from base.MDB --to "
+                 "\"host=… port=… dbname=… user=…\"\n"
+                 "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
+}
+
+// What goes over, in an order that keeps every reference valid.
+const char* const kCopied[] = {"accounts",        "test",         "commands", "attempts",
+                               "attempt_answers", "trainer_games"};
+
+// Copies one table's rows; returns how many.
+qint64 copyTable(Database& from, Database& to, const QString& table) {
+    const ResultSet rs = from.select("SELECT * FROM " + table);
+    QStringList cols, marks;
+    for (int i = 0; i < rs.columns.size(); ++i) {
+        cols << DataValues::quoted(rs.columns[i]);
+        marks << QString(":c%1").arg(i);
+    }
+    const QString insert =
+        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", "));
+    for (const auto& row : rs.rows) {
+        QVariantMap params;
+        for (int i = 0; i < row.size(); ++i) params[QString("c%1").arg(i)] = row[i];
+        to.exec(insert, params);
+    }
+    return rs.rows.size();
+}
+
+// The whole copy in one transaction: a server database that already holds learners is
+// left alone; the bank and the commands of the file replace the ones mkbase put there.
+int copyToServer(const QString& file, const QString& conninfo) {
+    if (!QFile::exists(file)) throw AppError("Нет файла " + file);
+    // A copy of the file is read (and upgraded, if it is of an earlier release), so the
+    // original stays as it was.
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) throw AppError("Не удалось создать временную папку");
+    const QString copy = tmp.filePath("base.MDB");
+    if (!QFile::copy(file, copy)) throw AppError("Не удалось прочитать " + file);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    Database from;
+    from.open(copy, Settings::databasePassword());
+
+    Database to;
+    to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
+    Transaction tr(to);
+    for (const char* t : {"accounts", "attempts", "trainer_games"})
+        if (to.select(QString("SELECT count(*) FROM %1").arg(t)).rows[0][0].toLongLong() > 0)
+            throw AppError(QString("в базе данных %1 уже есть записи учеников (таблица %2): "
+                                   "перенос делается в новую базу, созданную mkbase "
+                                   "--postgresql")
+                               .arg(to.fileName(), t));
+    to.exec("DELETE FROM test");
+    to.exec("DELETE FROM commands");
+    QStringList counts;
+    for (const char* t : kCopied) counts << QString("%1 %2").arg(t).arg(copyTable(from, to, t));
+    // The administrator password the file's teacher set goes with it.
+    const ResultSet admin = from.select("SELECT value FROM meta WHERE key = 'admin_password_hash'");
+    if (!admin.rows.isEmpty())
+        to.exec("UPDATE meta SET value = :v WHERE key = 'admin_password_hash'",
+                {{"v", admin.rows[0][0]}});
+    // Copied ids leave the counters behind; the next new row goes after them.
+    for (const char* t : {"accounts", "test", "commands", "attempts", "trainer_games"}) {
+        const QString key = t == QString("test") ? "id_test" : "id";
+        to.select(QString("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
+                      .arg(t, key));
+    }
+    tr.commit();
+    std::printf("trivesta-migrate: %s перенесён в %s: %s\n", qPrintable(file),
+                qPrintable(to.fileName()), qPrintable(counts.join(", ")));
+    return 0;
 }
 }  // namespace
 
@@ -18,14 +94,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString dbFile = QCoreApplication::applicationDirPath() + "/base.MDB";
+    QString from, to;
     for (int i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
         if (args[i] == "--settings")
             Settings::setFileForTests(args[++i]);
         else if (args[i] == "--db")
             dbFile = args[++i];
+        else if (args[i] == "--from")
+            from = args[++i];
+        else if (args[i] == "--to")
+            to = args[++i];
         else
             return usage();
+    }
+    if (from.isEmpty() != to.isEmpty()) return usage();
+    if (!from.isEmpty()) {
+        try {
+            return copyToServer(from, to);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "trivesta-migrate: %s\n", e.what());
+            return 1;
+        }
     }
     try {
         Database db;

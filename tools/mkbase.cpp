@@ -1,5 +1,5 @@
-// mkbase: builds base.MDB from the schema and the seed files (question blocks and commands),
-// never replacing an existing database unless told to.
+// mkbase: builds base.MDB, or a classroom server's database, from the schema and the seed
+// files (question blocks and commands), never replacing an existing database unless told to.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,7 +12,9 @@
 
 #include "data/Database.h"
 #include "data/Settings.h"
+#include "data/Values.h"
 #include "textbook/PageMap.h"
+#include "tools/ServerTools.h"
 
 namespace {
 
@@ -171,25 +173,8 @@ void warn(const QString& text) {
     std::fprintf(stderr, "mkbase: предупреждение: %s\n", qPrintable(text));
 }
 
-// Builds the whole database in `tmp`; the caller renames it into place.
-void build(const QString& tmp, const QString& schema, const QVector<Question>& questions,
-           const QVector<Command>& commands, const QString& password) {
-    Database::createEmpty(tmp);
-    {
-        // Database::open needs the verifier, so the schema and the verifier go in first
-        // through a connection of their own.
-        Database db;
-        db.openForBuild(tmp);
-        db.execScript(schema);
-        db.exec("INSERT INTO meta (key, value) VALUES ('password_verifier', :v)",
-                {{"v", Verifier::make(password)}});
-        // Every copy of the program that opens this file checks the same administrator hash.
-        db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
-                {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
-    }
-    Database db;
-    db.open(tmp, password);
-    Transaction tr(db);
+void insertSeed(Database& db, const QVector<Question>& questions,
+                const QVector<Command>& commands) {
     for (const Question& q : questions) {
         try {
             db.exec(
@@ -218,6 +203,122 @@ void build(const QString& tmp, const QString& schema, const QVector<Question>& q
             throw SeedError(c.file, c.line, e.text());
         }
     }
+}
+
+// The seed folder's questions and commands, with a warning where they fall short.
+void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Command>& commands) {
+    QDir dir(seedDir);
+    if (!dir.exists()) throw AppError("Нет папки с данными: " + seedDir);
+    for (const QString& f : dir.entryList({"*.questions"}, QDir::Files, QDir::Name))
+        questions += parseQuestions(dir.filePath(f));
+    if (dir.exists("commands.tsv")) commands = parseCommands(dir.filePath("commands.tsv"));
+
+    // The program needs a bank and the trainer's commands; say so when they fall short.
+    QMap<qint64, int> perChapter;
+    for (const Question& q : questions) ++perChapter[q.glava];
+    for (int g = 1; g <= 8; ++g)
+        if (perChapter.value(g) < 10)
+            warn(QString("для главы %1 всего %2 вопросов, нужно не меньше 10")
+                     .arg(g)
+                     .arg(perChapter.value(g)));
+    if (questions.size() < 40)
+        warn(QString("всего %1 вопросов, для экзамена нужно не меньше 40").arg(questions.size()));
+    QList<qint64> ids;
+    for (const Command& c : commands) ids << c.id;
+    for (int id = 1; id <= 19; ++id)
+        if (!ids.contains(id)) warn(QString("нет команды с id %1 (тренажёру нужны 1–19)").arg(id));
+}
+
+// The program's tables on a server, listed for --force; the collation stays.
+const char* const kServerTables[] = {"account_sessions",
+                                     "account_keys",
+                                     "trainer_games",
+                                     "attempt_answers",
+                                     "attempts",
+                                     "commands",
+                                     "test",
+                                     "accounts",
+                                     "meta"};
+const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
+                                        "trivesta_password_changed()"};
+
+// What a learner's computer may do: read everything, register, sign in, and write only
+// the columns that a test, the trainer or a password change write. Never the bank, the
+// commands, the names or logins of accounts, nor `meta` (the administrator's hash).
+QStringList learnerGrants(const QString& role) {
+    const QString r = DataValues::quoted(role);
+    return {
+        "GRANT SELECT ON accounts, test, commands, meta, attempts, attempt_answers, "
+        "trainer_games TO " +
+            r,
+        "GRANT INSERT (name, surname, \"Group\", login, password, login_key) ON accounts TO " + r,
+        "GRANT UPDATE (password, progress, g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record) "
+        "ON accounts TO " +
+            r,
+        "GRANT INSERT ON attempts, attempt_answers, trainer_games TO " + r,
+        "GRANT USAGE, SELECT ON SEQUENCE accounts_id_seq, attempts_id_seq, trainer_games_id_seq, "
+        "attempt_answers_rowid_seq TO " +
+            r,
+    };
+}
+
+// Schema and seed on a server database in one transaction: all of it or nothing.
+void buildOnServer(const QString& conninfo, const QString& schema,
+                   const QVector<Question>& questions, const QVector<Command>& commands, bool force,
+                   const QString& learnerRole) {
+    Database db;
+    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    Transaction tr(db);
+    const bool exists = db.select("SELECT to_regclass('accounts') IS NOT NULL")
+                            .rows.value(0)
+                            .value(0)
+                            .toLongLong() != 0;
+    if (exists && !force)
+        throw AppError(QString("в базе данных %1 уже есть таблицы программы, и она не будет "
+                               "перезаписана: в ней учётные записи и оценки учеников. Чтобы "
+                               "заменить её, укажите --force.")
+                           .arg(db.fileName()));
+    for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
+    for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
+    db.execScript(schema);
+    db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+            {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
+    insertSeed(db, questions, commands);
+    // Ids given by the seed leave the counters behind; the next new row goes after them.
+    for (const char* t : {"accounts", "test", "commands", "attempts", "trainer_games"}) {
+        const QString key = t == QString("test") ? "id_test" : "id";
+        db.select(QString("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
+                      .arg(t, key));
+    }
+    if (!learnerRole.isEmpty())
+        for (const QString& g : learnerGrants(learnerRole)) db.exec(g);
+    tr.commit();
+    std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
+                qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
+                learnerRole.isEmpty() ? "" : qPrintable(", права ученика у роли " + learnerRole));
+}
+
+// Builds the whole database in `tmp`; the caller renames it into place.
+void build(const QString& tmp, const QString& schema, const QVector<Question>& questions,
+           const QVector<Command>& commands, const QString& password) {
+    Database::createEmpty(tmp);
+    {
+        // Database::open needs the verifier, so the schema and the verifier go in first
+        // through a connection of their own.
+        Database db;
+        db.openForBuild(tmp);
+        db.execScript(schema);
+        db.exec("INSERT INTO meta (key, value) VALUES ('password_verifier', :v)",
+                {{"v", Verifier::make(password)}});
+        // Every copy of the program that opens this file checks the same administrator hash.
+        db.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+                {{"h", PasswordHash::make(Settings::kDefaultPassword)}});
+    }
+    Database db;
+    db.open(tmp, password);
+    Transaction tr(db);
+    insertSeed(db, questions, commands);
     tr.commit();
 }
 
@@ -225,7 +326,10 @@ int usage() {
     std::fprintf(stderr,
                  "Использование: mkbase --schema schema.sql --seed ПАПКА --out ФАЙЛ [--if-missing "
                  "| --force] "
-                 "[--password ПАРОЛЬ]\n");
+                 "[--password ПАРОЛЬ]\n"
+                 "       mkbase --schema schema-postgresql.sql --seed ПАПКА --postgresql "
+                 "\"host=… port=… dbname=… user=…\" [--force] [--learner-role РОЛЬ]\n"
+                 "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
 }
 
@@ -234,7 +338,7 @@ int usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString schemaFile, seedDir, out, password = Settings::kDefaultPassword;
+    QString schemaFile, seedDir, out, password = Settings::kDefaultPassword, conninfo, learnerRole;
     bool ifMissing = false, force = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -251,6 +355,10 @@ int main(int argc, char** argv) {
                 out = value();
             else if (a == "--password")
                 password = value();
+            else if (a == "--postgresql")
+                conninfo = value();
+            else if (a == "--learner-role")
+                learnerRole = value();
             else if (a == "--if-missing")
                 ifMissing = true;
             else if (a == "--force")
@@ -260,6 +368,21 @@ int main(int argc, char** argv) {
         } catch (const AppError& e) {
             std::fprintf(stderr, "mkbase: %s\n", qPrintable(e.text()));
             return usage();
+        }
+    }
+    if (!conninfo.isEmpty()) {
+        if (schemaFile.isEmpty() || seedDir.isEmpty() || !out.isEmpty() || ifMissing)
+            return usage();
+        try {
+            const QString schema = readText(schemaFile);
+            QVector<Question> questions;
+            QVector<Command> commands;
+            readSeed(seedDir, questions, commands);
+            buildOnServer(conninfo, schema, questions, commands, force, learnerRole);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "mkbase: %s\n", e.what());
+            return 1;
         }
     }
     if (schemaFile.isEmpty() || seedDir.isEmpty() || out.isEmpty() || (ifMissing && force))
@@ -287,30 +410,9 @@ int main(int argc, char** argv) {
     const QString tmp = out + ".building";
     try {
         const QString schema = readText(schemaFile);
-        QDir dir(seedDir);
-        if (!dir.exists()) throw AppError("Нет папки с данными: " + seedDir);
         QVector<Question> questions;
-        for (const QString& f : dir.entryList({"*.questions"}, QDir::Files, QDir::Name))
-            questions += parseQuestions(dir.filePath(f));
         QVector<Command> commands;
-        if (dir.exists("commands.tsv")) commands = parseCommands(dir.filePath("commands.tsv"));
-
-        // The program needs a bank and the trainer's commands; say so when they fall short.
-        QMap<qint64, int> perChapter;
-        for (const Question& q : questions) ++perChapter[q.glava];
-        for (int g = 1; g <= 8; ++g)
-            if (perChapter.value(g) < 10)
-                warn(QString("для главы %1 всего %2 вопросов, нужно не меньше 10")
-                         .arg(g)
-                         .arg(perChapter.value(g)));
-        if (questions.size() < 40)
-            warn(QString("всего %1 вопросов, для экзамена нужно не меньше 40")
-                     .arg(questions.size()));
-        QList<qint64> ids;
-        for (const Command& c : commands) ids << c.id;
-        for (int id = 1; id <= 19; ++id)
-            if (!ids.contains(id))
-                warn(QString("нет команды с id %1 (тренажёру нужны 1–19)").arg(id));
+        readSeed(seedDir, questions, commands);
 
         // A new database is its user's own (0600); a replaced one keeps the mode it had.
         const QFile::Permissions mode = QFileInfo::exists(out)

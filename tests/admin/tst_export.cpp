@@ -32,10 +32,10 @@ const QStringList kColumns = {
     "g8",      "exam", "commands_record"};
 
 // What each data row of the sheet must hold: the account's columns as text, in the order
-// the database gives "SELECT * FROM accounts".
+// the export reads them: "SELECT * FROM accounts ORDER BY ID".
 QList<QStringList> expectedRows(TestEnv& env) {
     QList<QStringList> out;
-    for (const QVariantMap& r : env.rows("SELECT * FROM accounts")) {
+    for (const QVariantMap& r : env.rows("SELECT * FROM accounts ORDER BY ID")) {
         QStringList row;
         for (const QString& c : kColumns)
             row << (r.value(c).isNull() ? QString() : r.value(c).toString());

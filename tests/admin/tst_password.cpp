@@ -72,7 +72,7 @@ void TestPassword::configuredPasswordReplacesDefault() {
     TestEnv env;
     {
         Database db;
-        db.open(env.dbFile(), Settings::databasePassword());
+        env.connect(db);
         AdminPassword::set(db, "Пароль-2 с пробелом");
     }
     env.start();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 
@@ -20,6 +21,7 @@
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "support/Driving.h"
+#include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
@@ -275,7 +277,10 @@ void TestStartup::createAllAgainInSameProcess() {
         QVERIFY(env.boxes.isEmpty());
         QCOMPARE(Startup::windows().size(), 10);
         QCOMPARE(openDatasets(), (QStringList{"accounts", "ADOTable1", "ADOtest"}));
-        QCOMPARE(DM->ADOConnection_base.fileName(), env.dbFile());
+        QCOMPARE(DM->ADOConnection_base.fileName(),
+                 env.onServer() ? "127.0.0.1:" + QString::number(PgServer::instance().port()) +
+                                      "/" + env.serverDb()
+                                : env.dbFile());
         QCOMPARE(countWindows("TForm"), 10);
     }
 }
@@ -286,13 +291,25 @@ void TestStartup::unusableDatabase_data() {
     QTest::newRow("not a database") << "garbage";
     QTest::newRow("empty file") << "empty";
     QTest::newRow("wrong password") << "password";
+    QTest::newRow("server unreachable") << "unreachable";
 }
 
 void TestStartup::unusableDatabase() {
     QFETCH(QString, damage);
     TestEnv env;
     const QString secret = "Секрет-42";
-    if (damage == "missing") {
+    if (env.onServer()) {
+        // The same faults on the server: no such database, one that is not the program's,
+        // the role's password wrong, nobody listening on the port.
+        QSettings s(Settings::fileName(), QSettings::IniFormat);
+        if (damage == "missing") s.setValue("database/name", "nosuch");
+        if (damage == "garbage" || damage == "empty") s.setValue("database/name", "postgres");
+        if (damage == "password") s.setValue("database/password", secret);
+        if (damage == "unreachable") s.setValue("database/port", 1);
+        s.sync();
+    } else if (damage == "unreachable") {
+        QSKIP("a file has no server to reach");
+    } else if (damage == "missing") {
         QVERIFY(QFile::remove(env.dbFile()));
     } else if (damage == "garbage" || damage == "empty") {
         QFile f(env.dbFile());
@@ -304,12 +321,19 @@ void TestStartup::unusableDatabase() {
     env.start();
     checkStartupError(env, secret);
     if (damage == "password") QVERIFY(!env.boxes[0].text.contains("tomatogreen"));
+    // The server's own reason is in the box.
+    if (env.onServer() && damage == "password")
+        QVERIFY2(env.boxes[0].text.contains("password authentication failed"),
+                 qPrintable(env.boxes[0].text));
+    if (env.onServer() && damage == "unreachable")
+        QVERIFY2(env.boxes[0].text.contains("Не удалось подключиться к серверу базы данных"),
+                 qPrintable(env.boxes[0].text));
     QCOMPARE(openDatasets(), QStringList());
     // Start-up went on: every window exists.
     QCOMPARE(Startup::windows().size(), 10);
     QVERIFY(Main && Password && Trenazher);
     // The missing file was not created.
-    if (damage == "missing") QVERIFY(!QFile::exists(env.dbFile()));
+    if (damage == "missing" && !env.onServer()) QVERIFY(!QFile::exists(env.dbFile()));
 }
 
 void TestStartup::missingTestTable() {
@@ -324,7 +348,12 @@ void TestStartup::missingTestTable() {
 // After a failed start every use of a dataset that stayed closed is an error box of its own.
 void TestStartup::closedDatasetLaterGivesErrorBox() {
     TestEnv env;
-    QVERIFY(QFile::remove(env.dbFile()));
+    if (env.onServer()) {
+        QSettings s(Settings::fileName(), QSettings::IniFormat);
+        s.setValue("database/name", "nosuch");
+    } else {
+        QVERIFY(QFile::remove(env.dbFile()));
+    }
     env.start();
     QCOMPARE(env.boxes.size(), 1);
     const QList<std::function<void()>> uses{
@@ -419,6 +448,7 @@ void TestStartup::otherCurrentDirectory() {
     QCOMPARE(QDir(TDM::databaseFolder()).canonicalPath(), QDir(exeDir).canonicalPath());
 
     // A base.MDB beside this test program for the length of the test.
+    if (env.onServer()) QSKIP("where base.MDB is found matters to the file alone");
     const QString beside = exeDir + "/base.MDB";
     const bool ours = !QFile::exists(beside);
     if (ours) QVERIFY(QFile::copy(env.dbFile(), beside));

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Settings.h"
+#include "support/PgServer.h"
 
 class DataFixture {
 public:
@@ -16,6 +17,13 @@ public:
         file = dir.filePath("base.MDB");
         if (!QFile::copy(TRIVESTA_FIXTURE_DB, file)) qFatal("cannot copy %s", TRIVESTA_FIXTURE_DB);
         QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (PgServer::selected()) {
+            PgServer& server = PgServer::instance();
+            serverDb = server.createDatabase();
+            db.openServer(server.conninfo(serverDb), server.password());
+            raw.openServer(server.conninfo(serverDb), server.password());
+            return;
+        }
         db.open(file, Settings::kDefaultPassword);
         raw.open(file, Settings::kDefaultPassword);
     }
@@ -25,6 +33,11 @@ public:
     QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
         ResultSet rs = conn(sql).select(sql, params);
         return rs.rows.isEmpty() ? QVariant() : rs.rows.first().value(0);
+    }
+    // "SELECT <the stored type of expr>", in each backend's words ("text", "integer"/"bigint").
+    QString typeOf(const QString& expr) const {
+        return serverDb.isEmpty() ? "SELECT typeof(" + expr + ")"
+                                  : "SELECT pg_typeof(" + expr + ")::text";
     }
     qint64 count(const QString& table) {
         return scalar("SELECT count(*) FROM " + table).toLongLong();
@@ -39,6 +52,7 @@ public:
 
     QTemporaryDir dir;
     QString file;
-    Database db;   // the one the datasets use
-    Database raw;  // arranging and checking
+    QString serverDb;  // the test's database on the server backend
+    Database db;       // the one the datasets use
+    Database raw;      // arranging and checking
 };

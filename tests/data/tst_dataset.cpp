@@ -98,14 +98,17 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName("commands_record").AsString(), QString());
         QCOMPARE(t.FieldByName("Password").AsInteger(), qint64(0));  // no number at all
         QVERIFY_THROWS_EXCEPTION(DbError, t.FieldByName("nosuch"));
-        QCOMPARE(t.FieldNames().size(), 18);  // the hidden row key is no field
+        // The hidden row key is no field: the same columns as the table's own.
+        QCOMPARE(t.FieldNames().size(), fx.raw.select("SELECT * FROM accounts").columns.size());
         QVERIFY(!t.FieldNames().contains("rowid", Qt::CaseInsensitive));
 
         // A query's columns are named as the database reports them.
         Query q(&fx.db, "q");
-        q.SetSQL("SELECT ID AS Num, count(*) FROM accounts");
+        q.SetSQL("SELECT max(ID) AS Num, count(*) FROM accounts");
         q.Open();
-        QCOMPARE(q.FieldNames(), QStringList({"Num", "count(*)"}));
+        // (A server folds unquoted names to lower case and names count(*) "count".)
+        QCOMPARE(q.FieldNames(), fx.serverDb.isEmpty() ? QStringList({"Num", "count(*)"})
+                                                       : QStringList({"num", "count"}));
         QCOMPARE(q.FieldByName("num").AsInteger(), id);
     }
 
@@ -163,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName("glava").Value().typeId(), int(QMetaType::LongLong));
         t.Post();
         QCOMPARE(fx.scalar("SELECT glava FROM test WHERE id_test = 1").toLongLong(), 4);
-        QCOMPARE(fx.scalar("SELECT typeof(pravilno) FROM test WHERE id_test = 1").toString(),
+        QCOMPARE(fx.scalar(fx.typeOf("pravilno") + " FROM test WHERE id_test = 1").toString(),
                  QString("text"));
         // Clearing an integer field stores no value.
         t.Edit();

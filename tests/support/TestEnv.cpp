@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
+#include "PgServer.h"
 #include "app/Startup.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
@@ -22,6 +24,20 @@ TestEnv::TestEnv(bool realViewer) {
     TDM::setDatabaseFolderForTests(dir_.path());
     Settings::setFileForTests(dir_.filePath("trivesta.ini"));
     TWebViewer::setRecordOnly(!realViewer);
+    if (PgServer::selected()) {
+        // The same start-up, pointed by the settings at a fresh database on the test server.
+        PgServer& server = PgServer::instance();
+        serverDb_ = server.createDatabase();
+        QSettings s(Settings::fileName(), QSettings::IniFormat);
+        s.setValue("database/backend", "postgresql");
+        s.setValue("database/host", "127.0.0.1");
+        s.setValue("database/port", server.port());
+        s.setValue("database/name", serverDb_);
+        s.setValue("database/user", "trivesta");
+        s.setValue("database/password", server.password());
+        s.sync();
+        QFile::setPermissions(Settings::fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
     Msg::setResponder([this](const Msg::Box& b) {
         boxes << b;
         if (onBox) onBox(b);
@@ -56,17 +72,28 @@ QString TestEnv::contentRoot() const {
 Database& TestEnv::db() {
     if (!db_) {
         db_ = std::make_unique<Database>();
-        db_->open(dbFile(), Settings::databasePassword());
+        if (onServer())
+            db_->openServer(PgServer::instance().conninfo(serverDb_),
+                            PgServer::instance().password());
+        else
+            db_->open(dbFile(), Settings::databasePassword());
     }
     return *db_;
+}
+
+void TestEnv::connect(Database& other) const {
+    if (onServer())
+        other.openServer(PgServer::instance().conninfo(serverDb_), PgServer::instance().password());
+    else
+        other.open(dbFile(), Settings::databasePassword());
 }
 
 // The test in progress is a temporary table of the program's own connection: only there
 // can a test see it.
 Database& TestEnv::db(const QString& statement) {
-    if (statement.contains("temp_test") && DM && DM->ADOConnection_base.isOpen())
-        return DM->ADOConnection_base;
-    return db();
+    if (!statement.contains("temp_test", Qt::CaseInsensitive)) return db();
+    if (DM && DM->ADOConnection_base.isOpen()) return DM->ADOConnection_base;
+    return testConnection ? *testConnection : db();
 }
 
 void TestEnv::sql(const QString& statement, const QVariantMap& params) {
@@ -88,6 +115,20 @@ QList<QVariantMap> TestEnv::rows(const QString& statement, const QVariantMap& pa
         out << m;
     }
     return out;
+}
+
+void TestEnv::refuse(const QString& name, const QString& event, const QString& message,
+                     const QString& when) {
+    if (onServer()) {
+        sql(QString("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+                .arg(name, message));
+        sql(QString("CREATE TRIGGER %1 %2 FOR EACH ROW %3 EXECUTE FUNCTION %1_refuse()")
+                .arg(name, event, when.isEmpty() ? QString() : "WHEN (" + when + ")"));
+    } else {
+        sql(QString("CREATE TRIGGER %1 %2 %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                .arg(name, event, when.isEmpty() ? QString() : "WHEN " + when, message));
+    }
 }
 
 int TestEnv::addAccount(const QString& login, const QString& password, int progress,

@@ -26,7 +26,10 @@ public:
     void start();  // Startup::createAll(), then `path` := contentRoot()
 
     QString folder() const { return dir_.path(); }
-    QString dbFile() const;       // <folder>/base.MDB
+    QString dbFile() const;  // <folder>/base.MDB
+    // On the server backend (TRIVESTA_TEST_BACKEND=postgresql) the test's own database.
+    bool onServer() const { return !serverDb_.isEmpty(); }
+    QString serverDb() const { return serverDb_; }
     QString contentRoot() const;  // a folder holding content/ (the source tree's)
 
     // Raw access to the test's database through a connection of its own, for arranging a
@@ -34,6 +37,15 @@ public:
     void sql(const QString& statement, const QVariantMap& params = {});
     QVariant scalar(const QString& statement, const QVariantMap& params = {});
     QList<QVariantMap> rows(const QString& statement, const QVariantMap& params = {});
+    // The test in progress is private to a connection of the program: statements on
+    // temp_test go through the program's own connection (DM's once started, else this one).
+    Database* testConnection = nullptr;
+    // Opens another connection to the test's database, as a second copy of the program would.
+    void connect(Database& db) const;
+    // A trigger that refuses each row `event` names ("BEFORE INSERT ON attempts"), only
+    // where `when` holds if given, with `message`: the same fault on either backend.
+    void refuse(const QString& name, const QString& event, const QString& message,
+                const QString& when = {});
     // Adds an account (password stored as its hash) and returns its ID.
     int addAccount(const QString& login, const QString& password, int progress,
                    const QString& name = "Иван", const QString& surname = "Петров",
@@ -48,6 +60,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString serverDb_;
     bool started_ = false;
     std::unique_ptr<Database> db_;  // opened on first use
     Database& db();

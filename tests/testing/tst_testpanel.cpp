@@ -5,6 +5,7 @@
 
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
+#include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "testing/Draw.h"
 #include "textbook/Unit7.h"
@@ -349,9 +350,7 @@ private Q_SLOTS:
     void markAndProgressLandTogether() {
         TestEnv env;
         const int id = signIn(env, 3, 3, false);
-        env.sql(
-            "CREATE TRIGGER no_progress BEFORE UPDATE OF progress ON accounts "
-            "BEGIN SELECT RAISE(ABORT, 'progress refused'); END");
+        env.refuse("no_progress", "BEFORE UPDATE OF progress ON accounts", "progress refused");
         Book->showPanel(TBook::Panel::Start);
         click(Book->sButton5);
         answer(8);
@@ -364,6 +363,42 @@ private Q_SLOTS:
             env.scalar(QStringLiteral("SELECT progress FROM accounts WHERE ID=%1").arg(id)).toInt(),
             3);
         QCOMPARE(Authorization->current_user.progress, 3);
+    }
+
+    // The classroom server gone while the learner finishes: a box says so, neither the
+    // mark nor the progress is half-written, and the program goes on: the next test it
+    // starts reconnects and counts.
+    void serverLostAtFinish() {
+        TestEnv env;
+        if (!env.onServer()) QSKIP("a file has no server to lose");
+        const QString account = QStringLiteral("SELECT g3, progress FROM accounts WHERE ID=%1")
+                                    .arg(signIn(env, 3, 3, false));
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        answer(10);
+        PgServer::instance().stop();
+        click(Book->sButton1);
+        PgServer::instance().start();
+        // The result is shown as the file backend shows it, then the write's failure.
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[1].kind, Msg::Kind::Error);
+        QVERIFY2(env.boxes[1].text.startsWith("Нет связи с сервером базы данных"),
+                 qPrintable(env.boxes[1].text));
+        // The checking connection went down with the server too, and says so once.
+        QVERIFY_THROWS_EXCEPTION(DbError, env.sql("SELECT 1"));
+        const auto before = env.rows(account);
+        QVERIFY(before[0]["g3"].isNull());
+        QCOMPARE(before[0]["progress"].toInt(), 3);
+
+        env.boxes.clear();
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        QCOMPARE(DM->ADOTtemp_test->RecordCount(), 10);
+        answer(10);
+        click(Book->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, result(100, "Отлично"));
+        QCOMPARE(env.rows(account)[0]["g3"].toInt(), 100);
     }
 
     void outcomes_data() {

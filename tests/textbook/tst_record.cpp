@@ -149,9 +149,8 @@ private Q_SLOTS:
     void recordRefusedKeepsMarkOut() {
         TestEnv env;
         const int id = signIn(env, 3);
-        env.sql(
-            "CREATE TRIGGER no_answers BEFORE INSERT ON attempt_answers WHEN NEW.position = 7 "
-            "BEGIN SELECT RAISE(ABORT, 'answer refused'); END");
+        env.refuse("no_answers", "BEFORE INSERT ON attempt_answers", "answer refused",
+                   "NEW.position = 7");
         takeTest(9);
         QCOMPARE(env.boxes.size(), 2);  // the result, then the error
         QCOMPARE(env.boxes[1].kind, Msg::Kind::Error);

@@ -173,9 +173,7 @@ private Q_SLOTS:
         TestEnv env;
         const int id = signIn(env);
         QCOMPARE(stored(env, id).toInt(), 77);
-        env.sql(
-            "CREATE TRIGGER no_games BEFORE INSERT ON trainer_games "
-            "BEGIN SELECT RAISE(ABORT, 'game refused'); END");
+        env.refuse("no_games", "BEFORE INSERT ON trainer_games", "game refused");
         click(Trenazher->sButton1);
         type(commandOnShow(env));
         ticks(1799);

@@ -26,7 +26,8 @@ struct Bench {
     DataSource* src = nullptr;
 
     explicit Bench(const QString& tableName) {
-        db.open(env.dbFile(), Settings::databasePassword());
+        env.connect(db);
+        env.testConnection = &db;
         table = new Table(&db, "T", tableName, &host);
         src = new DataSource(table, "S", &host);
         host.resize(760, 420);

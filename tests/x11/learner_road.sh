@@ -243,7 +243,7 @@ wait_exit
 step "the database afterwards"
 expect_intact
 expect_sql "SELECT count(*) FROM accounts" 1
-expect_sql "SELECT Name || '|' || Surname || '|' || progress || '|' || g1 || '|' || commands_record || '|' || coalesce(g2, '') FROM accounts" \
+expect_sql "SELECT Name || '|' || Surname || '|' || progress || '|' || g1 || '|' || commands_record || '|' || coalesce(CAST(g2 AS TEXT), '') FROM accounts" \
     "Анна|Смирнова|2|80|25|"
 expect_sql "SELECT test || '|' || right_count || '|' || total || '|' || mark || '|' || (SELECT count(*) FROM attempt_answers) FROM attempts" \
     "1|8|10|80|10"

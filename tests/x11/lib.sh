@@ -50,6 +50,7 @@ x11_cleanup() {
         kill -9 "$APP_PID" 2>/dev/null || true
     fi
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    [ -n "$PG_DATA" ] && "${PG_AS[@]}" "$PG_BIN/pg_ctl" -D "$PG_DATA" -m immediate -w stop >/dev/null 2>&1 || true
     # A failed run keeps its database for a look; a passed one leaves nothing behind.
     if [ "$rc" != 0 ] && [ -n "$DB" ] && [ -f "$DB" ]; then cp "$DB" "$OUT/base.MDB" || true; fi
     [ -n "$WORK" ] && rm -rf "$WORK"
@@ -94,6 +95,7 @@ x11_init() {
     ln -s "$BIN/content" "$APP/content"
     "$BIN/tools/mkbase" --schema "$SRC_ROOT/data/schema.sql" --seed "$SRC_ROOT/tests/fixture" \
         --out "$DB" --force >"$OUT/mkbase.log" 2>&1 || fail "mkbase: $(cat "$OUT/mkbase.log")"
+    if [ "${X11_BACKEND:-sqlite}" = postgresql ]; then pg_init; fi
 
     # Whatever the program opens with the desktop's opener is recorded, never launched.
     cat >"$WORK/stub/xdg-open" <<EOF
@@ -250,8 +252,56 @@ expect_no_box() {
     done
 }
 
+# With X11_BACKEND=postgresql the program runs on a PostgreSQL 15 of the test's own
+# (loopback, a free port, its own folder, stopped at the end), pointed at by the settings
+# file beside the program, as a classroom computer is, with the learners' role.
+PG_DATA=
+PG_AS=()
+pg_init() {
+    PG_BIN=${TRIVESTA_PG_BINDIR:-/usr/lib/postgresql/15/bin}
+    [ -x "$PG_BIN/initdb" ] || fail "no PostgreSQL 15 in $PG_BIN"
+    local srv=$WORK/pg port owner
+    mkdir -p "$srv"
+    if [ "$(id -u)" = 0 ]; then
+        owner=$(getent passwd postgres >/dev/null && echo postgres || echo nobody)
+        chmod 755 "$WORK"
+        chown "$owner" "$srv"
+        PG_AS=(runuser -u "$owner" --)
+    fi
+    printf 'owner-pw\n' >"$srv/pw"
+    [ "${#PG_AS[@]}" = 0 ] || chown "$owner" "$srv/pw"
+    "${PG_AS[@]}" "$PG_BIN/initdb" -D "$srv/data" -U trivesta --pwfile="$srv/pw" \
+        -A scram-sha-256 -E UTF8 --locale=C.UTF-8 --no-sync --no-instructions \
+        >"$OUT/initdb.log" 2>&1 || fail "initdb: $(tail -3 "$OUT/initdb.log")"
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    PG_DATA=$srv/data
+    "${PG_AS[@]}" "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$srv/log" -w -o \
+        "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories='' -c fsync=off" \
+        start >/dev/null || fail "the server did not start"
+    PG_OWNER="host=127.0.0.1 port=$port user=trivesta sslmode=disable"
+    PGPASSWORD=owner-pw "$PG_BIN/psql" -qX "$PG_OWNER dbname=postgres" \
+        -c "CREATE ROLE trivesta_learner LOGIN PASSWORD 'learner-pw'" \
+        -c "CREATE DATABASE road" >/dev/null || fail "no database on the server"
+    PGPASSWORD=owner-pw "$BIN/tools/mkbase" --schema "$SRC_ROOT/data/schema-postgresql.sql" \
+        --seed "$SRC_ROOT/tests/fixture" --postgresql "$PG_OWNER dbname=road" \
+        --learner-role trivesta_learner >"$OUT/mkbase.log" 2>&1 || fail "mkbase: $(cat "$OUT/mkbase.log")"
+    # The checks' statements are written for SQLite; this one function is all they miss.
+    PGPASSWORD=owner-pw "$PG_BIN/psql" -qX "$PG_OWNER dbname=road" -c \
+        "CREATE FUNCTION instr(text, text) RETURNS integer LANGUAGE sql AS 'SELECT strpos(\$1, \$2)'" \
+        >/dev/null || fail "no instr() on the server"
+    rm -f "$DB"
+    printf '[database]\nbackend=postgresql\nhost=127.0.0.1\nport=%s\nname=road\nuser=trivesta_learner\nsslmode=disable\npassword=learner-pw\n' \
+        "$port" >"$APP/trivesta.ini"
+    say "PostgreSQL on port $port"
+}
+
 # One value from the program's database (read while it runs: the program writes at once).
 sql() {
+    if [ -n "$PG_DATA" ]; then
+        # psql says t/f where SQLite says 1/0.
+        PGPASSWORD=owner-pw "$PG_BIN/psql" -qXtA "$PG_OWNER dbname=road" -c "$1" | sed 's/^t$/1/; s/^f$/0/'
+        return "${PIPESTATUS[0]}"
+    fi
     sqlite3 -batch -noheader -cmd ".timeout 3000" "$DB" "$1"
 }
 
@@ -273,6 +323,11 @@ expect_sql() {
 }
 
 expect_intact() {
+    if [ -n "$PG_DATA" ]; then
+        # The server keeps its own files whole; what could go wrong here is a doubled row.
+        expect_sql "SELECT count(*) = count(DISTINCT login_key) FROM accounts" 1
+        return
+    fi
     expect_sql "PRAGMA integrity_check" "ok"
 }
 

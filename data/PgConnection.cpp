@@ -1,0 +1,662 @@
+// The PostgreSQL backend: placeholders, result types, the accounts columns' letter case,
+// transactions, the connection's private test table, reconnecting, and server errors said
+// in the same plain Russian as the file's.
+#include "data/PgConnection.h"
+
+#include <libpq-fe.h>
+#include <sodium.h>
+
+#include <QRegularExpression>
+#include <memory>
+
+#include "data/FieldNames.h"
+#include "data/LoginKey.h"
+#include "data/Values.h"
+
+namespace {
+
+// Type oids of the built-in types (pg_type.dat); fixed across server versions.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700;
+
+QString statementHead(const QString& sql) {
+    QString s = sql.simplified();
+    if (s.size() > 60) s = s.left(57) + "…";
+    return s;
+}
+
+// The server speaks lower case for unquoted names; the program's accounts columns have
+// their own letter case, which grids and exports show.
+const QHash<QString, QString>& accountsCase() {
+    static const QHash<QString, QString> m = {
+        {"id", "ID"},       {"name", "Name"},         {"surname", "Surname"},
+        {"login", "Login"}, {"password", "Password"}, {"group", "Group"}};
+    return m;
+}
+
+QString canonicalColumn(const QString& c) {
+    return accountsCase().value(c.toLower(), c);
+}
+
+QString declOf(Oid t) {
+    switch (t) {
+        case kBool:
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid:
+            return "INTEGER";
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return "REAL";
+        case kBytea:
+            return "BLOB";
+        default:
+            return "TEXT";
+    }
+}
+
+QVariant valueOf(const PGresult* r, int row, int col) {
+    if (PQgetisnull(r, row, col)) return QVariant();
+    const char* v = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+        case kBool:
+            return QVariant(qint64(v[0] == 't' ? 1 : 0));
+        case kInt8:
+        case kInt2:
+        case kInt4:
+        case kOid:
+            return QVariant(QByteArray(v, len).toLongLong());
+        case kNumeric: {
+            // sum() of integers is numeric on the server and an integer in the file.
+            const QByteArray b(v, len);
+            bool ok = false;
+            const qint64 n = b.toLongLong(&ok);
+            if (ok) return QVariant(n);
+            return QVariant(b.toDouble());
+        }
+        case kFloat4:
+        case kFloat8:
+            return QVariant(QByteArray(v, len).toDouble());
+        case kBytea: {
+            size_t n = 0;
+            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
+            PQfreemem(raw);
+            return QVariant(b);
+        }
+        default:
+            return QVariant(QString::fromUtf8(v, len));
+    }
+}
+
+QString field(const PGresult* r, int code) {
+    const char* f = PQresultErrorField(r, code);
+    return f ? QString::fromUtf8(f) : QString();
+}
+
+bool linkLost(const QString& state) {
+    // connection_exception, admin_shutdown, crash_shutdown, cannot_connect_now
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+// The server's error in the words the file backend uses for the same fault. A refused
+// value of a field names the field by its caption and needs no statement beside it (`known`).
+QString plainMessage(const PGresult* r, bool* known = nullptr) {
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    const QString msg = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
+    QRegularExpressionMatch m;
+    if (known) *known = true;
+    if (state == "23514") {
+        // Length checks are named len_<column>_<limit> in the schema.
+        static const QRegularExpression len(R"re(^len_(\w+?)_(\d+)$)re");
+        if ((m = len.match(constraint)).hasMatch())
+            return FieldNames::tooLong(canonicalColumn(m.captured(1)), m.captured(2).toInt());
+        if (known) *known = false;
+        return "Значение не прошло проверку " + constraint;
+    }
+    if (state == "23505") {
+        if (constraint.startsWith("accounts_login")) return "Такой логин уже занят";
+        static const QRegularExpression key(R"re(Key \((?:lower\()?"?([\w ]+?)"?\)?\)=)re");
+        QString col = constraint;
+        if ((m = key.match(field(r, PG_DIAG_MESSAGE_DETAIL))).hasMatch()) col = m.captured(1);
+        return QString("Запись с таким значением поля «%1» уже есть")
+            .arg(FieldNames::caption(canonicalColumn(col)));
+    }
+    if (state == "23502")
+        return QString("Поле «%1» не может быть пустым")
+            .arg(FieldNames::caption(canonicalColumn(field(r, PG_DIAG_COLUMN_NAME))));
+    if (known) *known = false;
+    if (state == "22P02" || state == "22003") {
+        static const QRegularExpression type(R"re(type (\w+))re");
+        const QString t = (m = type.match(msg)).hasMatch() ? m.captured(1) : QString();
+        const bool integer = t.contains("int");
+        return QString("Значение не подходит для столбца: %1")
+            .arg(integer ? "нужно целое число" : "нужен тип " + t);
+    }
+    if (state == "22021") return "Текст содержит недопустимый знак (NUL)";
+    if (state == "42P01") {
+        static const QRegularExpression rel(R"re(relation "([^"]+)")re");
+        return QString("В базе данных нет таблицы %1")
+            .arg((m = rel.match(msg)).hasMatch() ? m.captured(1) : msg);
+    }
+    if (state == "42703") {
+        static const QRegularExpression col(R"re(column "?([^" ]+)"? )re");
+        return QString("В базе данных нет столбца %1")
+            .arg((m = col.match(msg)).hasMatch() ? m.captured(1) : msg);
+    }
+    if (state == "42501") {
+        static const QRegularExpression rel(R"re(for (?:table|relation) (\S+))re");
+        const QString t = (m = rel.match(msg)).hasMatch() ? m.captured(1) : QString("?");
+        return QString(
+                   "Нет прав на изменение таблицы %1: роль этого компьютера на сервере базы "
+                   "данных не может её менять")
+            .arg(t);
+    }
+    if (state == "42601" && msg.contains("multiple commands"))
+        return "В запросе больше одной команды";
+    return "Ошибка базы данных: " + msg;
+}
+
+// What the user can do something about, said without the statement.
+QString conditionText(const QString& state) {
+    if (state == "40001" || state == "40P01" || state == "55P03")
+        return "База данных занята другой копией программы, повторите действие позже";
+    if (state == "53100") return "Нет места на диске сервера базы данных: изменения не сохранены";
+    if (state == "25006")
+        return "База данных на сервере открыта только для чтения: изменения не сохраняются";
+    return QString();
+}
+
+// The column a bound value went to, read from the statement the data layer wrote
+// ("col" = :p in an UPDATE, or the same place in an INSERT's two lists).
+QString columnOfParam(const QString& sql, const QString& param) {
+    QRegularExpressionMatch m;
+    const QRegularExpression set("\"?(\\w+)\"?\\s*=\\s*:" + param + "\\b");
+    if ((m = set.match(sql)).hasMatch()) return canonicalColumn(m.captured(1));
+    static const QRegularExpression insert(
+        R"re(INSERT\s+INTO\s+\S+\s*\(([^)]*)\)\s*VALUES\s*\(([^)]*)\))re",
+        QRegularExpression::CaseInsensitiveOption);
+    if ((m = insert.match(sql)).hasMatch()) {
+        const QStringList cols = m.captured(1).split(',');
+        const QStringList vals = m.captured(2).split(',');
+        for (int i = 0; i < vals.size() && i < cols.size(); ++i)
+            if (vals[i].trimmed() == ":" + param) {
+                QString c = cols[i].trimmed();
+                c.remove('"');
+                return canonicalColumn(c);
+            }
+    }
+    return QString();
+}
+
+// The column a value of the wrong kind was meant for: the parameter holding the value the
+// server quotes in its message.
+QString columnOfBadValue(const PGresult* r, const QString& sql, const QVariantMap& params) {
+    static const QRegularExpression quotedValue(R"re(: "(.*)"$)re");
+    const QRegularExpressionMatch m = quotedValue.match(field(r, PG_DIAG_MESSAGE_PRIMARY));
+    if (!m.hasMatch()) return QString();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (it.value().toString() == m.captured(1)) {
+            QString c = columnOfParam(sql, it.key());
+            if (!c.isEmpty()) return c;
+        }
+    return QString();
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+
+}  // namespace
+
+struct PgConnection::Result {
+    std::unique_ptr<PGresult, ResultDeleter> r;
+};
+
+PgConnection::~PgConnection() {
+    if (conn_) PQfinish(conn_);
+}
+
+QString PgConnection::quoteValue(const QString& value) {
+    QString v = value;
+    v.replace('\\', "\\\\");
+    v.replace('\'', "\\'");
+    return '\'' + v + '\'';
+}
+
+QString PgConnection::translate(const QString& sql, QStringList& names) {
+    names.clear();
+    QString out;
+    out.reserve(sql.size() + 8);
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {  // a literal or a quoted name, doubled quotes inside
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            QString token = sql.mid(i, j - i + 1);
+            // The accounts columns the program names with capitals ("Name") are lower case
+            // on the server; only "Group" keeps its capital there.
+            if (c == '"') {
+                const QString inner = token.mid(1, token.size() - 2);
+                const QString lower = inner.toLower();
+                if (lower != "group" && accountsCase().value(lower) == inner)
+                    token = '"' + lower + '"';
+            }
+            out += token;
+            i = j;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            int j = sql.indexOf('\n', i);
+            if (j < 0) j = n - 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int j = sql.indexOf("*/", i + 2);
+            j = j < 0 ? n - 1 : j + 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            out += "::";  // a cast
+            ++i;
+        } else if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_')) ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            int k = -1;
+            for (int x = 0; x < names.size(); ++x)
+                if (names[x].compare(name, Qt::CaseInsensitive) == 0) k = x;
+            if (k < 0) {
+                names << name;
+                k = int(names.size()) - 1;
+            }
+            out += '$' + QString::number(k + 1);
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString PgConnection::sessionScript() {
+    // The test in progress belongs to this connection alone. The hidden rowid keys the rows
+    // for the table dataset and never shows in a result.
+    return QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS temp_test ("
+        " nomervopros bigint,"
+        " vopros_test text CONSTRAINT len_vopros_test_2000 CHECK (length(vopros_test) <= 2000),"
+        " a text CONSTRAINT len_a_2000 CHECK (length(a) <= 2000),"
+        " b text CONSTRAINT len_b_2000 CHECK (length(b) <= 2000),"
+        " c text CONSTRAINT len_c_2000 CHECK (length(c) <= 2000),"
+        " d text CONSTRAINT len_d_2000 CHECK (length(d) <= 2000),"
+        " e text CONSTRAINT len_e_2000 CHECK (length(e) <= 2000),"
+        " pravilno text CONSTRAINT len_pravilno_5 CHECK (length(pravilno) <= 5),"
+        " vashotvet text CONSTRAINT len_vashotvet_5 CHECK (length(vashotvet) <= 5),"
+        " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)");
+}
+
+void PgConnection::connect(const QString& conninfo, const QString& password, bool forBuild) {
+    forBuild_ = forBuild;
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    conninfo_ = conninfo;
+    password_ = password;
+    keys_.clear();
+    depth_ = 0;
+    broken_ = false;
+    claimedAccount_ = 0;
+    claimKey_.clear();
+
+    // The caller's string first, then what this program needs; later keywords win, so
+    // a dropped network is noticed within seconds rather than the system's minutes.
+    const QByteArray info = conninfo.toUtf8();
+    const QByteArray pw = password.toUtf8();
+    const char* keys[] = {"dbname",
+                          "password",
+                          "client_encoding",
+                          "connect_timeout",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "application_name",
+                          nullptr};
+    const char* values[] = {info.constData(),
+                            pw.isEmpty() ? nullptr : pw.constData(),
+                            "UTF8",
+                            "5",
+                            "1",
+                            "5",
+                            "2",
+                            "2",
+                            "10000",
+                            "trivesta",
+                            nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    const QString host = conn_ ? QString::fromUtf8(PQhost(conn_)) : QString();
+    const QString port = conn_ ? QString::fromUtf8(PQport(conn_)) : QString();
+    const QString db = conn_ ? QString::fromUtf8(PQdb(conn_)) : QString();
+    where_ = QString("%1:%2/%3").arg(host, port, db);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString reason = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed()
+                                     : QString("не хватает памяти");
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError(
+            QString("Не удалось подключиться к серверу базы данных %1: %2").arg(where_, reason));
+    }
+    try {
+        prepareSession();
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+void PgConnection::prepareSession() {
+    if (forBuild_) return;
+    PGresult* r = PQexec(conn_, "SELECT 'accounts'::regclass::oid, 'meta'::regclass::oid");
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (ok) accountsOid_ = QByteArray(PQgetvalue(r, 0, 0)).toUInt();
+    PQclear(r);
+    if (!ok)
+        throw DbError(QString("База данных %1 на сервере не является базой данных программы "
+                              "(её создаёт mkbase --postgresql)")
+                          .arg(where_));
+    r = PQexec(conn_, sessionScript().toUtf8().constData());
+    const bool made = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString why = made ? QString() : plainMessage(r);
+    PQclear(r);
+    if (!made) throw DbError("Не удалось подготовить соединение с сервером: " + why);
+}
+
+QString PgConnection::accountKey(const QString& login, const QString& password) {
+    if (sodium_init() < 0) throw DbError("Не удалось подготовить библиотеку libsodium");
+    const QByteArray text =
+        "trivesta-account\n" + LoginKey::fold(login).toUtf8() + "\n" + password.toUtf8();
+    unsigned char out[32];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.constData()),
+                       static_cast<unsigned long long>(text.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+void PgConnection::claim(qint64 account, const QString& key) {
+    claimedAccount_ = account;
+    claimKey_ = key;
+    proveClaim();
+}
+
+void PgConnection::proveClaim() {
+    if (claimedAccount_ == 0) return;
+    const ResultSet rs =
+        select("SELECT trivesta_claim(:id, :key)", {{"id", claimedAccount_}, {"key", claimKey_}});
+    if (rs.rows.value(0).value(0).toLongLong() != 0) return;
+    claimedAccount_ = 0;
+    claimKey_.clear();
+    throw DbError(
+        "Сервер базы данных не подтвердил эту учётную запись: её пароль сменили или её "
+        "заняла другая копия программы. Попросите учителя задать пароль заново.");
+}
+
+void PgConnection::lost(const QString& why) {
+    if (depth_ > 0) broken_ = true;
+    // libpq's first line is the server's reason; the rest is its guess at the cause.
+    QString reason = why.section('\n', 0, 0).trimmed();
+    reason.remove(QRegularExpression("^(FATAL|ERROR):\\s*"));
+    while (reason.endsWith('.')) reason.chop(1);
+    throw DbError(QString("Нет связи с сервером базы данных %1: %2. Действие не выполнено, "
+                          "ничего не записано; повторите его, когда связь восстановится.")
+                      .arg(where_, reason));
+}
+
+// A link that failed before is re-made at the next action, outside a transaction only:
+// a transaction cut in the middle was rolled back by the server and must end first.
+void PgConnection::ensureLink() {
+    if (!conn_) throw DbError("Нет соединения с базой данных");
+    if (PQstatus(conn_) == CONNECTION_OK && !broken_) return;
+    if (depth_ > 0) lost("соединение прервано во время записи");
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    broken_ = false;
+    keys_.clear();
+    prepareSession();
+    proveClaim();
+}
+
+PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& params) {
+    ensureLink();
+    QStringList names;
+    const QByteArray text = translate(sql, names).toUtf8();
+    const int n = int(names.size());
+    std::vector<QByteArray> store(static_cast<size_t>(n));
+    std::vector<const char*> values(size_t(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0), formats(size_t(n), 0);
+    std::vector<Oid> types(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        auto it = params.constFind(names[i]);
+        if (it == params.constEnd())
+            for (auto j = params.constBegin(); j != params.constEnd(); ++j)
+                if (j.key().compare(names[i], Qt::CaseInsensitive) == 0) {
+                    it = j;
+                    break;
+                }
+        if (it == params.constEnd())
+            throw DbError(
+                QString("Не задан параметр :%1 (запрос «%2»)").arg(names[i], statementHead(sql)));
+        const QVariant& v = it.value();
+        if (!v.isValid() || v.isNull()) continue;
+        QByteArray& b = store[size_t(i)];
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+                b = v.toBool() ? "1" : "0";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                b = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                b = v.toByteArray();
+                formats[size_t(i)] = 1;
+                types[size_t(i)] = kBytea;
+                break;
+            default: {
+                const QString text = v.toString();
+                // libpq sends text up to its first NUL; the rest would be lost unseen.
+                if (text.contains(QChar(0))) {
+                    const QString col = columnOfParam(sql, names[i]);
+                    throw DbError(QString("Недопустимый знак (NUL) в поле «%1»")
+                                      .arg(FieldNames::caption(col.isEmpty() ? names[i] : col)));
+                }
+                b = text.toUtf8();
+            }
+        }
+        values[size_t(i)] = b.constData();
+        lengths[size_t(i)] = int(b.size());
+    }
+
+    // Inside a transaction a failed statement would spoil the whole transaction; a
+    // savepoint around it undoes only the statement, as the file does.
+    const bool guard = depth_ > 0;
+    if (guard) {
+        PGresult* s = PQexec(conn_, "SAVEPOINT trivesta_stmt");
+        const bool ok = PQresultStatus(s) == PGRES_COMMAND_OK;
+        PQclear(s);
+        if (!ok) {
+            if (PQstatus(conn_) != CONNECTION_OK)
+                lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+            throw DbError("Транзакция прервана");
+        }
+    }
+    Result res{std::unique_ptr<PGresult, ResultDeleter>(
+        PQexecParams(conn_, text.constData(), n, types.data(), values.data(), lengths.data(),
+                     formats.data(), 0))};
+    const ExecStatusType st = res.r ? PQresultStatus(res.r.get()) : PGRES_FATAL_ERROR;
+    const bool ok = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
+    if (!ok) {
+        const QString state = res.r ? field(res.r.get(), PG_DIAG_SQLSTATE) : QString();
+        if (PQstatus(conn_) != CONNECTION_OK || linkLost(state)) {
+            QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+            if (reason.isEmpty()) reason = "сервер закрыл соединение";
+            lost(reason);
+        }
+        if (guard) {
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT trivesta_stmt"));
+            PQclear(PQexec(conn_, "RELEASE SAVEPOINT trivesta_stmt"));
+        }
+        const QString condition = conditionText(state);
+        if (!condition.isEmpty()) throw DbError(condition);
+        if (res.r && (state == "22P02" || state == "22003")) {
+            const QString col = columnOfBadValue(res.r.get(), sql, params);
+            if (!col.isEmpty()) throw DbError(FieldNames::wrongKind(col, "нужно целое число"));
+        }
+        if (!res.r)
+            throw DbError("Ошибка базы данных: " + QString::fromUtf8(PQerrorMessage(conn_)));
+        bool known = false;
+        const QString plain = plainMessage(res.r.get(), &known);
+        if (known) throw DbError(plain);
+        throw DbError(QString("%1 (запрос «%2»)").arg(plain, statementHead(sql)));
+    }
+    if (guard) {
+        PGresult* s = PQexec(conn_, "RELEASE SAVEPOINT trivesta_stmt");
+        PQclear(s);
+    }
+    return res;
+}
+
+ResultSet PgConnection::select(const QString& sql, const QVariantMap& params) {
+    Result res = run(sql, params);
+    const PGresult* r = res.r.get();
+    ResultSet rs;
+    const int cols = PQnfields(r);
+    QVector<int> shown;
+    for (int c = 0; c < cols; ++c) {
+        const QString name = QString::fromUtf8(PQfname(r, c));
+        // The hidden key of a table without one of its own stays out of sight; it is the
+        // table's last column, and a table dataset reads it first, as its key.
+        if (c > 0 && name == "rowid" && PQftable(r, c) != InvalidOid) continue;
+        shown << c;
+        rs.columns << (PQftable(r, c) == accountsOid_ ? canonicalColumn(name) : name);
+        rs.declTypes << declOf(PQftype(r, c));
+    }
+    const int rows = PQntuples(r);
+    rs.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QVector<QVariant> row;
+        row.reserve(shown.size());
+        for (int c : shown) row.append(valueOf(r, i, c));
+        rs.rows.append(std::move(row));
+    }
+    return rs;
+}
+
+int PgConnection::exec(const QString& sql, const QVariantMap& params) {
+    Result res = run(sql, params);
+    return QByteArray(PQcmdTuples(res.r.get())).toInt();
+}
+
+qint64 PgConnection::lastInsertId() {
+    // The value the last insert drew from a sequence in this session, as the file's rowid.
+    try {
+        ResultSet rs = select("SELECT lastval()", {});
+        return rs.rows.value(0).value(0).toLongLong();
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+void PgConnection::execScript(const QString& sql) {
+    ensureLink();
+    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const QString why = ok ? QString() : plainMessage(r);
+    PQclear(r);
+    if (!ok) throw DbError(why);
+}
+
+QString PgConnection::rowKey(const QString& table) {
+    auto it = keys_.constFind(table.toLower());
+    if (it != keys_.constEnd()) return *it;
+    // The table's own integer key when it has one; else the hidden rowid, read through an
+    // expression so that the result keeps it.
+    ResultSet rs = select(
+        "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+        "a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass(:t) AND i.indisprimary AND "
+        "i.indnatts = 1 AND a.atttypid IN (20, 21, 23)",
+        {{"t", DataValues::quoted(table)}});
+    QString key = rs.rows.isEmpty() ? QString() : rs.rows.first().first().toString();
+    if (key.isEmpty())  // no key at all: the row's place, good until the row is rewritten
+        key = "((ctid::text::point)[0]::bigint * 65536 + (ctid::text::point)[1]::bigint)";
+    else if (key == "rowid")
+        key = "(rowid + 0)";  // an expression, so that the result keeps it
+    else
+        key = DataValues::quoted(key);
+    keys_.insert(table.toLower(), key);
+    return key;
+}
+
+void PgConnection::begin(const QString& name, bool outermost) {
+    if (outermost) ensureLink();
+    simple(outermost ? QString("BEGIN") : "SAVEPOINT " + name);
+    ++depth_;
+}
+
+void PgConnection::simple(const QString& sql) {
+    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString why = ok ? QString() : plainMessage(r);
+    PQclear(r);
+    if (ok) return;
+    if (PQstatus(conn_) != CONNECTION_OK) lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    throw DbError(why);
+}
+
+void PgConnection::commit(const QString& name, bool outermost) {
+    if (broken_) lost("соединение прервано во время записи");
+    if (!outermost) {
+        simple("RELEASE SAVEPOINT " + name);
+        --depth_;
+        return;
+    }
+    PGresult* r = PQexec(conn_, "COMMIT");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString state = ok ? QString() : field(r, PG_DIAG_SQLSTATE);
+    const QString why = ok ? QString() : plainMessage(r);
+    PQclear(r);
+    if (!ok) {
+        // The transaction did not survive; rollback() ends it on this side.
+        if (PQstatus(conn_) != CONNECTION_OK || linkLost(state))
+            lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        const QString condition = conditionText(state);
+        throw DbError(condition.isEmpty() ? why : condition);
+    }
+    depth_ = 0;
+}
+
+void PgConnection::rollback(const QString& name, bool outermost) noexcept {
+    if (depth_ <= 0) return;
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        if (outermost) {
+            PQclear(PQexec(conn_, "ROLLBACK"));
+        } else {
+            PQclear(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + name).toUtf8().constData()));
+            PQclear(PQexec(conn_, ("RELEASE SAVEPOINT " + name).toUtf8().constData()));
+        }
+    }
+    --depth_;
+    if (outermost) depth_ = 0;
+}

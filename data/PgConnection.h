@@ -1,0 +1,73 @@
+// The PostgreSQL connection (libpq): what the server backend does differently from the file.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include "data/Database.h"
+
+struct pg_conn;
+
+class PgConnection {
+public:
+    PgConnection() = default;
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Connects with a libpq connection string and the role's password (kept apart from the
+    // string, never logged); checks that the database is one of the program's and prepares
+    // the connection's private tables. Throws DbError with the server's reason.
+    // `forBuild`: an empty database the tools fill, without either check.
+    void connect(const QString& conninfo, const QString& password, bool forBuild = false);
+    QString where() const { return where_; }  // "host:port/name", for messages
+
+    ResultSet select(const QString& sql, const QVariantMap& params);
+    int exec(const QString& sql, const QVariantMap& params);
+    qint64 lastInsertId();
+    void execScript(const QString& sql);  // several statements, no parameters
+
+    // Proves the account this connection writes for; kept, and proved again after a
+    // reconnect. Throws DbError when the server refuses it.
+    void claim(qint64 account, const QString& key);
+    // The proof of an account: a hash of its folded login and its password. Only its own
+    // hash is kept on the server.
+    static QString accountKey(const QString& login, const QString& password);
+
+    // The expression a table dataset keys its rows by.
+    QString rowKey(const QString& table);
+
+    // Transactions: the outermost level is BEGIN/COMMIT, inner ones savepoints.
+    void begin(const QString& name, bool outermost);
+    void commit(const QString& name, bool outermost);
+    void rollback(const QString& name, bool outermost) noexcept;
+
+    // ":name" placeholders as "$1…", with the parameter names in their order.
+    static QString translate(const QString& sql, QStringList& names);
+    // A libpq connection string value, quoted when it needs to be.
+    static QString quoteValue(const QString& value);
+    // The statements run on every new connection: the private test in progress.
+    static QString sessionScript();
+
+private:
+    struct Result;
+    Result run(const QString& sql, const QVariantMap& params);
+    void ensureLink();
+    void simple(const QString& sql);  // a statement without parameters or rows
+    void prepareSession();
+    void proveClaim();
+    [[noreturn]] void lost(const QString& reason);
+
+    pg_conn* conn_ = nullptr;
+    QString conninfo_;
+    QString password_;
+    bool forBuild_ = false;
+    QString where_;
+    quint32 accountsOid_ = 0;
+    QHash<QString, QString> keys_;  // table → key expression
+    int depth_ = 0;                 // open transaction levels
+    bool broken_ = false;           // the link failed inside a transaction
+    qint64 claimedAccount_ = 0;
+    QString claimKey_;
+};
