@@ -4,18 +4,28 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressDialog>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
 #include "admin/BankImport.h"
+#include "admin/Filters.h"
 #include "admin/MarksSheet.h"
+#include "admin/NewPassword.h"
+#include "admin/RecordSheets.h"
+#include "admin/Unit14.h"
 #include "admin/Workbook.h"
+#include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/FieldNames.h"
+#include "data/Settings.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Windows.h"
+#include "widgets/DatasetModel.h"
 
 Ttestredaktor* testredaktor = nullptr;
 
@@ -69,11 +79,12 @@ void settleEditor() {
 }  // namespace
 
 Ttestredaktor::Ttestredaktor(QWidget* parent)
-    : TForm("testredaktor", "Администрирование", 940, 627, TForm::Frame::Dialog,
+    : TForm("testredaktor", "Администрирование", 940, 663, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
     bindInstance(this, testredaktor, Win::testredaktor);
     buildBankEditor();
     buildUsers();
+    buildTeacherTools();
     if (DM) DM->testBankCheck = [](Dataset& ds) { testredaktor->checkQuestion(ds); };
 }
 
@@ -164,10 +175,11 @@ void Ttestredaktor::buildUsers() {
     QWidget* g = sGroupBox2;
     DataSource* src = DM->DSaccounts;
 
-    sDBGrid1 =
-        place(new TDBGrid("sDBGrid1", src, {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}},
-                          TDBGrid::Options{}, g),
-              16, 24, 369, 113);
+    sDBGrid1 = place(
+        new TDBGrid("sDBGrid1", src,
+                    {{"Name", "Имя", 150}, {"Surname", "Фамилия", 180}, {"Group", "Группа", 80}},
+                    TDBGrid::Options{}, g),
+        16, 24, 369, 113);
     sDBNavigator2 =
         place(new TDBNavigator("sDBNavigator2", src,
                                {TDBNavigator::First, TDBNavigator::Prior, TDBNavigator::Next,
@@ -236,6 +248,218 @@ void Ttestredaktor::buildUsers() {
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
 }
 
+void Ttestredaktor::buildTeacherTools() {
+    // Each filter sits on its group's title line, the one free strip above its grid.
+    sEdit2 = place(named(new QLineEdit(sGroupBox1), "sEdit2"), 172, 2, 214, 20);
+    sEdit2->setPlaceholderText("Найти вопрос по тексту");
+    sEdit2->setAccessibleName("Найти вопрос");
+    sEdit2->setClearButtonEnabled(true);
+    sComboBox1 = place(named(new QComboBox(sGroupBox1), "sComboBox1"), 392, 2, 97, 20);
+    sComboBox1->addItem("Все главы", 0);
+    for (int i = 1; i <= 9; ++i) sComboBox1->addItem(QString("Глава %1").arg(i), i);
+    sComboBox1->setAccessibleName("Глава вопросов");
+    sEdit1 = place(named(new QLineEdit(sGroupBox2), "sEdit1"), 110, 2, 275, 20);
+    sEdit1->setPlaceholderText("Найти: фамилия, имя, логин или группа");
+    sEdit1->setAccessibleName("Найти ученика");
+    sEdit1->setClearButtonEnabled(true);
+    sortable(DBGrid1);
+    sortable(sDBGrid1);
+
+    // No free space inside the groups holds these captions, so the window grows by one
+    // strip of buttons below them: the administrator's under the bank, the learner's and
+    // the statistics under the learners.
+    constexpr int strip = 627;
+    sButton9 = place(named(new QPushButton("Сменить пароль администратора", this), "sButton9"), 8,
+                     strip, 240, 27);
+    sButton7 =
+        place(named(new QPushButton("Сбросить пароль", this), "sButton7"), 528, strip, 130, 27);
+    sButton8 =
+        place(named(new QPushButton("Сбросить прогресс", this), "sButton8"), 664, strip, 140, 27);
+    sButton6 = place(named(new QPushButton("Статистика", this), "sButton6"), 810, strip, 119, 27);
+    sButton6->setShortcut(QKeySequence("Ctrl+T"));
+    sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
+    sButton7->setToolTip("Задать выбранному ученику новый пароль");
+    sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
+
+    // The window's own controls keep their order and the first focus; the new ones follow.
+    const QList<QWidget*> order = {
+        DBGrid1,  sDBComboBox3, sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5,
+        sDBMemo6, sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1, sDBEdit2, sDBEdit3,
+        sDBGrid2, sDBEdit4,     sButton4,     sButton5, sButton1, sButton3, sButton2,
+        sEdit2,   sComboBox1,   sEdit1,       sButton9, sButton7, sButton8, sButton6};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // A line edit takes Ctrl+E (end of line) and the like for itself: in the filters, the
+    // window's shortcuts come first.
+    sEdit1->installEventFilter(this);
+    sEdit2->installEventFilter(this);
+
+    connect(sEdit1, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit1Change));
+    connect(sEdit2, &QLineEdit::textChanged, this, guard(this, &Ttestredaktor::sEdit2Change));
+    connect(sComboBox1, &QComboBox::currentIndexChanged, this,
+            guard(this, &Ttestredaktor::sEdit2Change));
+    connect(sButton6, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton6Click));
+    connect(sButton7, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton7Click));
+    connect(sButton8, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton8Click));
+    connect(sButton9, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton9Click));
+}
+
+bool Ttestredaktor::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == sEdit1 || watched == sEdit2) && event->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const QKeySequence typed(k->modifiers() | k->key());
+        for (const QPushButton* b : {sButton4, sButton5, sButton6})
+            if (b->shortcut() == typed) {
+                event->ignore();
+                return true;
+            }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void Ttestredaktor::sortable(TDBGrid* grid) {
+    QHeaderView* h = grid->horizontalHeader();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, guard([grid, h](int section = -1) {
+                Dataset* ds = grid->datasetModel()->dataset();
+                const auto& cols = grid->datasetModel()->columns();
+                if (!ds || section < 0 || section >= cols.size()) return;
+                const QString field = cols[section].field;
+                const bool again = ds->SortField().compare(field, Qt::CaseInsensitive) == 0;
+                const Qt::SortOrder order = again && ds->SortOrder() == Qt::AscendingOrder
+                                                ? Qt::DescendingOrder
+                                                : Qt::AscendingOrder;
+                ds->SetSort(field, order);
+                h->setSortIndicatorShown(true);
+                h->setSortIndicator(section, order);
+            }));
+}
+
+void Ttestredaktor::sEdit1Change() {
+    Table* t = DM->accounts;
+    t->SetFilter(Filters::containing(*t, Filters::learnerFields(), sEdit1->text()));
+}
+
+void Ttestredaktor::sEdit2Change() {
+    Table* t = DM->ADOtest;
+    t->SetFilter(Filters::questions(*t, sEdit2->text(), sComboBox1->currentData().toInt()));
+}
+
+namespace {
+// The selected learner's key and name, after any pending change of the row is saved.
+struct Learner {
+    qint64 id = 0;
+    QString name;
+};
+
+bool selectedLearner(Learner& l) {
+    Table* t = DM->accounts;
+    if (!t->Active() || t->RecNo() < 0 || t->RecordCount() == 0) {
+        Msg::info("Выберите ученика в списке");
+        return false;
+    }
+    if (t->State() == DsState::Edit || t->State() == DsState::Insert) t->Post();
+    l.id = t->FieldByName("ID").AsInteger();
+    l.name =
+        (t->FieldByName("Surname").AsString() + " " + t->FieldByName("Name").AsString()).trimmed();
+    if (l.name.isEmpty()) l.name = QString("ID %1").arg(l.id);
+    return true;
+}
+
+// One statement on one account, all or nothing; an account deleted meanwhile is an error.
+void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}) {
+    Database& db = DM->ADOConnection_base;
+    params["id"] = l.id;
+    {
+        Transaction tr(db);
+        if (db.exec(sql, params) != 1)
+            throw AppError(QString("Учётная запись «%1» не найдена: её удалили. Обновите список.")
+                               .arg(l.name));
+        tr.commit();
+    }
+    DM->accounts->Refresh();
+}
+}  // namespace
+
+void Ttestredaktor::sButton7Click() {
+    Learner l;
+    if (!selectedLearner(l)) return;
+    TNewPassword dlg("Сбросить пароль", false, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль будет действовать со "
+                              "следующего входа.")
+                          .arg(l.name)))
+        return;
+    changeAccount("UPDATE accounts SET Password = :hash WHERE ID = :id", l,
+                  {{"hash", PasswordHash::make(dlg.edNew->text())}});
+    Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
+}
+
+void Ttestredaktor::sButton8Click() {
+    Learner l;
+    if (!selectedLearner(l)) return;
+    if (!Msg::confirm(QString("Сбросить прогресс ученика «%1»? Прогресс станет 0, оценки за главы "
+                              "и экзамен будут стёрты. Попытки останутся в журнале.")
+                          .arg(l.name)))
+        return;
+    QStringList marks;
+    for (int i = 1; i <= 8; ++i) marks << QString("g%1 = NULL").arg(i);
+    changeAccount(
+        "UPDATE accounts SET progress = 0, " + marks.join(", ") + ", exam = NULL WHERE ID = :id",
+        l);
+    Msg::info(QString("Прогресс ученика «%1» сброшен").arg(l.name));
+}
+
+void Ttestredaktor::sButton9Click() {
+    TNewPassword dlg("Сменить пароль администратора", true, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    Database& db = DM->ADOConnection_base;
+    if (!AdminPassword::check(db, dlg.edOld->text())) {
+        Msg::info("Старый пароль введён неверно. Пароль администратора не изменён.");
+        return;
+    }
+    try {
+        AdminPassword::set(db, dlg.edNew->text());
+    } catch (const AppError& e) {
+        throw AppError("Пароль администратора не изменён: " + e.text());
+    }
+    Msg::info("Пароль администратора изменён");
+}
+
+void Ttestredaktor::sButton6Click() {
+    if (!StatisticsWindow) {
+        StatisticsWindow = new TStatistics(this);
+        StatisticsWindow->openQuestion = [this](qint64 id) { openQuestion(id); };
+    }
+    StatisticsWindow->refresh();
+    StatisticsWindow->Show();
+}
+
+void Ttestredaktor::openQuestion(qint64 id) {
+    Table* t = DM->ADOtest;
+    auto find = [t, id]() {
+        const int key = t->FieldIndex("id_test");
+        for (int r = 0; r < t->RecordCount(); ++r)
+            if (t->CellValue(r, key).toLongLong() == id) return r;
+        return -1;
+    };
+    int row = find();
+    if (row < 0 && (!sEdit2->text().isEmpty() || sComboBox1->currentIndex() > 0)) {
+        sEdit2->clear();
+        sComboBox1->setCurrentIndex(0);
+        row = find();
+    }
+    if (row < 0) {
+        t->Refresh();
+        row = find();
+    }
+    if (row < 0) throw AppError("Этого вопроса уже нет в банке");
+    t->MoveTo(row);
+    Windows::Show(Win::testredaktor);
+    DBGrid1->setFocus();
+}
+
 void Ttestredaktor::checkQuestion(Dataset&) {
     const auto& rules = BankCheck::rules();
     QVector<QWidget*> controls;
@@ -269,7 +493,23 @@ void Ttestredaktor::sButton1Click() {
     // In the order accounts were made; a server keeps rows in no order of its own.
     q->SetSQL("SELECT * FROM accounts ORDER BY ID");
     q->Open();
-    const MarksSheet::Rows rows = MarksSheet::rowsFrom(*q);
+    QVector<Workbook::Sheet> sheets;
+    sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName),
+                              MarksSheet::headers(),
+                              MarksSheet::rowsFrom(*q),
+                              {}};
+    // A long export shows its progress; a short one is done before the dialog would appear.
+    QProgressDialog progress("Выгрузка оценок, вопросов и попыток…", QString(), 0, 100, this);
+    progress.setObjectName("exportProgress");
+    progress.setWindowTitle("Тривеста");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    sheets << RecordSheets::questions(DM->ADOConnection_base);
+    progress.setValue(5);
+    sheets << RecordSheets::attempts(DM->ADOConnection_base);
+    progress.setValue(10);
 
     const QString folder = Workbook::exportFolder();
     if (QFileInfo(folder).isDir()) {
@@ -278,7 +518,10 @@ void Ttestredaktor::sButton1Click() {
         Workbook::removeOld(QDir::tempPath());
     }
     const QString file = Workbook::reserveFile(folder);
-    Workbook::write(file, MarksSheet::headers(), rows);
+    Workbook::write(file, sheets, [&progress](qint64 done, qint64 total) {
+        progress.setValue(10 + int(total > 0 ? done * 89 / total : 89));
+    });
+    progress.reset();
     if (!Workbook::open(file))
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
                                "не найдено приложение, которое может открыть этот файл.")

@@ -2,8 +2,10 @@
 // marks, the export of all marks and the way out on the right.
 #pragma once
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "widgets/DBControls.h"
@@ -12,6 +14,8 @@
 class Dataset;
 class TBankImport;
 class TBankExport;
+class TDBGrid;
+class TStatistics;
 
 class Ttestredaktor : public TForm {
     Q_OBJECT
@@ -71,16 +75,40 @@ public:
     void sButton4Click();  // "Импорт вопросов"
     void sButton5Click();  // "Экспорт вопросов"
 
+    // Finding and sorting: a filter above each grid (the bank's with a chapter), and a
+    // click on a column title sorts by it (a second click the other way).
+    QLineEdit* sEdit1;      // learners: surname, name, login or group
+    QLineEdit* sEdit2;      // the bank: question text
+    QComboBox* sComboBox1;  // the bank: chapter
+    void sEdit1Change();
+    void sEdit2Change();  // the text or the chapter of the bank's filter changed
+    // The teacher's tools: statistics (Ctrl+T), the learner's password and progress reset,
+    // the administrator's own password.
+    QPushButton* sButton6;  // "Статистика"
+    QPushButton* sButton7;  // "Сбросить пароль"
+    QPushButton* sButton8;  // "Сбросить прогресс"
+    QPushButton* sButton9;  // "Сменить пароль администратора"
+    TStatistics* StatisticsWindow = nullptr;  // made on first use
+    void sButton6Click();
+    void sButton7Click();
+    void sButton8Click();
+    void sButton9Click();
+    // The bank editor on question `id` (its filters cleared if they hide it), in front.
+    void openQuestion(qint64 id);
+
     // Runs before every save of a question: refuses it, silently after its message, while
     // a field is empty.
     void checkQuestion(Dataset& ds);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildBankEditor();
     void buildUsers();
+    void buildTeacherTools();
+    void sortable(TDBGrid* grid);
 };
 
 extern Ttestredaktor* testredaktor;

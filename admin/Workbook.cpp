@@ -62,7 +62,7 @@ QString reserveFile(const QString& folder, const QDateTime& now) {
                             lastError.isEmpty() ? "все имена заняты" : lastError));
 }
 
-void write(const QString& file, const QStringList& headers, const MarksSheet::Rows& rows) {
+void write(const QString& file, const QVector<Sheet>& sheets, const Progress& progress) {
     const QByteArray name = QFile::encodeName(file);
     lxw_workbook* wb = workbook_new(name.constData());
     if (!wb) throw AppError(failure(file, "недостаточно памяти"));
@@ -71,39 +71,48 @@ void write(const QString& file, const QStringList& headers, const MarksSheet::Ro
     auto keep = [&err](lxw_error e) {
         if (err == LXW_NO_ERROR) err = e;
     };
-    lxw_worksheet* ws = workbook_add_worksheet(wb, MarksSheet::kSheetName);
-    if (!ws) {
-        workbook_close(wb);
-        QFile::remove(file);
-        throw AppError(failure(file, "не удалось добавить лист"));
-    }
     lxw_format* head = workbook_add_format(wb);
     format_set_bold(head);
     format_set_font_size(head, 12);
+    qint64 total = 0, done = 0;
+    for (const Sheet& sh : sheets) total += sh.rows.size();
+    if (progress) progress(0, total);
 
-    // Widths first, from the headers alone: the data never widens a column.
-    for (int c = 0; c < headers.size(); ++c) {
-        keep(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-                                  MarksSheet::columnWidth(headers[c]), nullptr));
-        keep(worksheet_write_string(ws, 0, lxw_col_t(c), headers[c].toUtf8().constData(), head));
-    }
-    lxw_row_t r = 1;
-    for (const auto& row : rows) {
-        for (int c = 0; c < row.size(); ++c) {
-            const MarksSheet::Cell& cell = row[c];
-            switch (cell.kind) {
-                case MarksSheet::Cell::Kind::Empty:
-                    break;
-                case MarksSheet::Cell::Kind::Number:
-                    keep(worksheet_write_number(ws, r, lxw_col_t(c), cell.number, nullptr));
-                    break;
-                case MarksSheet::Cell::Kind::Text:
-                    keep(worksheet_write_string(ws, r, lxw_col_t(c), cell.text.toUtf8().constData(),
-                                                nullptr));
-                    break;
-            }
+    for (const Sheet& sh : sheets) {
+        const QByteArray sheetName = sh.name.toUtf8();
+        lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.constData());
+        if (!ws) {
+            workbook_close(wb);
+            QFile::remove(file);
+            throw AppError(failure(file, "не удалось добавить лист " + sh.name));
         }
-        ++r;
+        // Widths first, from the headers alone: the data never widens a column.
+        for (int c = 0; c < sh.headers.size(); ++c) {
+            const double w = sh.widths.value(c) > 0 ? sh.widths.value(c)
+                                                    : MarksSheet::columnWidth(sh.headers[c]);
+            keep(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, nullptr));
+            keep(worksheet_write_string(ws, 0, lxw_col_t(c), sh.headers[c].toUtf8().constData(),
+                                        head));
+        }
+        lxw_row_t r = 1;
+        for (const auto& row : sh.rows) {
+            for (int c = 0; c < row.size(); ++c) {
+                const MarksSheet::Cell& cell = row[c];
+                switch (cell.kind) {
+                    case MarksSheet::Cell::Kind::Empty:
+                        break;
+                    case MarksSheet::Cell::Kind::Number:
+                        keep(worksheet_write_number(ws, r, lxw_col_t(c), cell.number, nullptr));
+                        break;
+                    case MarksSheet::Cell::Kind::Text:
+                        keep(worksheet_write_string(ws, r, lxw_col_t(c),
+                                                    cell.text.toUtf8().constData(), nullptr));
+                        break;
+                }
+            }
+            ++r;
+            if (progress && (++done % 2000) == 0) progress(done, total);
+        }
     }
     // Closing writes the file and frees the workbook, whatever went before.
     lxw_error closed = workbook_close(wb);
@@ -112,6 +121,11 @@ void write(const QString& file, const QStringList& headers, const MarksSheet::Ro
         QFile::remove(file);
         throw AppError(failure(file, QString::fromUtf8(lxw_strerror(err))));
     }
+    if (progress) progress(total, total);
+}
+
+void write(const QString& file, const QStringList& headers, const MarksSheet::Rows& rows) {
+    write(file, {Sheet{QString::fromUtf8(MarksSheet::kSheetName), headers, rows, {}}});
 }
 
 QString exportFolder() {

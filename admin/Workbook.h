@@ -23,9 +23,21 @@ void removeOld(const QString& folder, const QDateTime& now = QDateTime::currentD
 // the folder cannot take a file.
 QString reserveFile(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
-// Writes the sheet "Оценки": the headers in bold 12 points over columns fitted to them,
-// then the rows. Throws AppError naming the file and the reason; a file that could not be
-// written completely is removed.
+// One sheet: its name, the headers in bold 12 points over columns fitted to them (or the
+// given widths, where one is given), then the rows.
+struct Sheet {
+    QString name;
+    QStringList headers;
+    MarksSheet::Rows rows;
+    QVector<double> widths;  // per column; 0 or missing: fitted to the header
+};
+// Called now and then with the rows written so far and the rows in all.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes the sheets in order. Throws AppError naming the file and the reason; a file that
+// could not be written completely is removed.
+void write(const QString& file, const QVector<Sheet>& sheets, const Progress& progress = {});
+// The sheet "Оценки" alone.
 void write(const QString& file, const QStringList& headers, const MarksSheet::Rows& rows);
 
 // Opens a file in the desktop's application for it; false when no opener could be started.

@@ -2,6 +2,8 @@
 // source that controls follow.
 #include "data/Dataset.h"
 
+#include <algorithm>
+
 #include "data/Values.h"
 
 using namespace DataValues;
@@ -108,10 +110,16 @@ void Dataset::setCursor(int row) {
     Q_EMIT recordChanged();
 }
 
-void Dataset::rebuildVisible(qint64 keepKey) {
+void Dataset::rebuildVisible(qint64 keepKey, bool pinKept) {
     visible_.clear();
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rowVisible(rows_[i])) visible_.append(i);
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (!rowVisible(rows_[i])) continue;
+        if (filter_ && !filter_(rows_[i]) &&
+            !(pinKept && keyCol_ >= 0 && rows_[i].value(keyCol_).toLongLong() == keepKey))
+            continue;
+        visible_.append(i);
+    }
+    sortVisible();
     if (visible_.isEmpty()) {
         cur_ = -1;
         eof_ = bof_ = true;
@@ -131,6 +139,88 @@ void Dataset::rebuildVisible(qint64 keepKey) {
 
 bool Dataset::rowVisible(const QVector<QVariant>&) const {
     return true;
+}
+
+namespace {
+// What a sort compares: NULL, then numbers, then texts folded to one case.
+struct SortKey {
+    int rank = 0;
+    double number = 0;
+    QString text;
+};
+
+SortKey sortKey(const QVariant& v) {
+    SortKey k;
+    if (isNull(v)) return k;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            k.rank = 1;
+            k.number = v.toDouble();
+            return k;
+        default:
+            k.rank = 2;
+            k.text = (v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
+                                                          : v.toString())
+                         .toCaseFolded();
+            if (k.text.isEmpty()) k.rank = 0;
+            return k;
+    }
+}
+
+int compareKeys(const SortKey& a, const SortKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+    if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    return a.text.compare(b.text);
+}
+}  // namespace
+
+void Dataset::sortVisible() {
+    const int col = sortField_.isEmpty() ? -1 : FieldIndex(sortField_);
+    if (col < 0 || visible_.size() < 2) return;
+    QVector<SortKey> keys(rows_.size());
+    for (int i : visible_) keys[i] = sortKey(rows_[i].value(col));
+    const bool desc = sortOrder_ == Qt::DescendingOrder;
+    std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+        const int c = compareKeys(keys[a], keys[b]);
+        return desc ? c > 0 : c < 0;
+    });
+}
+
+void Dataset::reshape() {
+    if (!Active()) return;
+    checkMovable();
+    const QVector<QVariant>* row = currentRow();
+    const qint64 key = (row && keyCol_ >= 0) ? row->value(keyCol_).toLongLong() : -1;
+    const int before = cur_;
+    rebuildVisible(key);
+    // A current row the new view hides gives way to the first one shown.
+    if (key != -1 && keyCol_ >= 0 && cur_ >= 0 &&
+        rows_[visible_[cur_]].value(keyCol_).toLongLong() != key)
+        cur_ = 0;
+    if (key == -1 && before >= 0 && !visible_.isEmpty()) cur_ = 0;
+    bof_ = cur_ <= 0;
+    reshaping_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{reshaping_};
+    Q_EMIT dataChanged();
+    Q_EMIT recordChanged();
+}
+
+void Dataset::SetFilter(RowFilter filter) {
+    filter_ = std::move(filter);
+    reshape();
+}
+
+void Dataset::SetSort(const QString& field, Qt::SortOrder order) {
+    if (!field.isEmpty() && Active() && FieldIndex(field) < 0)
+        throw DbError(QString("В наборе данных %1 нет поля %2").arg(name_, field));
+    sortField_ = field;
+    sortOrder_ = order;
+    reshape();
 }
 
 void Dataset::Open() {
@@ -355,7 +445,7 @@ void Dataset::Post() {
     changed_.clear();
     modified_ = false;
     insertAt_ = -1;
-    rebuildVisible(keyCol_ >= 0 ? after.value(keyCol_).toLongLong() : -1);
+    rebuildVisible(keyCol_ >= 0 ? after.value(keyCol_).toLongLong() : -1, true);
     Q_EMIT stateChanged();
     Q_EMIT dataChanged();
     Q_EMIT recordChanged();

@@ -82,6 +82,20 @@ public:
 
     std::function<void(Dataset&)> BeforePost;
 
+    // The view over the snapshot: which rows show, and in what order. Changing either posts
+    // a pending change first and keeps the current row when it still shows. A row just
+    // posted stays in view even when the filter would hide it, so whoever wrote it still
+    // stands on it. Sorting compares numbers as numbers and texts without regard to case;
+    // empty values come first, ties keep the snapshot's order.
+    using RowFilter = std::function<bool(const QVector<QVariant>& row)>;
+    void SetFilter(RowFilter filter);  // an empty filter shows every row
+    void SetSort(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);  // "" = none
+    QString SortField() const { return sortField_; }
+    Qt::SortOrder SortOrder() const { return sortOrder_; }
+    // True while the signals of a view change are out: the rows are the same, only shown
+    // otherwise (a detail view need not re-read its table).
+    bool Reshaping() const { return reshaping_; }
+
 Q_SIGNALS:
     void dataChanged();    // rows or the set of columns changed: open, close, refresh, post, delete
     void recordChanged();  // the current row moved, or a field of it changed
@@ -108,7 +122,7 @@ protected:
     void setField(int col, const QVariant& v);
     void startInsert(int at);
     int rowWidth() const { return int(columns_.size()) + (keyCol_ >= 0 ? 1 : 0); }
-    void rebuildVisible(qint64 keepKey = -1);
+    void rebuildVisible(qint64 keepKey = -1, bool pinKept = false);
     void checkActive() const;
     void checkMovable();  // posts or drops a pending change before a move
 
@@ -126,8 +140,14 @@ protected:
     bool modified_ = false;
     int insertAt_ = -1;  // visible position of an inserted row
     int keyCol_ = -1;
+    RowFilter filter_;
+    QString sortField_;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool reshaping_ = false;
 
     friend class Field;
+    void reshape();
+    void sortVisible();
     void setCursor(int row);
 };
 

@@ -37,6 +37,7 @@ Report g_last;
 struct Schema {
     QMap<QString, QString> tables;
     QStringList indexes;
+    QStringList triggers;
     QStringList inserts;
 };
 
@@ -61,6 +62,8 @@ Schema parsedSchema() {
             s.tables.insert(m.captured(1).toLower(), st);
         else if (index.match(st).hasMatch())
             s.indexes << st;
+        else if (st.startsWith("CREATE TRIGGER", Qt::CaseInsensitive))
+            s.triggers << st;
         else if (st.startsWith("INSERT", Qt::CaseInsensitive))
             s.inserts << st;
     }
@@ -158,6 +161,15 @@ void fillLoginKeys(Database& db, Report& r) {
     }
 }
 
+// Every index of the schema that the file lacks.
+void createIndexes(Database& db, const Schema& s) {
+    for (QString ix : s.indexes) {
+        ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
+                   "CREATE \\1INDEX IF NOT EXISTS ");
+        db.exec(ix);
+    }
+}
+
 void toVersion2(Database& db, Report& r) {
     const Schema s = parsedSchema();
     const QList<QPair<QString, QString>> rebuilt = {
@@ -173,11 +185,7 @@ void toVersion2(Database& db, Report& r) {
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     // The test in progress is a temporary table of each connection now.
     db.exec("DROP TABLE IF EXISTS main.temp_test");
-    for (QString ix : s.indexes) {
-        ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
-                   "CREATE \\1INDEX IF NOT EXISTS ");
-        db.exec(ix);
-    }
+    createIndexes(db, s);
     // The administrator password goes with the database: a hash set in the settings becomes
     // the file's, else the default's.
     if (db.select("SELECT 1 FROM main.meta WHERE key = 'admin_password_hash'").rows.isEmpty()) {
@@ -186,6 +194,23 @@ void toVersion2(Database& db, Report& r) {
         db.exec("INSERT INTO main.meta (key, value) VALUES ('admin_password_hash', :h)",
                 {{"h", hash}});
     }
+}
+
+// The answers counted per question and letter for the teacher's statistics, from the
+// answers recorded so far, and the triggers that keep the count from now on.
+void toVersion3(Database& db) {
+    const Schema s = parsedSchema();
+    if (!hasTable(db, "answer_counts")) db.exec(s.tables.value("answer_counts"));
+    db.exec("DELETE FROM main.answer_counts");
+    db.exec(
+        "INSERT INTO main.answer_counts (question_id, chosen, correct, n) "
+        "SELECT question_id, coalesce(chosen, ''), coalesce(correct, ''), count(*) "
+        "FROM main.attempt_answers WHERE question_id IS NOT NULL GROUP BY 1, 2, 3");
+    for (QString t : s.triggers) {
+        t.replace(QRegularExpression(R"(^CREATE\s+TRIGGER\s+)"), "CREATE TRIGGER IF NOT EXISTS ");
+        db.exec(t);
+    }
+    createIndexes(db, s);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
@@ -299,6 +324,7 @@ Report upgrade(Database& db) {
         r.backup = QString("%1.bak-%2").arg(file).arg(r.from);
         backup(db, r.backup);
         if (r.from < 2) toVersion2(db, r);
+        if (r.from < 3) toVersion3(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

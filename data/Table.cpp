@@ -153,6 +153,8 @@ void Table::masterMoved() {
 }
 
 void Table::masterDataChanged() {
+    // The master only shows its rows otherwise: the move that follows picks this view's rows.
+    if (master_ && master_->DataSet() && master_->DataSet()->Reshaping()) return;
     // The master was opened, refreshed or written: re-read this view too, so it shows
     // what the table holds now, and choose its rows by the master's current value.
     masterValid_ = currentMasterValue(masterValue_);

@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '2');
+INSERT INTO meta (key, value) VALUES ('schema_version', '3');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -91,6 +91,45 @@ CREATE TABLE attempt_answers (
 ) STRICT;
 
 CREATE INDEX attempt_answers_question ON attempt_answers (question_id);
+-- How often each question was answered with each letter, kept by the triggers below, so
+-- that the statistics read a few rows per question instead of every answer. chosen and
+-- correct are '' where the answer has none.
+CREATE TABLE answer_counts (
+    question_id INTEGER NOT NULL,
+    chosen TEXT NOT NULL,
+    correct TEXT NOT NULL,
+    n INTEGER NOT NULL,
+    PRIMARY KEY (question_id, chosen, correct)
+) STRICT;
+
+CREATE TRIGGER answer_counted AFTER INSERT ON attempt_answers
+WHEN NEW.question_id IS NOT NULL
+BEGIN
+    INSERT INTO answer_counts (question_id, chosen, correct, n)
+    VALUES (NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1)
+    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
+END;
+
+CREATE TRIGGER answer_uncounted AFTER DELETE ON attempt_answers
+WHEN OLD.question_id IS NOT NULL
+BEGIN
+    UPDATE answer_counts SET n = n - 1
+    WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
+      AND correct = coalesce(OLD.correct, '');
+    DELETE FROM answer_counts WHERE n <= 0;
+END;
+
+CREATE TRIGGER answer_recounted AFTER UPDATE OF question_id, chosen, correct ON attempt_answers
+BEGIN
+    UPDATE answer_counts SET n = n - 1
+    WHERE OLD.question_id IS NOT NULL AND question_id = OLD.question_id
+      AND chosen = coalesce(OLD.chosen, '') AND correct = coalesce(OLD.correct, '');
+    DELETE FROM answer_counts WHERE n <= 0;
+    INSERT INTO answer_counts (question_id, chosen, correct, n)
+    SELECT NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1
+    WHERE NEW.question_id IS NOT NULL
+    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
+END;
 
 CREATE TABLE trainer_games (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,4 +1,4 @@
-// Reads back the first sheet of an .xlsx file for the tests: a minimal zip reader (stored
+// Reads back a sheet of an .xlsx file for the tests: a minimal zip reader (stored
 // and deflated entries) and the few parts of the workbook's XML the tests look at.
 #pragma once
 
@@ -99,17 +99,23 @@ inline QString column(int c) {
     return s;
 }
 
-inline Sheet read(const QString& file) {
+// The names of the sheets, in order.
+inline QStringList sheetNames(const QString& file) {
+    QStringList names;
+    const auto parts = unzip(file);
+    for (QXmlStreamReader x(parts.value("xl/workbook.xml")); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet")
+            names << x.attributes().value("name").toString();
+    return names;
+}
+
+// The sheet at `index` (1: the first).
+inline Sheet read(const QString& file, int index = 1) {
     Sheet sh;
     const auto parts = unzip(file);
-    if (!parts.contains("xl/workbook.xml") || !parts.contains("xl/worksheets/sheet1.xml"))
-        return sh;
-
-    for (QXmlStreamReader x(parts["xl/workbook.xml"]); !x.atEnd();)
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet") {
-            sh.name = x.attributes().value("name").toString();
-            break;
-        }
+    const QString part = QString("xl/worksheets/sheet%1.xml").arg(index);
+    if (!parts.contains("xl/workbook.xml") || !parts.contains(part)) return sh;
+    sh.name = sheetNames(file).value(index - 1);
 
     QStringList shared;
     for (QXmlStreamReader x(parts.value("xl/sharedStrings.xml")); !x.atEnd();) {
@@ -141,7 +147,7 @@ inline Sheet read(const QString& file) {
     }
 
     static const QRegularExpression rowOf("[0-9]+$");
-    QXmlStreamReader x(parts["xl/worksheets/sheet1.xml"]);
+    QXmlStreamReader x(parts[part]);
     QString ref, type;
     Cell cell;
     while (!x.atEnd()) {

@@ -151,7 +151,7 @@ void TestStartup::eachWindow_data() {
     QTest::newRow("Infoprof") << WindowGetter([]() -> QWidget* { return Infoprof; })
                               << "Информация о профиле" << true << QSize(734, 159);
     QTest::newRow("testredaktor") << WindowGetter([]() -> QWidget* { return testredaktor; })
-                                  << "Администрирование" << true << QSize(940, 627);
+                                  << "Администрирование" << true << QSize(940, 663);
     QTest::newRow("Password") << WindowGetter([]() -> QWidget* { return Password; })
                               << "Введите пароль администратора" << true << QSize(259, 84);
 }

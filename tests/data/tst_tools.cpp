@@ -11,6 +11,7 @@
 
 #include "data/AdminPassword.h"
 #include "data/Database.h"
+#include "data/Migration.h"
 #include "data/Settings.h"
 
 class TestTools : public QObject {
@@ -82,7 +83,7 @@ private Q_SLOTS:
         // The current schema, the default administrator password's hash, and a file only
         // its owner reads.
         QCOMPARE(scalar(out, "SELECT value FROM meta WHERE key = 'schema_version'").toString(),
-                 QString("2"));
+                 QString::number(Migration::kCurrentVersion));
         QVERIFY(PasswordHash::verify(
             scalar(out, "SELECT value FROM meta WHERE key = 'admin_password_hash'").toString(),
             "tomatogreen"));
@@ -141,7 +142,9 @@ private Q_SLOTS:
         const QStringList args = {"--settings", dir.filePath("none.ini"), "--db", db};
         Run first = run("trivesta-migrate", args);
         QVERIFY2(first.code == 0, qPrintable(first.err));
-        QVERIFY2(first.out.contains("обновлён с версии 1 до 2") && first.out.contains("«ИВАНОВ»"),
+        QVERIFY2(first.out.contains(
+                     QString("обновлён с версии 1 до %1").arg(Migration::kCurrentVersion)) &&
+                     first.out.contains("«ИВАНОВ»"),
                  qPrintable(first.out));
         QVERIFY(QFile::exists(db + ".bak-1"));
         Run second = run("trivesta-migrate", args);

@@ -153,11 +153,11 @@ private Q_SLOTS:
         db.open(file_, Settings::kDefaultPassword);
         const Migration::Report& r = Migration::lastReport();
         QCOMPARE(r.from, 1);
-        QCOMPARE(r.to, 2);
+        QCOMPARE(r.to, Migration::kCurrentVersion);
         QCOMPARE(r.backup, file_ + ".bak-1");
         QCOMPARE(digest(r.backup), original);
-        QCOMPARE(Migration::version(db), 2);
-        QCOMPARE(metaValue(db, "schema_version"), QString("2"));
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        QCOMPARE(metaValue(db, "schema_version"), QString::number(Migration::kCurrentVersion));
         QCOMPARE(db.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
                  QString("ok"));
         for (const QString& t : kV1Tables) {
@@ -246,11 +246,59 @@ private Q_SLOTS:
         const QDateTime backupTime = QFileInfo(file_ + ".bak-1").lastModified();
         Database again;
         again.open(file_, Settings::kDefaultPassword);
-        QCOMPARE(Migration::upgrade(again).from, 2);
+        QCOMPARE(Migration::upgrade(again).from, Migration::kCurrentVersion);
         again.close();
         QCOMPARE(digest(file_), once);
         QCOMPARE(digest(file_ + ".bak-1"), backup);
         QCOMPARE(QFileInfo(file_ + ".bak-1").lastModified(), backupTime);
+    }
+
+    // A file of the release with the learning record but without the answer counts gains
+    // them, counted from the answers it holds, and keeps counting.
+    void version2GainsAnswerCounts() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
+                db.exec(QString("DROP TRIGGER %1").arg(t));
+            db.exec("DROP TABLE answer_counts");
+            db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
+                "VALUES (1, 1, 3, 7, 10, 70)");
+            db.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 5, 'B', 'C'), (1, 3, 6, NULL, "
+                "'A'), (1, 4, NULL, 'A', 'A')");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 2);
+        QCOMPARE(Migration::lastReport().backup, file_ + ".bak-2");
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        const auto counts = [&db] {
+            QStringList out;
+            for (const auto& r : db.select("SELECT question_id, chosen, correct, n FROM "
+                                           "answer_counts ORDER BY 1, 2")
+                                     .rows)
+                out << QString("%1:%2%3=%4")
+                           .arg(r[0].toInt())
+                           .arg(r[1].toString(), r[2].toString())
+                           .arg(r[3].toInt());
+            return out;
+        };
+        QCOMPARE(counts(), (QStringList{"5:BC=2", "6:A=1"}));
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 4);
+        // Counted on from now: a new answer, a changed one, and the attempt deleted with
+        // its learner.
+        db.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+            "correct) VALUES (1, 5, 6, 'D', 'A')");
+        db.exec("UPDATE attempt_answers SET chosen = 'C' WHERE position = 2");
+        QCOMPARE(counts(), (QStringList{"5:BC=1", "5:CC=1", "6:A=1", "6:DA=1"}));
+        db.exec("DELETE FROM accounts WHERE ID = 1");
+        QCOMPARE(db.select("SELECT count(*) FROM attempts").rows[0][0].toInt(), 0);
+        QCOMPARE(counts(), QStringList{});
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.
@@ -295,7 +343,8 @@ private Q_SLOTS:
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
-            db.exec("UPDATE meta SET value = '3' WHERE key = 'schema_version'");
+            db.exec("UPDATE meta SET value = :v WHERE key = 'schema_version'",
+                    {{"v", QString::number(Migration::kCurrentVersion + 1)}});
         }
         const QByteArray before = digest(file_);
         Database db;
@@ -357,7 +406,7 @@ private Q_SLOTS:
         disk.makeRoom();
         Database later;
         later.open(disk.file(), Settings::kDefaultPassword);
-        QCOMPARE(Migration::version(later), 2);
+        QCOMPARE(Migration::version(later), Migration::kCurrentVersion);
     }
 
     // The program itself: an old file upgrades at start-up and the learner signs in with

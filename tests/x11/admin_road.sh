@@ -2,8 +2,10 @@
 # The administrator's road through the real program in a real X window, driven from
 # outside: a wrong then the right password, a question added with all its fields, one with
 # an empty field refused, a grid cell typed into and left by Next (a refused value first),
-# a learner's marks looked at, the export of all marks (the opener
-# stubbed, the workbook checked on disk), back to the start window and out.
+# a learner's marks looked at, the learners' grid filtered, the statistics window (Ctrl+T)
+# with its questions and class pages, a learner's progress reset, the export of all marks
+# with the record sheets (the opener stubbed, the workbook checked on disk), back to the
+# start window and out.
 # Usage: admin_road.sh <folder of trivesta> <output folder for screenshots>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_init "$@"
@@ -17,6 +19,17 @@ sql "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress, 
      VALUES ('Иван', 'Петров', 'ИТ-11', 'ivan', 'x', 3, 80, 100, NULL, -15),
             ('Мария', 'Кузнецова', 'ИТ-12', 'maria', 'x', 10, 90, 90, 35, 40)"
 questions=$(sql "SELECT count(*) FROM test")
+# Their attempts, the answers given and trainer games, as the record keeps them.
+sql "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total, mark)
+     SELECT 1, ID, 1, '2026-12-01T10:00:00Z', 8, 10, 80 FROM accounts WHERE Login = 'ivan';
+     INSERT INTO attempts (id, account_id, test, finished_at, right_count, total, mark)
+     SELECT 2, ID, 1, '2026-12-02T10:00:00Z', 4, 10, NULL FROM accounts WHERE Login = 'maria';
+     INSERT INTO attempt_answers (attempt_id, position, question_id, vopros_test, chosen, correct)
+     SELECT a.id, t.id_test % 10 + 1, t.id_test, t.vopros_test,
+            CASE WHEN (t.id_test + a.id) % 3 = 0 THEN 'B' ELSE t.pravilno END, t.pravilno
+     FROM attempts a, (SELECT * FROM test WHERE glava = 1 ORDER BY id_test LIMIT 10) t;
+     INSERT INTO trainer_games (account_id, played_at, right, wrong, score)
+     SELECT ID, '2026-12-03', 3, 1, 25 FROM accounts"
 
 # The bank editor's navigator buttons (First … Refresh, 25 px each) and its fields, in
 # window coordinates.
@@ -47,7 +60,7 @@ step "right password"
 fill "$PASSWORD" 132 26 "tomatogreen"
 click "$PASSWORD" 133 60
 expect_window "$ADMIN"
-expect_size "$ADMIN" 940x627
+expect_size "$ADMIN" 940x663
 wait_no_window "$PASSWORD"
 wait_no_window "$START"
 shot administration
@@ -116,6 +129,38 @@ sleep 0.5
 shot marks-first-learner
 expect_no_box
 
+step "the learners' grid filtered"
+fill "$ADMIN" 738 20 "КУЗН"             # the filter on the title line of "Пользователи"
+sleep 0.5
+shot filtered-learners                  # Кузнецова alone, her marks below
+expect_no_box
+keys ctrl+a BackSpace
+sleep 0.3
+
+step "statistics"
+click "$ADMIN" 620 60                   # focus in the window, on the first learner
+keys ctrl+t
+expect_window "Статистика"
+sleep 0.5
+shot statistics                         # the questions, worst first
+expect_no_box
+keys ctrl+Tab                           # the page "Класс"
+sleep 0.5
+shot statistics-class                   # tests, passed, average, the chart of marks
+focus "Статистика"
+keys Escape
+wait_no_window "Статистика"
+
+step "a learner's progress reset"
+click "$ADMIN" 620 60                   # Петров (progress 3, marks 80 and 100)
+click "$ADMIN" 734 640                  # "Сбросить прогресс"
+answer_box Confirm reset-progress-asked
+answer_box Information reset-progress-done
+expect_sql "SELECT progress || '|' || coalesce(g1, '') || '|' || coalesce(g2, '') || '|' || commands_record
+            FROM accounts WHERE Login = 'ivan'" '0|||-15'
+expect_sql "SELECT count(*) FROM attempts" 2
+shot progress-reset
+
 step "export"
 click "$ADMIN" 724 564                  # "Вывод данных в MS Exel"
 for _ in $(seq 100); do [ -s "$WORK/opened.log" ] && break; sleep 0.1; done
@@ -127,7 +172,9 @@ book=$(printf '%b' "${book//%/\\x}")  # the URL's %XX escapes
 case $book in "$WORK/tmp/"*.xlsx) ;; *) fail "opened \"$book\", not a workbook in the temporary folder" ;; esac
 [ -s "$book" ] || fail "no workbook at $book"
 cp "$book" "$OUT/export.xlsx"
-unzip -p "$book" xl/workbook.xml | grep -q 'name="Оценки"' || fail "the workbook has no sheet \"Оценки\""
+sheets=$(unzip -p "$book" xl/workbook.xml | grep -o 'sheet name="[^"]*"' | tr '\n' ' ')
+[ "$sheets" = 'sheet name="Оценки" sheet name="Вопросы" sheet name="Попытки" ' ] ||
+    fail "the workbook's sheets are: $sheets"
 strings=$(unzip -p "$book" xl/sharedStrings.xml)
 for want in Петров Кузнецова ИТ-12 "Глава 8" Тренажер; do
     grep -qF "$want" <<<"$strings" || fail "the workbook lacks \"$want\""

@@ -1,0 +1,139 @@
+// The statistics of the learning record, each in a few grouped statements.
+#include "admin/Statistics.h"
+
+#include <QHash>
+#include <QMap>
+#include <algorithm>
+
+#include "data/Database.h"
+
+namespace Stats {
+
+QVector<Question> questions(Database& db) {
+    QVector<Question> out;
+    QHash<qint64, int> at;
+    const ResultSet bank = db.select("SELECT id_test, vopros_test, glava, page FROM test");
+    out.reserve(bank.rows.size());
+    for (const auto& r : bank.rows) {
+        Question q;
+        q.id = r[0].toLongLong();
+        q.text = r[1].toString();
+        q.chapter = r[2].isNull() ? 0 : r[2].toInt();
+        q.page = r[3].isValid() && !r[3].isNull() ? r[3].toInt() : -1;
+        at.insert(q.id, int(out.size()));
+        out << q;
+    }
+    // The counts kept beside the answers: one row per question, letter and right letter.
+    const ResultSet answers =
+        db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts");
+    // The same wrong letter may come in several rows when the right letter changed since.
+    QVector<QMap<QString, int>> wrong(out.size());
+    for (const auto& r : answers.rows) {
+        const auto it = at.constFind(r[0].toLongLong());
+        if (it == at.constEnd()) continue;  // a question deleted since
+        Question& q = out[*it];
+        const int n = r[3].toInt();
+        q.asked += n;
+        const QString letter = r[1].toString();
+        if (letter.isEmpty()) continue;  // not answered: wrong, but no letter chosen
+        if (r[2].toInt() == 1)
+            q.right += n;
+        else
+            wrong[*it][letter] += n;
+    }
+    for (int i = 0; i < out.size(); ++i)
+        for (auto w = wrong[i].constBegin(); w != wrong[i].constEnd(); ++w)
+            if (w.value() > out[i].wrongCount) {  // in letter order, so a tie keeps the first
+                out[i].wrongCount = w.value();
+                out[i].wrongLetter = w.key();
+            }
+    std::stable_sort(out.begin(), out.end(), [](const Question& a, const Question& b) {
+        const double x = a.share(), y = b.share();
+        if ((x < 0) != (y < 0)) return y < 0;
+        return x < y;
+    });
+    return out;
+}
+
+QStringList groups(Database& db) {
+    QStringList g;
+    for (const auto& r : db.select("SELECT DISTINCT coalesce(\"Group\", '') FROM accounts").rows)
+        g << r[0].toString();
+    std::sort(g.begin(), g.end(), [](const QString& a, const QString& b) {
+        return a.toCaseFolded() < b.toCaseFolded();
+    });
+    return g;
+}
+
+QVector<TestResult> classResults(Database& db, const QString& group) {
+    QString where;
+    QVariantMap params;
+    if (group != kAllGroups) {
+        where = " WHERE coalesce(\"Group\", '') = :g";
+        params["g"] = group;
+    }
+    // Every mark column in one pass over the accounts.
+    QStringList cols;
+    for (int t = 1; t <= 9; ++t) cols << (t == 9 ? QString("exam") : QString("g%1").arg(t));
+    const ResultSet rs = db.select("SELECT " + cols.join(", ") + " FROM accounts" + where, params);
+    QVector<TestResult> out(9);
+    for (int t = 1; t <= 9; ++t) {
+        TestResult& r = out[t - 1];
+        r.test = t;
+        if (t == 9) {
+            r.bands = {"2–5", "6–29", "30–34", "35–40"};
+        } else {
+            for (int m = 60; m <= 100; m += 10) r.bands << QString::number(m);
+        }
+        r.counts = QVector<int>(r.bands.size(), 0);
+    }
+    QVector<double> sums(9, 0);
+    for (const auto& row : rs.rows) {
+        for (int t = 1; t <= 9; ++t) {
+            const QVariant& v = row[t - 1];
+            if (!v.isValid() || v.isNull()) continue;
+            const int mark = v.toInt();
+            TestResult& r = out[t - 1];
+            ++r.marked;
+            sums[t - 1] += mark;
+            int band = -1;
+            if (t == 9) {
+                // The exam keeps its count from 2 right answers; more than 5 passes.
+                if (mark > 5) ++r.passed;
+                band = mark >= 35 ? 3 : mark >= 30 ? 2 : mark > 5 ? 1 : 0;
+            } else {
+                ++r.passed;  // a chapter's mark is stored only when passed
+                band = (mark - 60) / 10;
+            }
+            if (band >= 0 && band < r.counts.size()) ++r.counts[band];
+        }
+    }
+    for (int t = 0; t < 9; ++t)
+        if (out[t].marked > 0) out[t].average = sums[t] / out[t].marked;
+    return out;
+}
+
+QVector<TrainerResult> trainer(Database& db) {
+    QVector<TrainerResult> out;
+    const ResultSet rs = db.select(
+        "SELECT coalesce(a.\"Group\", ''), count(DISTINCT g.account_id), count(*), max(g.score), "
+        "avg(g.score) FROM trainer_games g JOIN accounts a ON a.ID = g.account_id "
+        "GROUP BY 1");
+    for (const auto& r : rs.rows)
+        out << TrainerResult{r[0].toString(), r[1].toInt(), r[2].toInt(), r[3].toInt(),
+                             r[4].toDouble()};
+    std::sort(out.begin(), out.end(), [](const TrainerResult& a, const TrainerResult& b) {
+        return a.group.toCaseFolded() < b.group.toCaseFolded();
+    });
+    return out;
+}
+
+QString testName(int test) {
+    return test == 9 ? QStringLiteral("Экзамен") : QStringLiteral("Глава %1").arg(test);
+}
+
+QString percent(double share) {
+    return share < 0 ? QString() : QString("%1 %").arg(qRound(share * 100));
+}
+
+}  // namespace Stats
