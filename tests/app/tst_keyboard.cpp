@@ -8,6 +8,7 @@
 
 #include "accounts/Unit2.h"
 #include "accounts/Unit5.h"
+#include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
@@ -27,6 +28,7 @@ QWidget* window(const QString& name) {
     // The learner's review and history are made when first asked for.
     if (name == "Review") click(Book->sButton10);
     if (name == "History") Windows::ask(Windows::requests().showHistory);
+    if (name == "Statistics") testredaktor->sButton6Click();
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -174,7 +176,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("win");
         for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct", "Book",
                               "Trenazher", "Infoprof", "testredaktor", "Password", "BookSearch",
-                              "BankImport", "BankExport", "Review", "History"})
+                              "BankImport", "BankExport", "Review", "History", "Statistics"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void accessibleNames() {
@@ -306,7 +308,8 @@ private Q_SLOTS:
         QTest::keyClick(Correct->sButton1, Qt::Key_Escape);
         QVERIFY(!Correct->isVisible());
         // So do the windows other windows open, from their first control.
-        for (const char* name : {"BookSearch", "BankImport", "BankExport", "Review", "History"}) {
+        for (const char* name :
+             {"BookSearch", "BankImport", "BankExport", "Review", "History", "Statistics"}) {
             QWidget* w = window(name);
             QVERIFY2(w, name);
             activate(w);
