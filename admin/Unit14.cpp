@@ -123,6 +123,7 @@ TStatistics::TStatistics(QWidget* parent)
     cLay->addWidget(gridClass);
     chart = new QChartView(cPage);
     chart->setObjectName("chart");
+    chart->setAccessibleName("График оценок");
     chart->setRenderHint(QPainter::Antialiasing);
     cLay->addWidget(chart, 1);
     tabs->addTab(cPage, "Класс");

@@ -34,6 +34,12 @@ TReview::TReview(QWidget* parent)
     answersView->onLink = [this](const QUrl& u) { answersViewAnchorClicked(u); };
     closeButton = place(new QPushButton("Закрыть", this), 772, 527, 80, 25);
     closeButton->setObjectName("closeButton");
+    Label1->setBuddy(attemptList);
+    attemptList->setAccessibleName("Попытки");
+    attemptList->setAccessibleDescription("Завершённые тесты, последний первым");
+    answersView->setAccessibleName("Разбор попытки");
+    answersView->setAccessibleDescription(
+        "Вопросы с ответами; ссылки открывают страницу учебника для повторения");
 
     connect(attemptList, &QListWidget::currentRowChanged, this,
             guard(this, &TReview::attemptListChange));

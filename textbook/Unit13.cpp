@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QHeaderView>
 #include <QLineSeries>
+#include <QTabBar>
 #include <QValueAxis>
 
 #include "data/Unit6.h"
@@ -78,6 +79,14 @@ THistory::THistory(QWidget* parent)
     charts->addTab(chaptersChart, "Главы");
     charts->addTab(examChart, "Экзамен");
     charts->addTab(trainerChart, "Тренажёр");
+    // The tabs switch the charts by keyboard; a chart itself takes no keys.
+    for (QChartView* v : {chaptersChart, examChart, trainerChart}) v->setFocusPolicy(Qt::NoFocus);
+    attemptsTable->setAccessibleName("Завершённые тесты");
+    attemptsTable->setAccessibleDescription("Дата, тест, число верных ответов и оценка");
+    charts->setAccessibleName("Графики результатов");
+    charts->tabBar()->setAccessibleName("Графики результатов");
+    charts->tabBar()->setAccessibleDescription(
+        "Стрелки влево и вправо переключают графики: главы, экзамен, тренажёр");
 
     closeButton = place(new QPushButton("Закрыть", this), 812, 568, 80, 25);
     closeButton->setObjectName("closeButton");

@@ -20,11 +20,15 @@
 
 namespace {
 
-// A window of the set, or one a window makes for itself (search, import, export).
+// A window of the set, or one a window makes for itself (search, import, export, review,
+// history).
 QWidget* window(const QString& name) {
     for (int i = 0; i < int(Win::Count); ++i)
         if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
     if (name == "BookSearch") return Book->searchWindow();
+    // The learner's review and history are made when first asked for.
+    if (name == "Review") click(Book->sButton10);
+    if (name == "History") Windows::ask(Windows::requests().showHistory);
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -92,9 +96,9 @@ private Q_SLOTS:
     void windows_data() {
         QTest::addColumn<QString>("win");
         QTest::addColumn<QString>("state");
-        for (const char* w :
-             {"Main", "Authorization", "Registration", "Movie", "Correct", "Infoprof",
-              "testredaktor", "Password", "Trenazher", "BookSearch", "BankImport", "BankExport"})
+        for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct",
+                              "Infoprof", "testredaktor", "Password", "Trenazher", "BookSearch",
+                              "BankImport", "BankExport", "Review", "History"})
             QTest::newRow(w) << QString::fromLatin1(w) << QString();
         QTest::newRow("Book, start panel") << "Book"
                                            << "start";

@@ -8,6 +8,7 @@
 
 #include "accounts/Unit2.h"
 #include "accounts/Unit5.h"
+#include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
@@ -18,11 +19,16 @@
 
 namespace {
 
-// A window of the set, or one a window makes for itself (search, import, export).
+// A window of the set, or one a window makes for itself (search, import, export, review,
+// history).
 QWidget* window(const QString& name) {
     for (int i = 0; i < int(Win::Count); ++i)
         if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
     if (name == "BookSearch") return Book->searchWindow();
+    // The learner's review and history are made when first asked for.
+    if (name == "Review") click(Book->sButton10);
+    if (name == "History") Windows::ask(Windows::requests().showHistory);
+    if (name == "Statistics") testredaktor->sButton6Click();
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -37,8 +43,10 @@ QStringList focusChain(QWidget* win) {
         if (w == win) break;
         // An editable combo box is visited through its edit; the box names the stop.
         QWidget* stop = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == win && w->isVisibleTo(win) &&
-            w->isEnabled() && (names.isEmpty() || names.last() != stop->objectName()))
+        // A widget with a focus proxy is passed over; Tab lands on the proxy.
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == win &&
+            w->isVisibleTo(win) && w->isEnabled() &&
+            (names.isEmpty() || names.last() != stop->objectName()))
             names << stop->objectName();
     }
     return names;
@@ -142,6 +150,12 @@ private Q_SLOTS:
             << "BankExport"
             << "" << QStringList{"scopeBox",     "formatBox",    "fileEdit",
                                  "chooseButton", "exportButton", "cancelButton"};
+        QTest::newRow("review") << "Review"
+                                << "" << QStringList{"attemptList", "answersView", "closeButton"};
+        QTest::newRow("history") << "History"
+                                 << ""
+                                 << QStringList{"attemptsTable", "qt_tabwidget_tabbar",
+                                                "closeButton"};
     }
     void tabOrder() {
         QFETCH(QString, win);
@@ -160,9 +174,9 @@ private Q_SLOTS:
     // Every control a screen reader can land on has a name.
     void accessibleNames_data() {
         QTest::addColumn<QString>("win");
-        for (const char* w :
-             {"Main", "Authorization", "Registration", "Movie", "Correct", "Book", "Trenazher",
-              "Infoprof", "testredaktor", "Password", "BookSearch", "BankImport", "BankExport"})
+        for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct", "Book",
+                              "Trenazher", "Infoprof", "testredaktor", "Password", "BookSearch",
+                              "BankImport", "BankExport", "Review", "History", "Statistics"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void accessibleNames() {
@@ -173,7 +187,9 @@ private Q_SLOTS:
         QVERIFY(w);
         int checked = 0;
         for (QWidget* c : w->findChildren<QWidget*>()) {
-            if (!(c->focusPolicy() & Qt::TabFocus) || c->isHidden() || c->window() != w) continue;
+            if (!(c->focusPolicy() & Qt::TabFocus) || c->focusProxy() || c->isHidden() ||
+                c->window() != w)
+                continue;
             bool inCombo = false;
             for (QWidget* p = c->parentWidget(); p && p != w; p = p->parentWidget())
                 inCombo = inCombo || qobject_cast<QComboBox*>(p);
@@ -229,6 +245,10 @@ private Q_SLOTS:
                                                 << "sButton1";
         QTest::newRow("textbook search") << "BookSearch"
                                          << "findButton";
+        QTest::newRow("review") << "Review"
+                                << "closeButton";
+        QTest::newRow("history") << "History"
+                                 << "closeButton";
         // Not the dialog's default button: the focused one.
         QTest::newRow("question import") << "BankImport"
                                          << "cancelButton";
@@ -288,7 +308,8 @@ private Q_SLOTS:
         QTest::keyClick(Correct->sButton1, Qt::Key_Escape);
         QVERIFY(!Correct->isVisible());
         // So do the windows other windows open, from their first control.
-        for (const char* name : {"BookSearch", "BankImport", "BankExport"}) {
+        for (const char* name :
+             {"BookSearch", "BankImport", "BankExport", "Review", "History", "Statistics"}) {
             QWidget* w = window(name);
             QVERIFY2(w, name);
             activate(w);
