@@ -134,6 +134,23 @@ void rebuild(Database& db, const QString& table, const QString& create) {
     db.exec(QString("ALTER TABLE main.%1 RENAME TO %2").arg(quoted(fresh), quoted(table)));
 }
 
+// A trainer task of an earlier release gets the accepted forms this release ships for the
+// same command text (the forms belong to the command, whatever its id); others stay as
+// they are, compared word for word.
+void fillAcceptedForms(Database& db) {
+    QFile f(":/data/commands.tsv");
+    if (!f.open(QIODevice::ReadOnly)) return;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (line.startsWith('#')) continue;
+        const QStringList cols = line.split('\t');
+        if (cols.size() < 4 || cols[3].trimmed().isEmpty()) continue;
+        db.exec(
+            "UPDATE main.commands SET accept = :a WHERE command = :c AND "
+            "coalesce(accept, '') = ''",
+            {{"a", cols[3].trimmed()}, {"c", cols[1]}});
+    }
+}
+
 // The first of logins equal under the case fold keeps its key; a later one keeps none and
 // is reported, since dropping an account would lose a learner's marks.
 void fillLoginKeys(Database& db, Report& r) {
@@ -181,6 +198,7 @@ void toVersion2(Database& db, Report& r) {
         rebuild(db, table, s.tables[table]);
     }
     fillLoginKeys(db, r);
+    fillAcceptedForms(db);
     for (const char* t : {"attempts", "attempt_answers", "trainer_games"})
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     // The test in progress is a temporary table of each connection now.

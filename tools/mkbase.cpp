@@ -230,19 +230,11 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
 }
 
 // The program's tables on a server, listed for --force; the collation stays.
-const char* const kServerTables[] = {"account_sessions",
-                                     "account_keys",
-                                     "trainer_games",
-                                     "answer_counts",
-                                     "attempt_answers",
-                                     "attempts",
-                                     "commands",
-                                     "test",
-                                     "accounts",
-                                     "meta"};
+const char* const kServerTables[] = {
+    "account_sessions", "account_keys", "trainer_games", "answer_counts", "attempt_answers",
+    "attempts",         "commands",     "test",          "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
-                                        "trivesta_password_changed()",
-                                        "trivesta_count_answer()"};
+                                        "trivesta_password_changed()", "trivesta_count_answer()"};
 
 // What a learner's computer may do: read everything, register, sign in, and write only
 // the columns that a test, the trainer or a password change write. Never the bank, the

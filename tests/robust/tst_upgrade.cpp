@@ -193,6 +193,20 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::verify(metaValue(db, "admin_password_hash"), "tomatogreen"));
     }
 
+    // The trainer tasks of the old file get the forms this release accepts for the same
+    // command; a command the release does not ship stays compared word for word.
+    void acceptedFormsFilled() {
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        const ResultSet rs = db.select(
+            "SELECT command, coalesce(accept, '') FROM commands WHERE command IN "
+            "('uname -r', 'ls -a', 'pwd', 'sudo apt update') ORDER BY command");
+        QStringList got;
+        for (const auto& row : rs.rows) got << row[0].toString() + " => " + row[1].toString();
+        QCOMPARE(got, (QStringList{"ls -a => --all=-a", "pwd => ", "sudo apt update => ",
+                                   "uname -r => --kernel-release=-r"}));
+    }
+
     // The first of two logins equal but for case keeps its key, the later one keeps none,
     // and the report (printed and written beside the file) names both.
     void duplicateLoginsReported() {
