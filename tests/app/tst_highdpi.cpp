@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 
 #include "accounts/Unit2.h"
+#include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // A window of the set, or one a window makes for itself (search, import, export, review,
-// history).
+// history, statistics).
 QWidget* window(const QString& name) {
     for (int i = 0; i < int(Win::Count); ++i)
         if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
@@ -29,6 +30,7 @@ QWidget* window(const QString& name) {
     // The learner's review and history are made when first asked for.
     if (name == "Review") click(Book->sButton10);
     if (name == "History") Windows::ask(Windows::requests().showHistory);
+    if (name == "Statistics") testredaktor->sButton6Click();
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -98,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct",
                               "Infoprof", "testredaktor", "Password", "Trenazher", "BookSearch",
-                              "BankImport", "BankExport", "Review", "History"})
+                              "BankImport", "BankExport", "Review", "History", "Statistics"})
             QTest::newRow(w) << QString::fromLatin1(w) << QString();
         QTest::newRow("Book, start panel") << "Book"
                                            << "start";

@@ -156,6 +156,10 @@ private Q_SLOTS:
                                  << ""
                                  << QStringList{"attemptsTable", "qt_tabwidget_tabbar",
                                                 "closeButton"};
+        // The questions page first: its tabs, the chapter filter above the table, the table.
+        QTest::newRow("statistics")
+            << "Statistics"
+            << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "gridQuestions"};
     }
     void tabOrder() {
         QFETCH(QString, win);
