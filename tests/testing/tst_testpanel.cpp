@@ -237,6 +237,28 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 0);
     }
 
+    // A write refused in the middle of the draw (the eighth question): no test starts, a box
+    // says why, and none of the seven questions already written stays to be answered.
+    void drawRefusedMidwayStartsNothing() {
+        TestEnv env;
+        if (env.onServer()) QSKIP("the refusing trigger on the test in progress is SQLite's");
+        signIn(env, 2, 2, false);
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);  // the first draw makes the connection's test table
+        QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 10);
+        Book->showPanel(TBook::Panel::Start);
+        env.sql(
+            "CREATE TEMP TRIGGER halfway BEFORE INSERT ON temp_test "
+            "WHEN (SELECT count(*) FROM temp_test) >= 7 "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        click(Book->sButton5);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);
+        QVERIFY(showing(Book->sstartpanel));
+        QVERIFY(!showing(Book->stestpanel));
+        QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 10);  // the old test
+    }
+
     void startButtonShowsPanelAndDraws() {
         TestEnv env;
         signIn(env, 2, 2, false);
