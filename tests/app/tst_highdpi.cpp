@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 
 #include "accounts/Unit2.h"
+#include "admin/NewPassword.h"
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
@@ -31,6 +32,12 @@ QWidget* window(const QString& name) {
     if (name == "Review") click(Book->sButton10);
     if (name == "History") Windows::ask(Windows::requests().showHistory);
     if (name == "Statistics") testredaktor->sButton6Click();
+    if (name == "NewPassword") {
+        auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    }
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -98,9 +105,10 @@ private Q_SLOTS:
     void windows_data() {
         QTest::addColumn<QString>("win");
         QTest::addColumn<QString>("state");
-        for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct",
-                              "Infoprof", "testredaktor", "Password", "Trenazher", "BookSearch",
-                              "BankImport", "BankExport", "Review", "History", "Statistics"})
+        for (const char* w :
+             {"Main", "Authorization", "Registration", "Movie", "Correct", "Infoprof",
+              "testredaktor", "Password", "Trenazher", "BookSearch", "BankImport", "BankExport",
+              "Review", "History", "Statistics", "NewPassword"})
             QTest::newRow(w) << QString::fromLatin1(w) << QString();
         QTest::newRow("Book, start panel") << "Book"
                                            << "start";

@@ -8,6 +8,7 @@
 
 #include "accounts/Unit2.h"
 #include "accounts/Unit5.h"
+#include "admin/NewPassword.h"
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
@@ -29,6 +30,12 @@ QWidget* window(const QString& name) {
     if (name == "Review") click(Book->sButton10);
     if (name == "History") Windows::ask(Windows::requests().showHistory);
     if (name == "Statistics") testredaktor->sButton6Click();
+    if (name == "NewPassword") {
+        auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    }
     for (QWidget* w : QApplication::allWidgets())
         if (w->isWindow() && w->objectName() == name) return w;
     return nullptr;
@@ -160,6 +167,9 @@ private Q_SLOTS:
         QTest::newRow("statistics")
             << "Statistics"
             << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "gridQuestions"};
+        QTest::newRow("new password")
+            << "NewPassword"
+            << "" << QStringList{"edOld", "edNew", "edRepeat", "btnOk", "btnCancel"};
     }
     void tabOrder() {
         QFETCH(QString, win);
@@ -178,9 +188,10 @@ private Q_SLOTS:
     // Every control a screen reader can land on has a name.
     void accessibleNames_data() {
         QTest::addColumn<QString>("win");
-        for (const char* w : {"Main", "Authorization", "Registration", "Movie", "Correct", "Book",
-                              "Trenazher", "Infoprof", "testredaktor", "Password", "BookSearch",
-                              "BankImport", "BankExport", "Review", "History", "Statistics"})
+        for (const char* w :
+             {"Main", "Authorization", "Registration", "Movie", "Correct", "Book", "Trenazher",
+              "Infoprof", "testredaktor", "Password", "BookSearch", "BankImport", "BankExport",
+              "Review", "History", "Statistics", "NewPassword"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void accessibleNames() {
