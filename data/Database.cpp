@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <utility>
+#include <vector>
 
 #include "data/FieldNames.h"
 #include "data/Migration.h"
@@ -197,27 +199,91 @@ QVariant columnValue(sqlite3_stmt* st, int c) {
     }
 }
 
-// One prepared statement with its parameters bound; finalised on scope exit.
+}  // namespace
+
+// Prepared statements kept between runs of the same text: the grading, the record and
+// every dataset reopen run the same statements again and again, and preparing one (with
+// its checks, keys and triggers) costs more than running it. The oldest goes first.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
+    // A statement of that text, taken out so that a nested run of it prepares its own.
+    sqlite3_stmt* take(const QByteArray& sql) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->first == sql) {
+                sqlite3_stmt* st = it->second;
+                kept_.erase(it);
+                return st;
+            }
+        return nullptr;
+    }
+    // Back after a run: reset, so it holds no lock and no bound value.
+    void give(QByteArray sql, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (take(sql)) {  // a nested run gave the same text back first
+            sqlite3_finalize(st);
+            return;
+        }
+        if (kept_.size() >= kSize) {
+            sqlite3_finalize(kept_.front().second);
+            kept_.erase(kept_.begin());
+        }
+        kept_.emplace_back(std::move(sql), st);
+    }
+    void clear() {
+        for (auto& k : kept_) sqlite3_finalize(k.second);
+        kept_.clear();
+    }
+
+private:
+    static constexpr size_t kSize = 48;
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> kept_;
+};
+
+namespace {
+
+// One prepared statement with its parameters bound, from the cache when it was run before;
+// given back (or finalised) on scope exit.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql, const QVariantMap& params) : db_(db), sql_(sql) {
+    Statement(sqlite3* db, StatementCache* cache, const QString& sql, const QVariantMap& params)
+        : db_(db), cache_(cache), sql_(sql) {
         if (!db) throw DbError("Нет соединения с базой данных");
-        QByteArray text = sql.toUtf8();
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st_, &tail);
-        if (rc != SQLITE_OK) fail(db, rc, sql);
-        if (!st_) throw DbError(QString("Пустой запрос «%1»").arg(statementHead(sql)));
-        // A second statement after the first is a fault of the caller: refuse it rather
-        // than run half of the text.
-        if (tail && *tail) {
-            sqlite3_stmt* rest = nullptr;
-            sqlite3_prepare_v2(db, tail, -1, &rest, nullptr);  // only comments and spaces give none
-            bool more = rest != nullptr;
-            sqlite3_finalize(rest);
-            if (more)
-                throw DbError(
-                    QString("В запросе больше одной команды: «%1»").arg(statementHead(sql)));
+        text_ = sql.toUtf8();
+        if (cache_) st_ = cache_->take(text_);
+        if (!st_) prepare();
+        try {
+            bind(params);
+        } catch (...) {
+            sqlite3_finalize(st_);  // the destructor does not run for a throwing constructor
+            throw;
         }
+    }
+    ~Statement() {
+        if (!st_) return;
+        if (cache_)
+            cache_->give(std::move(text_), st_);
+        else
+            sqlite3_finalize(st_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool step() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, rc, sql_);
+    }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    void bind(const QVariantMap& params) {
         int n = sqlite3_bind_parameter_count(st_);
         for (int i = 1; i <= n; ++i) {
             const char* raw = sqlite3_bind_parameter_name(st_, i);
@@ -232,25 +298,37 @@ public:
             }
             if (it == params.constEnd())
                 throw DbError(
-                    QString("Не задан параметр :%1 (запрос «%2»)").arg(name, statementHead(sql)));
-            bindValue(db, st_, i, it.value(), sql);
+                    QString("Не задан параметр :%1 (запрос «%2»)").arg(name, statementHead(sql_)));
+            bindValue(db_, st_, i, it.value(), sql_);
         }
     }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
 
-    bool step() {
-        int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        fail(db_, rc, sql_);
+    void prepare() {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, text_.constData(), int(text_.size()), &st_, &tail);
+        if (rc != SQLITE_OK) fail(db_, rc, sql_);
+        if (!st_) throw DbError(QString("Пустой запрос «%1»").arg(statementHead(sql_)));
+        // A second statement after the first is a fault of the caller: refuse it rather
+        // than run half of the text.
+        if (tail && *tail) {
+            sqlite3_stmt* rest = nullptr;
+            // Only comments and spaces give none.
+            sqlite3_prepare_v2(db_, tail, -1, &rest, nullptr);
+            bool more = rest != nullptr;
+            sqlite3_finalize(rest);
+            if (more) {
+                sqlite3_finalize(st_);
+                st_ = nullptr;
+                throw DbError(
+                    QString("В запросе больше одной команды: «%1»").arg(statementHead(sql_)));
+            }
+        }
     }
-    sqlite3_stmt* get() const { return st_; }
 
-private:
     sqlite3* db_;
+    StatementCache* cache_;
     QString sql_;
+    QByteArray text_;
     sqlite3_stmt* st_ = nullptr;
 };
 
@@ -263,7 +341,7 @@ int nocaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
 
 }  // namespace
 
-Database::Database() = default;
+Database::Database() : cache_(std::make_unique<StatementCache>()) {}
 const char* const Database::kTempTestTable = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS temp_test (
     nomervopros INTEGER,
@@ -386,6 +464,7 @@ void Database::openForBuild(const QString& file) {
 }
 
 void Database::close() {
+    if (cache_) cache_->clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -396,25 +475,28 @@ void Database::close() {
 
 ResultSet Database::select(const QString& sql, const QVariantMap& params) {
     if (pg_) return pg_->select(sql, params);
-    Statement st(db_, sql, params);
+    Statement st(db_, cache_.get(), sql, params);
     ResultSet rs;
-    int n = sqlite3_column_count(st.get());
+    // The columns are read after the first step: a kept statement whose tables changed
+    // since is prepared again by that step, and "SELECT *" may then give other columns.
+    bool row = st.step();
+    const int n = sqlite3_column_count(st.get());
     for (int c = 0; c < n; ++c) {
         rs.columns << QString::fromUtf8(sqlite3_column_name(st.get(), c));
         const char* t = sqlite3_column_decltype(st.get(), c);
         rs.declTypes << (t ? QString::fromUtf8(t) : QString());
     }
-    while (st.step()) {
-        QVector<QVariant> row(n);
-        for (int c = 0; c < n; ++c) row[c] = columnValue(st.get(), c);
-        rs.rows.append(std::move(row));
+    for (; row; row = st.step()) {
+        QVector<QVariant> values(n);
+        for (int c = 0; c < n; ++c) values[c] = columnValue(st.get(), c);
+        rs.rows.append(std::move(values));
     }
     return rs;
 }
 
 int Database::exec(const QString& sql, const QVariantMap& params) {
     if (pg_) return pg_->exec(sql, params);
-    Statement st(db_, sql, params);
+    Statement st(db_, cache_.get(), sql, params);
     while (st.step()) {
     }
     return sqlite3_changes(db_);

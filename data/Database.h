@@ -12,6 +12,7 @@
 
 struct sqlite3;
 class PgConnection;
+class StatementCache;
 
 // Rows returned by a statement: column names as the database reports them, values as
 // QVariant (NULL is an invalid QVariant, integers qint64, text QString).
@@ -77,6 +78,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<PgConnection> pg_;
+    std::unique_ptr<StatementCache> cache_;  // the file's prepared statements, by text
     QString file_;
     int savepoints_ = 0;
     friend class Transaction;

@@ -28,24 +28,32 @@ void writeAttempt(Database& db, Attempt& a, const QVector<qint64>& ids) {
     a.id = db.lastInsertId();
     // Every answer in one statement, straight from the test in progress as stored, each
     // row with the bank id it was drawn from (the ids are our own numbers, not typed text).
+    static const QString insert = QStringLiteral(
+        "INSERT INTO attempt_answers (attempt_id, position, question_id, vopros_test, a, b, c, "
+        "d, e, chosen, correct) SELECT :attempt, t.nomervopros, %1, t.vopros_test, t.a, t.b, "
+        "t.c, t.d, t.e, t.vashotvet, t.pravilno FROM temp_test t ORDER BY t.nomervopros");
+    QStringList list;
+    list.reserve(ids.size());
+    for (const qint64 id : ids) list << QString::number(id);
+    if (!db.isServer()) {
+        // In a file the ids go in bound, as one JSON list: the text is then the same for
+        // every test, and its prepared statement is kept from one grading to the next.
+        static const QString file =
+            insert.arg(QStringLiteral("CAST(:ids ->> (t.nomervopros - 1) AS INTEGER)"));
+        db.exec(file, {{"attempt", a.id}, {"ids", "[" + list.join(',') + "]"}});
+        return;
+    }
     QString with, question = QStringLiteral("NULL");
     if (!ids.isEmpty()) {
         QStringList pairs;
         pairs.reserve(ids.size());
         for (int i = 0; i < ids.size(); ++i)
-            pairs << QStringLiteral("(%1, %2)").arg(i + 1).arg(ids[i]);
+            pairs << QStringLiteral("(%1, %2)").arg(i + 1).arg(list[i]);
         with = QStringLiteral("WITH drawn (pos, qid) AS (VALUES ") + pairs.join(", ") +
                QStringLiteral(") ");
         question = QStringLiteral("(SELECT qid FROM drawn WHERE pos = t.nomervopros)");
     }
-    db.exec(with +
-                QStringLiteral("INSERT INTO attempt_answers (attempt_id, position, question_id, "
-                               "vopros_test, a, b, c, d, e, chosen, correct) SELECT :attempt, "
-                               "t.nomervopros, ") +
-                question +
-                QStringLiteral(", t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.vashotvet, "
-                               "t.pravilno FROM temp_test t ORDER BY t.nomervopros"),
-            {{"attempt", a.id}});
+    db.exec(with + insert.arg(question), {{"attempt", a.id}});
 }
 
 qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {

@@ -308,6 +308,44 @@ private Q_SLOTS:
         QVERIFY2(!err.contains("секрет"), qPrintable(err));
     }
 
+    // The same text run again (its prepared statement is kept): the values bound are each
+    // run's own, a refused run leaves the next whole, a table made again is seen with its
+    // new columns, and a connection opened again starts afresh.
+    void statementsRunAgain() {
+        DataFixture fx;
+        const QString count = "SELECT :v || '-' || count(*) FROM commands";
+        QCOMPARE(fx.db.select(count, {{"v", "a"}}).rows[0][0].toString(), QString("a-19"));
+        QCOMPARE(fx.db.select(count, {{"v", "b"}}).rows[0][0].toString(), QString("b-19"));
+        QVERIFY(errorOf([&] { fx.db.select(count); }).startsWith("Не задан параметр :v"));
+        const QString set = "UPDATE test SET pravilno = :p WHERE id_test = 1";
+        QVERIFY(!errorOf([&] { fx.db.exec(set, {{"p", "ABCDEF"}}); }).isEmpty());
+        QCOMPARE(fx.db.exec(set, {{"p", "C"}}), 1);
+        QCOMPARE(fx.scalar("SELECT pravilno FROM test WHERE id_test = 1").toString(), QString("C"));
+
+        const QString all = "SELECT * FROM extra";
+        fx.db.exec("CREATE TABLE extra (a INTEGER)");
+        fx.db.exec("INSERT INTO extra VALUES (1)");
+        QCOMPARE(fx.db.select(all).columns, QStringList{"a"});
+        fx.db.exec("DROP TABLE extra");  // a kept statement holds no table
+        fx.db.exec("CREATE TABLE extra (a INTEGER, b TEXT)");
+        ResultSet rs = fx.db.select(all);
+        QCOMPARE(rs.columns, (QStringList{"a", "b"}));
+        QVERIFY(rs.rows.isEmpty());
+        fx.db.exec("INSERT INTO extra VALUES (2, 'два')");
+        rs = fx.db.select(all);
+        QCOMPARE(rs.rows.size(), 1);
+        QCOMPARE(rs.rows[0].size(), 2);
+        QCOMPARE(rs.rows[0][1].toString(), QString("два"));
+
+        const QString two = "DELETE FROM commands WHERE id = 1; DELETE FROM commands";
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(errorOf([&] { fx.db.exec(two); }).startsWith("В запросе больше одной команды"));
+        QCOMPARE(fx.count("commands"), qint64(19));
+        fx.db.close();
+        fx.db.open(fx.file, Settings::kDefaultPassword);
+        QCOMPARE(fx.db.select(count, {{"v", "c"}}).rows[0][0].toString(), QString("c-19"));
+    }
+
     void failedWriteLeavesNothingHalfDone() {
         DataFixture fx;
         Table t(&fx.db, "test", "test");
