@@ -5,6 +5,7 @@
 #include <QMap>
 #include <algorithm>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 
 namespace Stats {
@@ -24,8 +25,10 @@ QVector<Question> questions(Database& db) {
         out << q;
     }
     // The counts kept beside the answers: one row per question, letter and right letter.
-    const ResultSet answers =
-        db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts");
+    // Answers graded since the last look are counted in now; a file that cannot take the
+    // write (read-only, busy) has them counted on reading all the same.
+    AnswerCounts::fold(db);
+    const ResultSet answers = AnswerCounts::read(db);
     // The same wrong letter may come in several rows when the right letter changed since.
     QVector<QMap<QString, int>> wrong(out.size());
     for (const auto& r : answers.rows) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/LoginKey.h"
@@ -215,19 +216,22 @@ void toVersion2(Database& db, Report& r) {
 }
 
 // The answers counted per question and letter for the teacher's statistics, from the
-// answers recorded so far, and the triggers that keep the count from now on.
-void toVersion3(Database& db) {
+// answers recorded so far, and the triggers that keep the counted part right. Version 3
+// counted each answer as grading wrote it, in a rowid table, beside an index on the
+// answers' question, and kept a sequence for the attempts' ids: all of that made a graded
+// test write many more pages, so it goes;
+// the counts are made again in the shape of this release, so the step serves files of
+// version 2 and 3 alike.
+void countAnswers(Database& db) {
     const Schema s = parsedSchema();
-    if (!hasTable(db, "answer_counts")) db.exec(s.tables.value("answer_counts"));
-    db.exec("DELETE FROM main.answer_counts");
-    db.exec(
-        "INSERT INTO main.answer_counts (question_id, chosen, correct, n) "
-        "SELECT question_id, coalesce(chosen, ''), coalesce(correct, ''), count(*) "
-        "FROM main.attempt_answers WHERE question_id IS NOT NULL GROUP BY 1, 2, 3");
-    for (QString t : s.triggers) {
-        t.replace(QRegularExpression(R"(^CREATE\s+TRIGGER\s+)"), "CREATE TRIGGER IF NOT EXISTS ");
-        db.exec(t);
-    }
+    for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
+        db.exec(QString("DROP TRIGGER IF EXISTS main.%1").arg(t));
+    db.exec("DROP TABLE IF EXISTS main.answer_counts");
+    db.exec("DROP INDEX IF EXISTS main.attempt_answers_question");
+    db.exec(s.tables.value("answer_counts"));
+    if (hasTable(db, "attempts")) rebuild(db, "attempts", s.tables.value("attempts"));
+    AnswerCounts::recount(db);
+    for (const QString& t : s.triggers) db.exec(t);
     createIndexes(db, s);
 }
 
@@ -342,7 +346,7 @@ Report upgrade(Database& db) {
         r.backup = QString("%1.bak-%2").arg(file).arg(r.from);
         backup(db, r.backup);
         if (r.from < 2) toVersion2(db, r);
-        if (r.from < 3) toVersion3(db);
+        if (r.from < 4) countAnswers(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

@@ -8,7 +8,7 @@
 class Database;
 
 namespace Migration {
-inline constexpr int kCurrentVersion = 3;
+inline constexpr int kCurrentVersion = 4;
 
 // What an upgrade did: from == to when the file was current already.
 struct Report {

@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '3');
+INSERT INTO meta (key, value) VALUES ('schema_version', '4');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -59,9 +59,11 @@ CREATE TABLE commands (
 ) STRICT;
 
 -- One finished test of one learner: test 1-8 a chapter test, 9 the exam; times in UTC,
--- ISO 8601; mark is the stored mark, NULL when the attempt failed.
+-- ISO 8601; mark is the stored mark, NULL when the attempt failed. No AUTOINCREMENT:
+-- its sequence would be one more page for every graded test to write, and an id given
+-- again after the newest attempt went with its learner refers to nothing else.
 CREATE TABLE attempts (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,
     test INTEGER NOT NULL CHECK (test BETWEEN 1 AND 9),
     started_at TEXT CHECK (length(started_at) <= 40) CHECK (instr(CAST(started_at AS BLOB), x'00') = 0),
@@ -74,7 +76,8 @@ CREATE TABLE attempts (
 CREATE INDEX attempts_account ON attempts (account_id, finished_at);
 
 -- Each question of an attempt as it was shown, so that a question deleted from the bank
--- later still shows in the review.
+-- later still shows in the review. No index on question_id: the statistics read
+-- answer_counts, and every index is more pages to write when a test is graded.
 CREATE TABLE attempt_answers (
     attempt_id INTEGER NOT NULL REFERENCES attempts (id) ON DELETE CASCADE,
     position INTEGER NOT NULL CHECK (position BETWEEN 1 AND 40),
@@ -90,20 +93,26 @@ CREATE TABLE attempt_answers (
     PRIMARY KEY (attempt_id, position)
 ) STRICT;
 
-CREATE INDEX attempt_answers_question ON attempt_answers (question_id);
--- How often each question was answered with each letter, kept by the triggers below, so
--- that the statistics read a few rows per question instead of every answer. chosen and
--- correct are '' where the answer has none.
+-- How often each question was answered with each letter, so that the statistics read a
+-- few rows per question instead of every answer; chosen and correct are '' where the
+-- answer has none. Grading only adds answers: those of attempts newer than meta's
+-- answers_counted_through are counted later, all in one grouped statement, when the
+-- statistics are read (AnswerCounts), so that a graded test writes no count pages. The
+-- triggers keep the counted part right when a counted answer is added, changed or deleted.
+-- Without a rowid the counts are one b-tree instead of a table and its key's index.
 CREATE TABLE answer_counts (
     question_id INTEGER NOT NULL,
     chosen TEXT NOT NULL,
     correct TEXT NOT NULL,
     n INTEGER NOT NULL,
     PRIMARY KEY (question_id, chosen, correct)
-) STRICT;
+) STRICT, WITHOUT ROWID;
+
+INSERT INTO meta (key, value) VALUES ('answers_counted_through', '0');
 
 CREATE TRIGGER answer_counted AFTER INSERT ON attempt_answers
-WHEN NEW.question_id IS NOT NULL
+WHEN NEW.question_id IS NOT NULL AND NEW.attempt_id <= (SELECT CAST(value AS INTEGER) FROM
+    meta WHERE key = 'answers_counted_through')
 BEGIN
     INSERT INTO answer_counts (question_id, chosen, correct, n)
     VALUES (NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1)
@@ -111,23 +120,32 @@ BEGIN
 END;
 
 CREATE TRIGGER answer_uncounted AFTER DELETE ON attempt_answers
-WHEN OLD.question_id IS NOT NULL
+WHEN OLD.question_id IS NOT NULL AND OLD.attempt_id <= (SELECT CAST(value AS INTEGER) FROM
+    meta WHERE key = 'answers_counted_through')
 BEGIN
     UPDATE answer_counts SET n = n - 1
     WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
       AND correct = coalesce(OLD.correct, '');
-    DELETE FROM answer_counts WHERE n <= 0;
+    DELETE FROM answer_counts
+    WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
+      AND correct = coalesce(OLD.correct, '') AND n <= 0;
 END;
 
-CREATE TRIGGER answer_recounted AFTER UPDATE OF question_id, chosen, correct ON attempt_answers
+CREATE TRIGGER answer_recounted
+AFTER UPDATE OF attempt_id, question_id, chosen, correct ON attempt_answers
 BEGIN
     UPDATE answer_counts SET n = n - 1
-    WHERE OLD.question_id IS NOT NULL AND question_id = OLD.question_id
-      AND chosen = coalesce(OLD.chosen, '') AND correct = coalesce(OLD.correct, '');
-    DELETE FROM answer_counts WHERE n <= 0;
+    WHERE OLD.question_id IS NOT NULL AND OLD.attempt_id <= (SELECT CAST(value AS INTEGER)
+          FROM meta WHERE key = 'answers_counted_through')
+      AND question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
+      AND correct = coalesce(OLD.correct, '');
+    DELETE FROM answer_counts
+    WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
+      AND correct = coalesce(OLD.correct, '') AND n <= 0;
     INSERT INTO answer_counts (question_id, chosen, correct, n)
     SELECT NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1
-    WHERE NEW.question_id IS NOT NULL
+    WHERE NEW.question_id IS NOT NULL AND NEW.attempt_id <= (SELECT CAST(value AS INTEGER)
+          FROM meta WHERE key = 'answers_counted_through')
     ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
 END;
 

@@ -267,19 +267,48 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file_ + ".bak-1").lastModified(), backupTime);
     }
 
-    // A file of the release with the learning record but without the answer counts gains
-    // them, counted from the answers it holds, and keeps counting.
-    void version2GainsAnswerCounts() {
+    // A file of the release with the learning record but without the answer counts (2), or
+    // with them in a rowid table beside an index on the answers' question (3), gets the
+    // counts of this release, counted from the answers it holds, and keeps counting.
+    void answerCountsMadeAgain_data() {
+        QTest::addColumn<int>("from");
+        QTest::newRow("version 2") << 2;
+        QTest::newRow("version 3") << 3;
+    }
+    void answerCountsMadeAgain() {
+        QFETCH(int, from);
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
             for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
                 db.exec(QString("DROP TRIGGER %1").arg(t));
             db.exec("DROP TABLE answer_counts");
-            db.exec("UPDATE meta SET value = '2' WHERE key = 'schema_version'");
+            // Both releases kept a sequence for the attempts' ids.
+            db.exec("DROP TABLE attempts");
             db.exec(
-                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) "
-                "VALUES (1, 1, 3, 7, 10, 70)");
+                "CREATE TABLE attempts (id INTEGER PRIMARY KEY AUTOINCREMENT, account_id "
+                "INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE, test INTEGER NOT "
+                "NULL CHECK (test BETWEEN 1 AND 9), started_at TEXT CHECK (length(started_at) "
+                "<= 40) CHECK (instr(CAST(started_at AS BLOB), x'00') = 0), finished_at TEXT "
+                "CHECK (length(finished_at) <= 40) CHECK (instr(CAST(finished_at AS BLOB), "
+                "x'00') = 0), right_count INTEGER NOT NULL, total INTEGER NOT NULL, mark "
+                "INTEGER) STRICT");
+            db.exec("CREATE INDEX attempts_account ON attempts (account_id, finished_at)");
+            if (from == 3) {
+                // As the release before wrote it; its triggers counted as they count now,
+                // and a stale count shows that the step counts again from the answers.
+                db.exec(
+                    "CREATE TABLE answer_counts (question_id INTEGER NOT NULL, chosen TEXT "
+                    "NOT NULL, correct TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY "
+                    "(question_id, chosen, correct)) STRICT");
+                db.exec("INSERT INTO answer_counts VALUES (99, 'A', 'B', 7)");
+                db.exec("CREATE INDEX attempt_answers_question ON attempt_answers (question_id)");
+            }
+            db.exec("UPDATE meta SET value = :v WHERE key = 'schema_version'",
+                    {{"v", QString::number(from)}});
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total, "
+                "mark) VALUES (1, 1, 3, '2026-12-01T10:00:00Z', 7, 10, 70)");
             db.exec(
                 "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
                 "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 5, 'B', 'C'), (1, 3, 6, NULL, "
@@ -287,9 +316,14 @@ private Q_SLOTS:
         }
         Database db;
         db.open(file_, Settings::kDefaultPassword);
-        QCOMPARE(Migration::lastReport().from, 2);
-        QCOMPARE(Migration::lastReport().backup, file_ + ".bak-2");
+        QCOMPARE(Migration::lastReport().from, from);
+        QCOMPARE(Migration::lastReport().backup, file_ + ".bak-" + QString::number(from));
         QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
         const auto counts = [&db] {
             QStringList out;
             for (const auto& r : db.select("SELECT question_id, chosen, correct, n FROM "
@@ -303,6 +337,12 @@ private Q_SLOTS:
         };
         QCOMPARE(counts(), (QStringList{"5:BC=2", "6:A=1"}));
         QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 4);
+        QCOMPARE(db.select("SELECT id, account_id, test, finished_at, right_count, total, mark "
+                           "FROM attempts")
+                     .rows,
+                 (QVector<QVector<QVariant>>{{qint64(1), qint64(1), qint64(3),
+                                              QString("2026-12-01T10:00:00Z"), qint64(7),
+                                              qint64(10), qint64(70)}}));
         // Counted on from now: a new answer, a changed one, and the attempt deleted with
         // its learner.
         db.exec(

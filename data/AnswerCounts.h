@@ -1,0 +1,25 @@
+// The teacher's answer counts: how often each question got each letter. In a file, grading
+// only adds answers; they are counted in one grouped statement when the statistics are
+// read. On a classroom server a trigger counts each answer as it is written.
+#pragma once
+
+#include "data/Database.h"
+
+namespace AnswerCounts {
+
+// The meta key of the newest attempt whose answers are in answer_counts (a file only).
+inline constexpr const char* kCountedThrough = "answers_counted_through";
+
+// Counts the answers of the attempts added since the last fold, in one transaction.
+// Returns false when the file cannot take the write now (read-only, busy): read() counts
+// those answers all the same. Nothing to do on a server.
+bool fold(Database& db);
+
+// Every count, with the answers not folded yet: question id, letter ('' when none), 1 when
+// the letter was the right one, number of answers.
+ResultSet read(Database& db);
+
+// Counts every answer of the file again from nothing (the upgrade of an older file).
+void recount(Database& db);
+
+}  // namespace AnswerCounts

@@ -1,0 +1,142 @@
+// The teacher's answer counts against the answers themselves, through grading, late
+// answers, changes and deletions, on each backend; in a file, what grading leaves to the
+// fold and what a file that cannot be written still shows.
+#include <QMap>
+#include <QTest>
+
+#include "DataFixture.h"
+#include "data/AnswerCounts.h"
+#include "robust/Disks.h"
+
+namespace {
+
+using Counts = QMap<QString, qint64>;
+
+QString key(const QVariant& q, const QVariant& chosen, const QVariant& right) {
+    return QString("%1:%2:%3").arg(q.toLongLong()).arg(chosen.toString()).arg(right.toInt());
+}
+
+// What the counts must say: every answer with a question, grouped.
+Counts fromAnswers(Database& db) {
+    Counts c;
+    const ResultSet rs = db.select(
+        "SELECT question_id, coalesce(chosen, ''), coalesce(chosen, '') = coalesce(correct, "
+        "''), count(*) FROM attempt_answers WHERE question_id IS NOT NULL GROUP BY 1, 2, 3");
+    for (const auto& r : rs.rows) c[key(r[0], r[1], r[2])] += r[3].toLongLong();
+    return c;
+}
+
+Counts read(Database& db) {
+    Counts c;
+    for (const auto& r : AnswerCounts::read(db).rows) c[key(r[0], r[1], r[2])] += r[3].toLongLong();
+    return c;
+}
+
+// The stored table alone, without the answers still to fold.
+Counts stored(Database& db) {
+    Counts c;
+    for (const auto& r :
+         db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts").rows)
+        c[key(r[0], r[1], r[2])] += r[3].toLongLong();
+    return c;
+}
+
+// One graded test as grading writes it: the attempt, then its answers {question, chosen}.
+qint64 grade(Database& db, qint64 account, const QList<QPair<int, QString>>& answers) {
+    Transaction tx(db);
+    db.exec(
+        "INSERT INTO attempts (account_id, test, right_count, total, mark) "
+        "VALUES (:a, 1, 5, 10, NULL)",
+        {{"a", account}});
+    const qint64 id = db.select("SELECT max(id) FROM attempts").rows[0][0].toLongLong();
+    int pos = 0;
+    for (const auto& [q, chosen] : answers)
+        db.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, correct) "
+            "VALUES (:id, :p, :q, :c, 'B')",
+            {{"id", id}, {"p", ++pos}, {"q", q}, {"c", chosen.isEmpty() ? QVariant() : chosen}});
+    tx.commit();
+    return id;
+}
+
+}  // namespace
+
+class TestCounts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // After each step the counts equal the answers; in a file, grading writes no count
+    // and the fold moves the answers graded since into the table.
+    void countsFollowTheAnswers() {
+        DataFixture f;
+        Database& db = f.raw;
+        const bool file = f.serverDb.isEmpty();
+        const qint64 ivan = f.addAccount("ivan"), anna = f.addAccount("anna", "Анна");
+
+        const qint64 first = grade(db, ivan, {{11, "B"}, {12, "A"}, {11, ""}});
+        QCOMPARE(read(db), fromAnswers(db));
+        QCOMPARE(read(db).value("11:B:1"), 1);
+        if (file) QCOMPARE(stored(db), Counts{});
+
+        QVERIFY(AnswerCounts::fold(db));
+        QCOMPARE(stored(db), fromAnswers(db));
+        if (file)
+            QCOMPARE(db.select("SELECT value FROM meta WHERE key = :k",
+                               {{"k", AnswerCounts::kCountedThrough}})
+                         .rows[0][0]
+                         .toLongLong(),
+                     first);
+        QVERIFY(AnswerCounts::fold(db));  // nothing new: nothing counted twice
+        QCOMPARE(stored(db), fromAnswers(db));
+
+        // An answer added to an attempt already counted is counted at once.
+        db.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, correct) "
+            "VALUES (:id, 4, 12, 'B', 'B')",
+            {{"id", first}});
+        QCOMPARE(stored(db), fromAnswers(db));
+
+        // Changes to a counted and to a not yet counted answer.
+        const qint64 second = grade(db, anna, {{12, "C"}, {13, "B"}});
+        db.exec("UPDATE attempt_answers SET chosen = 'B' WHERE attempt_id = :id AND position = 2",
+                {{"id", first}});
+        db.exec(
+            "UPDATE attempt_answers SET question_id = 14 WHERE attempt_id = :id AND "
+            "position = 2",
+            {{"id", second}});
+        QCOMPARE(read(db), fromAnswers(db));
+
+        // A learner deleted: the counted answers leave the table, the others the answers.
+        db.exec("DELETE FROM accounts WHERE ID = :id", {{"id", ivan}});
+        QCOMPARE(read(db), fromAnswers(db));
+        QVERIFY(AnswerCounts::fold(db));
+        QCOMPARE(stored(db), fromAnswers(db));
+        QVERIFY(!stored(db).contains("12:A:0"));
+        db.exec("DELETE FROM accounts WHERE ID = :id", {{"id", anna}});
+        QCOMPARE(stored(db), Counts{});
+        QCOMPARE(read(db), Counts{});
+    }
+
+    // A file that cannot be written keeps its answers unfolded and still shows them.
+    void readOnlyFileCountsOnReading() {
+        if (PgServer::selected()) QSKIP("the fold is a file's own");
+        DataFixture f;
+        const qint64 ivan = f.addAccount("ivan");
+        grade(f.raw, ivan, {{21, "B"}, {22, "D"}});
+        f.db.close();
+        f.raw.close();
+        const QByteArray before = digest(f.file);
+        ReadOnly locked(f.file);
+        if (!locked.ok()) QSKIP("this machine cannot make a file read-only for this user");
+        Database ro;
+        ro.open(f.file, Settings::kDefaultPassword);
+        QVERIFY(!AnswerCounts::fold(ro));
+        QCOMPARE(stored(ro), Counts{});
+        QCOMPARE(read(ro), fromAnswers(ro));
+        QCOMPARE(read(ro).size(), 2);
+        QCOMPARE(digest(f.file), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCounts)
+#include "tst_counts.moc"
