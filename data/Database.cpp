@@ -201,9 +201,9 @@ QVariant columnValue(sqlite3_stmt* st, int c) {
 
 }  // namespace
 
-// Prepared statements kept between runs of the same text: the grading, the record and
-// every dataset reopen run the same statements again and again, and preparing one (with
-// its checks, keys and triggers) costs more than running it. The oldest goes first.
+// Prepared statements kept between runs of the same text: the record, the sign-in and the
+// trainer run the same bound statements again and again, and preparing one (with its
+// checks, keys and triggers) costs more than running it. The oldest goes first.
 class StatementCache {
 public:
     StatementCache() = default;
@@ -266,7 +266,9 @@ public:
     }
     ~Statement() {
         if (!st_) return;
-        if (cache_)
+        // Only a text with bound values is kept: one with its values written in is mostly
+        // run once (each question of a draw has its own), and would push the others out.
+        if (cache_ && sqlite3_bind_parameter_count(st_) > 0)
             cache_->give(std::move(text_), st_);
         else
             sqlite3_finalize(st_);

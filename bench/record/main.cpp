@@ -106,8 +106,9 @@ Opens timeOpens(Open open, Close close) {
     return o;
 }
 
-// Grading as the handler ran before attempts were kept: the count, the outcome, its
-// messages, the mark and the step in one transaction, the read-back and the next page.
+// Grading as the handler ran before attempts were kept, step for step: the count, the
+// outcome, its messages, the mark and the step in one transaction, the read-back and the
+// next page.
 void gradeWithoutRecord() {
     CurrentUser& user = Session::current().user;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
@@ -124,9 +125,13 @@ void gradeWithoutRecord() {
         Session::expectAccountWritten(q->RowsAffected());
         tx.commit();
     }
-    q->SetSQL(Testing::accountStatement(user.user_id));
-    q->Open();
-    user.progress = int(q->FieldByName("progress").AsInteger());
+    if (o.advance) {
+        q->SetSQL(Testing::accountStatement(user.user_id));
+        q->Open();
+        if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
+        Book->showPanel(TBook::Panel::Browser);
+    }
+    if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage);
     Book->browser->Navigate(Testing::pageFile(path, o, user.progress));
     Book->showPanel(TBook::Panel::Browser);
 }

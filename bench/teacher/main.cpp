@@ -3,7 +3,8 @@
 // "Статистика" until it is on screen, against the same over the delivered database with no
 // record; one keystroke into the learners' filter until the grid has repainted, against the
 // bare matching of the same rows; the export with its three sheets, against the marks sheet
-// alone. Prints one table row per measure, and whether the export's progress showed.
+// alone. The first look at the statistics, which counts in every answer, apart. Prints one
+// table row per measure, and whether the export's progress showed.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
     makeDb(small + "/base.MDB", false);
     makeDb(big + "/base.MDB", true);
 
+    // The first look counts in every answer graded since the last one: here all of them,
+    // as when nobody has opened the statistics of a year's record; later looks count few.
+    const double firstBig = statisticsOnce(big);
     QVector<double> statsBig, statsSmall;
     for (int i = 0; i < kRounds; ++i) {
         statsSmall << statisticsOnce(small);
@@ -217,6 +221,9 @@ int main(int argc, char** argv) {
             .arg(kAttempts * 10)
             .arg(kRounds),
         median(statsBig), "the delivered database, no record", median(statsSmall));
+    row(QString("statistics window, first look with all %1 answers still to count (once)")
+            .arg(kAttempts * 10),
+        firstBig, "later looks, median", median(statsBig));
     row(QString("learners' filter: one keystroke to grid repainted, %1 learners (median of %2; "
                 "slowest %3 ms; goal 50 ms)")
             .arg(kLearners)

@@ -322,17 +322,17 @@ private Q_SLOTS:
         QCOMPARE(fx.db.exec(set, {{"p", "C"}}), 1);
         QCOMPARE(fx.scalar("SELECT pravilno FROM test WHERE id_test = 1").toString(), QString("C"));
 
-        const QString all = "SELECT * FROM extra";
+        const QString all = "SELECT * FROM extra WHERE a > :min";
         fx.db.exec("CREATE TABLE extra (a INTEGER)");
         fx.db.exec("INSERT INTO extra VALUES (1)");
-        QCOMPARE(fx.db.select(all).columns, QStringList{"a"});
+        QCOMPARE(fx.db.select(all, {{"min", 0}}).columns, QStringList{"a"});
         fx.db.exec("DROP TABLE extra");  // a kept statement holds no table
         fx.db.exec("CREATE TABLE extra (a INTEGER, b TEXT)");
-        ResultSet rs = fx.db.select(all);
+        ResultSet rs = fx.db.select(all, {{"min", 0}});
         QCOMPARE(rs.columns, (QStringList{"a", "b"}));
         QVERIFY(rs.rows.isEmpty());
         fx.db.exec("INSERT INTO extra VALUES (2, 'два')");
-        rs = fx.db.select(all);
+        rs = fx.db.select(all, {{"min", 0}});
         QCOMPARE(rs.rows.size(), 1);
         QCOMPARE(rs.rows[0].size(), 2);
         QCOMPARE(rs.rows[0][1].toString(), QString("два"));
