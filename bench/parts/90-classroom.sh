@@ -14,14 +14,16 @@ learners=${CLASSROOM_LEARNERS:-40}
 [ -x "$pgbin/initdb" ] || { echo "no PostgreSQL 15 in $pgbin (apt-get install postgresql-15)" >&2; exit 1; }
 
 srv=$BENCH_TMP/server
-mkdir -p "$srv"
-# The server will not run as root: the folder's owner runs it.
+# The server will not run as root: the folder's owner runs it, in a folder of its own that
+# it can reach (the bench's scratch folder is the caller's alone).
 as=()
 if [ "$(id -u)" = 0 ]; then
     owner=$(getent passwd postgres >/dev/null && echo postgres || echo nobody)
+    srv=$(mktemp -d /tmp/trivesta-classroom-XXXXXX)
     chown "$owner" "$srv"
     as=(runuser -u "$owner" --)
 fi
+mkdir -p "$srv"
 owner_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 learner_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 printf '%s\n' "$owner_pw" >"$srv/pw"
@@ -33,7 +35,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 "${as[@]}" "$pgbin/pg_ctl" -D "$srv/data" -l "$srv/log" -w -o \
     "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories='' -c max_connections=120" \
     start >/dev/null
-trap '"${as[@]}" "$pgbin/pg_ctl" -D "$srv/data" -m fast -w stop >/dev/null 2>&1 || true' EXIT
+trap '"${as[@]}" "$pgbin/pg_ctl" -D "$srv/data" -m fast -w stop >/dev/null 2>&1 || true; [ "$srv" = "$BENCH_TMP/server" ] || rm -rf "$srv"' EXIT
 
 owner="host=127.0.0.1 port=$port user=trivesta sslmode=disable"
 export PGPASSWORD=$owner_pw
