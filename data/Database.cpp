@@ -225,10 +225,11 @@ public:
     void give(QByteArray sql, sqlite3_stmt* st) {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (take(sql)) {  // a nested run gave the same text back first
-            sqlite3_finalize(st);
-            return;
-        }
+        for (const auto& k : kept_)
+            if (k.first == sql) {  // a nested run gave the same text back first
+                sqlite3_finalize(st);
+                return;
+            }
         if (kept_.size() >= kSize) {
             sqlite3_finalize(kept_.front().second);
             kept_.erase(kept_.begin());
