@@ -219,9 +219,8 @@ void toVersion2(Database& db, Report& r) {
 // answers recorded so far, and the triggers that keep the counted part right. Version 3
 // counted each answer as grading wrote it, in a rowid table, beside an index on the
 // answers' question, and kept a sequence for the attempts' ids: all of that made a graded
-// test write many more pages, so it goes;
-// the counts are made again in the shape of this release, so the step serves files of
-// version 2 and 3 alike.
+// test write many more pages, so it goes. The counts are made again in the shape of this
+// release, so the step serves files of version 2 and 3 alike.
 void countAnswers(Database& db) {
     const Schema s = parsedSchema();
     for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
