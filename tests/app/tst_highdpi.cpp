@@ -22,27 +22,6 @@
 
 namespace {
 
-// A window of the set, or one a window makes for itself (search, import, export, review,
-// history, statistics).
-QWidget* window(const QString& name) {
-    for (int i = 0; i < int(Win::Count); ++i)
-        if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
-    if (name == "BookSearch") return Book->searchWindow();
-    // The learner's review and history are made when first asked for.
-    if (name == "Review") click(Book->sButton10);
-    if (name == "History") Windows::ask(Windows::requests().showHistory);
-    if (name == "Statistics") testredaktor->sButton6Click();
-    if (name == "NewPassword") {
-        auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->show();
-        return d;
-    }
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->isWindow() && w->objectName() == name) return w;
-    return nullptr;
-}
-
 // The room a control gives its text, and the text's own size, in the control's font.
 struct Fit {
     QSize room, need;
@@ -128,7 +107,7 @@ private Q_SLOTS:
         u.progress = 2;
         u.glava = 1;
         exam_mode = false;
-        QWidget* w = window(win);
+        QWidget* w = windowNamed(win);
         QVERIFY(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

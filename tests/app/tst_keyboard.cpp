@@ -20,27 +20,6 @@
 
 namespace {
 
-// A window of the set, or one a window makes for itself (search, import, export, review,
-// history).
-QWidget* window(const QString& name) {
-    for (int i = 0; i < int(Win::Count); ++i)
-        if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
-    if (name == "BookSearch") return Book->searchWindow();
-    // The learner's review and history are made when first asked for.
-    if (name == "Review") click(Book->sButton10);
-    if (name == "History") Windows::ask(Windows::requests().showHistory);
-    if (name == "Statistics") testredaktor->sButton6Click();
-    if (name == "NewPassword") {
-        auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->show();
-        return d;
-    }
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->isWindow() && w->objectName() == name) return w;
-    return nullptr;
-}
-
 // The controls Tab visits, in order, from the window itself.
 QStringList focusChain(QWidget* win) {
     QStringList names;
@@ -180,7 +159,7 @@ private Q_SLOTS:
         if (panel == "start") Book->showPanel(TBook::Panel::Start);
         if (panel == "test") Book->showPanel(TBook::Panel::Test);
         if (panel == "play") click(Trenazher->sButton1);
-        QWidget* w = window(win);
+        QWidget* w = windowNamed(win);
         QVERIFY(w);
         QCOMPARE(focusChain(w), order);
     }
@@ -198,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, win);
         TestEnv env;
         env.start();
-        QWidget* w = window(win);
+        QWidget* w = windowNamed(win);
         QVERIFY(w);
         int checked = 0;
         for (QWidget* c : w->findChildren<QWidget*>()) {
@@ -275,7 +254,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         TestEnv env;
         env.start();
-        QWidget* w = window(win);
+        QWidget* w = windowNamed(win);
         QVERIFY(w);
         activate(w);
         auto* b = w->findChild<QPushButton*>(button);
@@ -325,7 +304,7 @@ private Q_SLOTS:
         // So do the windows other windows open, from their first control.
         for (const char* name :
              {"BookSearch", "BankImport", "BankExport", "Review", "History", "Statistics"}) {
-            QWidget* w = window(name);
+            QWidget* w = windowNamed(name);
             QVERIFY2(w, name);
             activate(w);
             QWidget* first = w->nextInFocusChain();
@@ -342,7 +321,7 @@ private Q_SLOTS:
     void skipLinkByKeyboard() {
         TestEnv env;
         env.start();
-        QWidget* movie = window("Movie");
+        QWidget* movie = windowNamed("Movie");
         activate(movie);
         QWidget* link = movie->findChild<QWidget*>("sWebLabel1");
         link->setFocus();

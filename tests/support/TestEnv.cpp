@@ -3,17 +3,23 @@
 #include "TestEnv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include "PgServer.h"
+#include "admin/NewPassword.h"
+#include "admin/Unit10.h"
 #include "app/Startup.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "textbook/BookSearch.h"
+#include "textbook/Unit7.h"
 #include "textbook/WebViewer.h"
 #include "ui/Session.h"
+#include "ui/Windows.h"
 
 TestEnv::TestEnv(bool realViewer) {
     QVERIFY2(dir_.isValid(), "no temporary folder");
@@ -149,4 +155,23 @@ int TestEnv::addAccount(const QString& login, const QString& password, int progr
 void click(QAbstractButton* b) {
     QVERIFY2(b, "no such button");
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+}
+
+QWidget* windowNamed(const QString& name) {
+    for (int i = 0; i < int(Win::Count); ++i)
+        if (QWidget* w = Windows::get(Win(i)); w && w->objectName() == name) return w;
+    if (name == "BookSearch") return Book->searchWindow();
+    // The learner's review and history are made when first asked for.
+    if (name == "Review") click(Book->sButton10);
+    if (name == "History") Windows::ask(Windows::requests().showHistory);
+    if (name == "Statistics") testredaktor->sButton6Click();
+    if (name == "NewPassword") {
+        auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    }
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() && w->objectName() == name) return w;
+    return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "ui/Messages.h"
 
 class QAbstractButton;
+class QWidget;
 
 class TestEnv {
 public:
@@ -69,6 +70,11 @@ private:
 
 // A click that goes through the event loop (so what escapes the handler reaches the error box).
 void click(QAbstractButton* b);
+
+// A window of the set by its object name, or one a window makes for itself (search, import,
+// export, review, history, statistics, the new-password dialog), made and shown as its
+// window would; nullptr when there is none.
+QWidget* windowNamed(const QString& name);
 
 // Like QTEST_MAIN, but with the program's own application object.
 #define TRIVESTA_TEST_MAIN(TestObject)                                   \
