@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/Median.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "exchange/Exchange.h"
@@ -18,11 +19,6 @@
 namespace {
 constexpr int kQuestions = 10000;
 constexpr int kRounds = 5;
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Questions of every chapter, about as long as the delivered ones, with special
 // characters to escape and a page on every third.

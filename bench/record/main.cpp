@@ -11,6 +11,7 @@
 
 #include "accounts/Unit2.h"
 #include "app/Startup.h"
+#include "bench/Median.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
@@ -29,11 +30,6 @@ constexpr int kAttempts = 1000;
 constexpr int kOpens = 15;
 constexpr int kRounds = 30;
 constexpr int kBank = 400;
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The learner's attempts, oldest first, every ninth the exam; the newest is an exam, the
 // largest review there is.

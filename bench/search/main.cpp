@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/Median.h"
 #include "search/Index.h"
 
 namespace {
@@ -16,11 +17,6 @@ constexpr int kRounds = 100;
 const char* const kQueries[] = {
     "пингвина",  "командами", "ls -l", "/etc/fstab", "chmod", "сервер", "\"файловый менеджер\"",
     "ядро linux"};
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The engine alone: the same match, ranked the same way, every row read.
 double bare(sqlite3* db, const QByteArray& expr, int* rows) {

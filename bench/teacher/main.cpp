@@ -21,6 +21,7 @@
 #include "admin/Unit14.h"
 #include "admin/Workbook.h"
 #include "app/Startup.h"
+#include "bench/Median.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "ui/Application.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr int kLearners = 10000;
 constexpr int kAttempts = 100000;
 constexpr int kRounds = 5;
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void row(const QString& figure, double value, const QString& reference, double ref) {
     std::printf("| %s | %.1f ms | %.1f ms (%s) | %.2f |\n", qPrintable(figure), value, ref,

@@ -11,6 +11,7 @@
 
 #include "accounts/Unit2.h"
 #include "app/Startup.h"
+#include "bench/Median.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "textbook/Unit7.h"
@@ -23,11 +24,6 @@
 namespace {
 constexpr int kRounds = 30;
 constexpr int kBank = 10000;
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
