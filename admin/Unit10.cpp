@@ -15,7 +15,7 @@
 #include "admin/MarksSheet.h"
 #include "admin/NewPassword.h"
 #include "admin/RecordSheets.h"
-#include "admin/Unit14.h"
+#include "admin/StatisticsWindow.h"
 #include "admin/Workbook.h"
 #include "data/AdminPassword.h"
 #include "data/Errors.h"

@@ -100,7 +100,7 @@ public:
     // The clock's text for a time: the long time format, without a time zone.
     static QString clockText(const QTime& t);
 
-    // The question draw, answering and grading (textbook/Unit7Test.cpp).
+    // The question draw, answering and grading (textbook/TestPanel.cpp).
     void buildTestPanel();
     void sButton2Click();
     void sButton1Click();

@@ -17,8 +17,8 @@
 #include <cstdio>
 
 #include "admin/MarksSheet.h"
+#include "admin/StatisticsWindow.h"
 #include "admin/Unit10.h"
-#include "admin/Unit14.h"
 #include "admin/Workbook.h"
 #include "app/Startup.h"
 #include "bench/Median.h"

@@ -7,7 +7,7 @@
 
 #include "AdminTest.h"
 #include "SheetReader.h"
-#include "admin/Unit14.h"
+#include "admin/StatisticsWindow.h"
 #include "data/Unit6.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "testing/Record.h"
+#include "textbook/HistoryWindow.h"
 #include "textbook/PageMap.h"
-#include "textbook/Unit12.h"
-#include "textbook/Unit13.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit7.h"
 #include "ui/Session.h"
 

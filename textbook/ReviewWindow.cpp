@@ -1,5 +1,5 @@
 // The review window: the attempt list, the chosen attempt's questions and their page links.
-#include "textbook/Unit12.h"
+#include "textbook/ReviewWindow.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -1,5 +1,5 @@
 // The history window: the table of attempts and the three charts (Qt Charts).
-#include "textbook/Unit13.h"
+#include "textbook/HistoryWindow.h"
 
 #include <QChart>
 #include <QChartView>
@@ -9,7 +9,7 @@
 #include <QValueAxis>
 
 #include "data/Unit6.h"
-#include "textbook/Unit12.h"
+#include "textbook/ReviewWindow.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
 

@@ -1,5 +1,5 @@
 // The statistics window: questions, class results with a chart of the marks, the trainer.
-#include "admin/Unit14.h"
+#include "admin/StatisticsWindow.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
