@@ -8,7 +8,7 @@
 class Database;
 
 namespace Migration {
-inline constexpr int kCurrentVersion = 4;
+inline constexpr int kCurrentVersion = 5;
 
 // What an upgrade did: from == to when the file was current already.
 struct Report {

@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '4');
+INSERT INTO meta (key, value) VALUES ('schema_version', '5');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
