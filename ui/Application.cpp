@@ -23,6 +23,15 @@ namespace {
 QtMessageHandler g_previousHandler = nullptr;
 QList<std::tuple<QtMsgType, QByteArray, QString>> g_heldMessages;
 
+void endPlatformStart() {
+    qInstallMessageHandler(g_previousHandler);
+    const auto held = std::exchange(g_heldMessages, {});
+    for (const auto& [type, category, text] : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        qt_message_output(type, context, text);
+    }
+}
+
 void platformStartHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
         std::fputs(
@@ -36,15 +45,7 @@ void platformStartHandler(QtMsgType type, const QMessageLogContext& context, con
         std::_Exit(1);
     }
     g_heldMessages.append({type, QByteArray(context.category ? context.category : ""), text});
-}
-
-void endPlatformStart() {
-    qInstallMessageHandler(g_previousHandler);
-    const auto held = std::exchange(g_heldMessages, {});
-    for (const auto& [type, category, text] : held) {
-        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
-        qt_message_output(type, context, text);
-    }
+    if (type == QtFatalMsg) endPlatformStart();  // any other fatal end: said as Qt says it
 }
 
 // Runs before the QApplication base is built: these take effect only when set first.
