@@ -417,6 +417,11 @@ void TstCourse::glossary() {
     QVERIFY(p.links.contains("style.css"));
     const QList<int> terms = p.find("dt");
     QVERIFY2(terms.size() >= 60, qPrintable(QString("терминов %1").arg(terms.size())));
+    // The lead says how many terms there are; it must follow when terms are added.
+    static const QRegularExpression count("о (\\d+) понятиях");
+    const QRegularExpressionMatch said = count.match(HtmlScan::plainText(html));
+    QVERIFY2(said.hasMatch(), "нет числа понятий во вступлении");
+    QCOMPARE(said.captured(1).toInt(), int(terms.size()));
     QSet<QString> ids, names;
     for (int dt : terms) {
         const HtmlScan::Element& e = p.elements[dt];
