@@ -137,18 +137,23 @@ void rebuild(Database& db, const QString& table, const QString& create) {
 
 // A trainer task of an earlier release gets the accepted forms this release ships for the
 // same command text (the forms belong to the command, whatever its id); others stay as
-// they are, compared word for word.
-void fillAcceptedForms(Database& db) {
+// they are, compared word for word. `replace`: forms a release before this one wrote give
+// way too. The text is compared letter for letter: `ls -a` and `ls -A` are two tasks.
+void fillAcceptedForms(Database& db, bool replace) {
     QFile f(":/data/commands.tsv");
     if (!f.open(QIODevice::ReadOnly)) return;
     for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
         if (line.startsWith('#')) continue;
         const QStringList cols = line.split('\t');
-        if (cols.size() < 4 || cols[3].trimmed().isEmpty()) continue;
-        db.exec(
-            "UPDATE main.commands SET accept = :a WHERE command = :c AND "
-            "coalesce(accept, '') = ''",
-            {{"a", cols[3].trimmed()}, {"c", cols[1]}});
+        if (cols.size() < 4) continue;
+        // The rules, then each other command that answers the task on a line of its own.
+        QStringList accept{cols[3].trimmed()};
+        for (const QString& other : cols.mid(4))
+            if (!other.trimmed().isEmpty()) accept << other.trimmed();
+        if (accept.join("").isEmpty()) continue;
+        db.exec(QString("UPDATE main.commands SET accept = :a WHERE command = :c COLLATE BINARY%1")
+                    .arg(replace ? "" : " AND coalesce(accept, '') = ''"),
+                {{"a", accept.join('\n')}, {"c", cols[1].trimmed()}});
     }
 }
 
@@ -199,7 +204,7 @@ void toVersion2(Database& db, Report& r) {
         rebuild(db, table, s.tables[table]);
     }
     fillLoginKeys(db, r);
-    fillAcceptedForms(db);
+    fillAcceptedForms(db, false);
     for (const char* t : {"attempts", "attempt_answers", "trainer_games"})
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     // The test in progress is a temporary table of each connection now.
@@ -255,6 +260,8 @@ void toVersion5(Database& db, Report& r) {
     const Schema s = parsedSchema();
     (void)r;
     addLackingColumns(db, "test", s.tables.value("test"));
+    // This release accepts more of the forms a learner of the book types.
+    fillAcceptedForms(db, true);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

@@ -16,6 +16,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "textbook/PageMap.h"
+#include "trainer/CommandCheck.h"
 
 namespace {
 
@@ -133,6 +134,9 @@ Similarity bankSimilarity(const QList<Question>& all) {
 struct Command {
     int line = 0;
     QString id, command, task, accept;
+    QStringList also;  // other commands that answer the task
+    // The accept column as mkbase stores it: the rules, then a line for each other command.
+    QString stored() const { return QStringList(QStringList{accept} + also).join('\n'); }
 };
 
 QList<Command> readCommands() {
@@ -141,8 +145,8 @@ QList<Command> readCommands() {
     for (int i = 0; i < ls.size(); ++i) {
         if (ls[i].startsWith('#') || ls[i].trimmed().isEmpty()) continue;
         const QStringList c = ls[i].split('\t');
-        out << Command{i + 1, c.value(0), c.value(1), c.value(2), c.value(3)};
-        if (c.size() < 3 || c.size() > 4) out.last().id = "?";  // reported by the caller
+        out << Command{i + 1, c.value(0), c.value(1), c.value(2), c.value(3), c.mid(4)};
+        if (c.size() < 3) out.last().id = "?";  // reported by the caller
     }
     return out;
 }
@@ -158,23 +162,35 @@ QSet<QChar> shortOptions(const QString& command) {
 
 // Why an accept column does not fit its command, or empty when it does.
 QString acceptFault(const QString& command, const QString& accept) {
-    static const QRegularExpression letters("^(flags|value)=([A-Za-z0-9]+)$");
+    static const QRegularExpression letters("^(flags|value|extra)=([A-Za-z0-9]+)$");
+    static const QRegularExpression same("^same=([A-Za-z])([A-Za-z])$");
     static const QRegularExpression longOpt("^--[a-z][a-z0-9-]*=-([A-Za-z0-9])$");
     const QSet<QChar> typed = shortOptions(command);
-    QSet<QChar> flags, values;
+    QSet<QChar> flags, values, extra;
     QStringList longTargets;
     QSet<QString> seen;
     for (const QString& tok : accept.split(' ', Qt::SkipEmptyParts)) {
-        if (seen.contains(tok.section('=', 0, 0))) return "повторяется " + tok;
+        if (seen.contains(tok.section('=', 0, 0)) && !tok.startsWith("same="))
+            return "повторяется " + tok;
         seen << tok.section('=', 0, 0);
         if (auto m = letters.match(tok); m.hasMatch()) {
-            QSet<QChar>& set = m.captured(1) == "flags" ? flags : values;
+            const QString kind = m.captured(1);
+            QSet<QChar>& set = kind == "flags" ? flags : kind == "value" ? values : extra;
             for (QChar ch : m.captured(2)) {
                 if (set.contains(ch)) return QString("буква %1 дважды в %2").arg(ch).arg(tok);
-                if (!typed.contains(ch))
-                    return QString("ключа -%1 нет в команде «%2»").arg(ch).arg(command);
+                // An extra flag is one the task's command does without.
+                if (typed.contains(ch) == (kind == "extra"))
+                    return QString(kind == "extra" ? "ключ -%1 уже есть в команде «%2»"
+                                                   : "ключа -%1 нет в команде «%2»")
+                        .arg(ch)
+                        .arg(command);
                 set << ch;
             }
+        } else if (auto sm = same.match(tok); sm.hasMatch()) {
+            if (!typed.contains(sm.captured(2)[0]) || sm.captured(1) == sm.captured(2))
+                return QString("%1: ключа -%2 нет в команде").arg(tok, sm.captured(2));
+        } else if (tok == "oldstyle" || tok == "sudo") {
+            continue;
         } else if (auto l = longOpt.match(tok); l.hasMatch()) {
             longTargets << l.captured(1);
         } else {
@@ -182,17 +198,17 @@ QString acceptFault(const QString& command, const QString& accept) {
         }
     }
     if (!(flags & values).isEmpty()) return "одна буква и во flags=, и в value=";
+    if (!((flags | values) & extra).isEmpty()) return "одна буква и в extra=, и в flags=/value=";
     for (const QString& t : longTargets)
         if (!typed.contains(t[0]))
             return QString("длинный ключ указывает на -%1, которого нет в «%2»").arg(t, command);
     return {};
 }
 
-// The comparison ignores extra spaces and quoting, so two tasks must differ beyond that.
+// The comparison ignores extra spaces and quoting that changes nothing, so two tasks must
+// differ beyond that ('$HOME' and $HOME do).
 QString normalised(const QString& command) {
-    QString s = command;
-    s.remove('"').remove('\'');
-    return s.simplified();
+    return Trainer::shellWords(command).value_or(QStringList{command}).join(' ');
 }
 
 }  // namespace
@@ -208,6 +224,8 @@ private Q_SLOTS:
     void acceptCheck_data();
     void acceptCheck();
     void trainer();
+    void acceptedForms_data();
+    void acceptedForms();
     void mkbaseBuildsTheSeed();
 };
 
@@ -361,6 +379,12 @@ void TstBank::acceptCheck_data() {
                                    << "all=-a" << false;
     QTest::newRow("long without dash") << "ls -a"
                                        << "--all=a" << false;
+    QTest::newRow("same and extra") << "rm -r d"
+                                    << "flags=r same=Rr extra=f oldstyle sudo" << true;
+    QTest::newRow("extra already typed") << "rm -rf d"
+                                         << "flags=r extra=f" << false;
+    QTest::newRow("same to a letter not typed") << "rm -r d"
+                                                << "flags=r same=Rx" << false;
     QTest::newRow("twice") << "ls -la"
                            << "flags=l flags=a" << false;
 }
@@ -375,7 +399,7 @@ void TstBank::acceptCheck() {
 
 void TstBank::trainer() {
     const QList<Command> cs = readCommands();
-    QVERIFY2(cs.size() >= 40, qPrintable(QString("заданий %1").arg(cs.size())));
+    QVERIFY2(cs.size() >= 80, qPrintable(QString("заданий %1").arg(cs.size())));
     QSet<QString> commands, tasks;
     QList<int> ids;
     for (const Command& c : cs) {
@@ -391,6 +415,13 @@ void TstBank::trainer() {
         QVERIFY2(!c.command.startsWith("sudo "), qPrintable(at + ": тренажёр не просит прав root"));
         const QString fault = acceptFault(c.command, c.accept);
         QVERIFY2(fault.isEmpty(), qPrintable(at + ": " + fault));
+        // Another answer is a command of its own, read by the trainer as the shell reads it.
+        for (const QString& other : c.also) {
+            QVERIFY2(!other.trimmed().isEmpty() && Trainer::shellWords(other).has_value(),
+                     qPrintable(at + ": другая команда «" + other + "»"));
+            QVERIFY2(!Trainer::commandMatches(other, c.command, c.accept),
+                     qPrintable(at + ": «" + other + "» и так равна команде"));
+        }
         QVERIFY2(!commands.contains(normalised(c.command)),
                  qPrintable(at + ": команда повторяется"));
         QVERIFY2(!tasks.contains(c.task.toLower()), qPrintable(at + ": описание повторяется"));
@@ -400,6 +431,55 @@ void TstBank::trainer() {
     // The trainer picks ids from 1 up, so they run without a gap.
     std::sort(ids.begin(), ids.end());
     for (int i = 0; i < ids.size(); ++i) QCOMPARE(ids[i], i + 1);
+}
+
+// What a learner of the book types for a task, right or not, checked against the seed's row.
+void TstBank::acceptedForms_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("right");
+    const QList<std::tuple<const char*, const char*, bool>> rows = {
+        {"tar -czf docs.tar.gz docs", "tar czf docs.tar.gz docs", true},
+        {"tar -tzf docs.tar.gz", "tar tzf docs.tar.gz", true},
+        {"tar -czf docs.tar.gz docs", "tar cvzf docs.tar.gz docs", false},
+        {"rm -r docs-backup", "rm -rf docs-backup", true},
+        {"rm -r docs-backup", "rm -R docs-backup", true},
+        {"rm -r docs-backup", "rm -f docs-backup", false},
+        {"cp -r docs docs-backup", "cp -R docs docs-backup", true},
+        {"cp -r docs docs-backup", "cp -a docs docs-backup", true},
+        {"cp -r docs docs-backup", "cp docs docs-backup", false},
+        {"ss -tulpn", "sudo ss -tulpn", true},
+        {"journalctl -b", "sudo journalctl -b", true},
+        {"journalctl -u ssh", "sudo journalctl -u ssh", true},
+        {"ls -la", "sudo ls -la", false},
+        {"chmod 644 notes.txt", "chmod 0644 notes.txt", true},
+        {"cd ..", "cd ../", true},
+        {"cd ~", "cd ~/", true},
+        {"whoami", "id -un", true},
+        {"find ~ -name \"*.pdf\"", "find ~ -type f -name \"*.pdf\"", true},
+        {"find ~ -name \"*.pdf\"", "find $HOME -name '*.pdf'", true},
+        {"find ~ -name \"*.pdf\"", "find ~ -name *.pdf", false},
+        {"echo $HOME", "printenv HOME", true},
+        {"head -n 5 notes.txt", "head -n5 notes.txt", true},
+        {"cut -d: -f1 /etc/passwd", "cut -f 1 -d ':' /etc/passwd", true},
+        {"echo '$HOME'", "echo $HOME", false},
+        {"vim notes.txt", "vi notes.txt", true},
+        {"apropos password", "man -k password", true},
+    };
+    for (const auto& [command, typed, right] : rows)
+        QTest::newRow(qPrintable(QString("%1 ← %2").arg(command, typed)))
+            << QString(command) << QString(typed) << right;
+}
+
+void TstBank::acceptedForms() {
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(bool, right);
+    const QList<Command> cs = readCommands();
+    const auto it =
+        std::find_if(cs.begin(), cs.end(), [&](const Command& c) { return c.command == command; });
+    QVERIFY2(it != cs.end(), qPrintable("нет задания " + command));
+    QCOMPARE(Trainer::commandMatches(typed, it->command, it->stored()), right);
 }
 
 void TstBank::mkbaseBuildsTheSeed() {
@@ -430,6 +510,12 @@ void TstBank::mkbaseBuildsTheSeed() {
                  .value(0)
                  .toString(),
              QString("flags=la --all=-a"));
+    // Other commands that answer a task follow its rules, a line each.
+    QCOMPARE(db.select("SELECT accept FROM commands WHERE command = 'cp -r docs docs-backup'")
+                 .rows.value(0)
+                 .value(0)
+                 .toString(),
+             QString("flags=r same=Rr --recursive=-r\ncp -a docs docs-backup"));
 }
 
 QTEST_GUILESS_MAIN(TstBank)

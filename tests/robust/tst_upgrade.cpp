@@ -390,6 +390,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = NULL"));
     }
 
+    // A file of the release before this one (4) gets the forms this release accepts for a
+    // command it ships, in place of the ones it had; its own commands stay as they are.
+    void formsRenewedFromVersion4() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec(
+                "INSERT INTO commands (id, command, discription, accept) VALUES (900, 'rm "
+                "-r docs-backup', 'Удалите каталог', 'flags=r'), (901, 'RM -R docs-backup', "
+                "'Своё задание', 'flags=R')");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        const ResultSet rs = db.select("SELECT accept FROM commands WHERE id >= 900 ORDER BY id");
+        QCOMPARE(rs.rows.value(0).value(0).toString(),
+                 QString("flags=r same=Rr extra=f --recursive=-r"));
+        QCOMPARE(rs.rows.value(1).value(0).toString(), QString("flags=R"));
+    }
+
     // A hash set in the settings becomes the database's; a plain password there is no hash.
     void settingsHashTaken() {
         {
