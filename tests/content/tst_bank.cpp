@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/Database.h"
 #include "data/Settings.h"
@@ -38,6 +39,9 @@ struct Question {
     QHash<QString, QString> f;
     QString right() const { return f.value(f.value("ok").toLower()); }
 };
+}  // namespace
+Q_DECLARE_METATYPE(Question)
+namespace {
 
 // Blocks of "key: text" split by blank lines; "#" comments; two-space continuation lines.
 QList<Question> readBank(const QString& file, QString* error) {
@@ -81,12 +85,85 @@ QList<Question> wholeBank(QString* error) {
     return all;
 }
 
-// The numbered reading pages of the tree, the ones a question may point to.
+// The reading pages of the tree, the ones a question may point to: a chapter's opening
+// page teaches too (the help beyond man is there).
 QSet<int> teachingPages() {
     QSet<int> out;
     for (const PageMap::Node& n : PageMap::nodes())
-        if (n.level == 1 && PageMap::kindOf(n.page) == PageMap::Kind::Content) out << n.page;
+        if (n.page > 0 && PageMap::kindOf(n.page) == PageMap::Kind::Content) out << n.page;
     return out;
+}
+
+// The ids of a page's elements, which a question's anchor names.
+QSet<QString> pageIds(int page) {
+    static QHash<int, QSet<QString>> cache;
+    if (!cache.contains(page)) {
+        static const QRegularExpression id(R"re(\sid\s*=\s*["']([^"']+)["'])re");
+        QSet<QString> ids;
+        QFile f(src(QString("content/%1.html").arg(page)));
+        if (f.open(QIODevice::ReadOnly))
+            for (auto it = id.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+                ids << it.next().captured(1);
+        cache.insert(page, ids);
+    }
+    return cache.value(page);
+}
+
+// Where the right answer stands among the options by length, 1 the longest; options of
+// equal length share the places they span, as a guesser breaking ties at random sees them.
+double lengthRank(const QList<qsizetype>& lengths, qsizetype right) {
+    double rank = 1;
+    bool self = false;
+    for (qsizetype l : lengths) {
+        if (l > right) rank += 1;
+        if (l == right && std::exchange(self, true)) rank += 0.5;
+    }
+    return rank;
+}
+
+// The fair share of each answer letter, the share of questions that ask to apply or to read
+// an output, and the share where length points at the answer; violations as messages.
+struct BankRules {
+    double minApplied = 0.3;  // apply + output
+    double maxLongCue = 0.3;  // right answer longest or second-longest
+    QStringList check(const QList<Question>& qs, bool chapter) const {
+        QStringList faults;
+        QHash<QString, int> letters, kinds;
+        int longCue = 0;
+        for (const Question& q : qs) {
+            ++letters[q.f["ok"]];
+            ++kinds[q.f.value("kind")];
+            QList<qsizetype> lengths;
+            for (const char* k : {"a", "b", "c", "d", "e"}) lengths << q.f[k].size();
+            if (lengthRank(lengths, q.right().size()) <= 2) ++longCue;
+        }
+        int least = int(qs.size()), most = 0;
+        for (const QString l : {"A", "B", "C", "D", "E"}) {
+            least = qMin(least, letters.value(l));
+            most = qMax(most, letters.value(l));
+        }
+        if (most - least > 1)
+            faults << QString("буквы ответов: от %1 до %2 раз").arg(least).arg(most);
+        const int applied = kinds.value("apply") + kinds.value("output");
+        if (chapter && applied < minApplied * qs.size())
+            faults << QString("применить или прочесть вывод: %1 из %2").arg(applied).arg(qs.size());
+        if (longCue > maxLongCue * qs.size())
+            faults << QString("верный ответ самый длинный или второй по длине в %1 из %2")
+                          .arg(longCue)
+                          .arg(qs.size());
+        return faults;
+    }
+};
+
+// A question whose right answer `ok` is `rightLength` letters long, the others 3, 4, 6, 9.
+Question planted(const QString& ok, const QString& kind, int rightLength) {
+    Question q;
+    q.f["ok"] = ok;
+    q.f["kind"] = kind;
+    QList<int> others = {3, 4, 6, 9};
+    for (const QString k : {"a", "b", "c", "d", "e"})
+        q.f[k] = QString(k == ok.toLower() ? rightLength : others.takeFirst(), QChar('x'));
+    return q;
 }
 
 // Words of a question and its right answer, cut to five letters as a rough stem, so that
@@ -218,6 +295,8 @@ class TstBank : public QObject {
 private Q_SLOTS:
     void perFile_data();
     void perFile();
+    void bankRulesCatchPlantedFaults_data();
+    void bankRulesCatchPlantedFaults();
     void nearDuplicateMeasure_data();
     void nearDuplicateMeasure();
     void noNearDuplicatesAcrossFiles();
@@ -234,7 +313,7 @@ void TstBank::perFile_data() {
     QTest::addColumn<int>("glava");
     QTest::addColumn<int>("least");
     for (int c = 1; c <= 8; ++c)
-        QTest::newRow(qPrintable(kFiles[c - 1])) << kFiles[c - 1] << c << 25;
+        QTest::newRow(qPrintable(kFiles[c - 1])) << kFiles[c - 1] << c << 30;
     QTest::newRow("exam") << QString("exam") << 9 << 20;
 }
 
@@ -248,12 +327,12 @@ void TstBank::perFile() {
     QVERIFY2(qs.size() >= least, qPrintable(QString("%1: %2 вопросов").arg(file).arg(qs.size())));
 
     const QSet<int> pages = teachingPages();
-    QHash<QString, int> letters;
-    int rightIsLongest = 0;
     for (const Question& q : qs) {
-        for (const char* k : {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"})
+        for (const char* k : {"glava", "page", "kind", "q", "a", "b", "c", "d", "e", "ok"})
             QVERIFY2(!q.f.value(k).isEmpty(), qPrintable(q.where + ": нет «" + k + ":»"));
         QCOMPARE(q.f["glava"].toInt(), glava);
+        QVERIFY2(QStringList({"apply", "output", "recall"}).contains(q.f["kind"]),
+                 qPrintable(q.where + ": kind " + q.f["kind"]));
         bool ok = false;
         const int page = q.f["page"].section('#', 0, 0).toInt(&ok);
         QVERIFY2(ok && pages.contains(page),
@@ -261,8 +340,11 @@ void TstBank::perFile() {
         if (glava <= 8)
             QVERIFY2(PageMap::chapterOf(page) == glava,
                      qPrintable(q.where + ": страница " + q.f["page"] + " из другой главы"));
+        // The place on the page that the review's «Перечитать» opens.
+        const QString anchor = q.f["page"].section('#', 1);
+        QVERIFY2(!anchor.isEmpty() && pageIds(page).contains(anchor),
+                 qPrintable(q.where + ": нет места на странице: " + q.f["page"]));
         QVERIFY2(QStringList({"A", "B", "C", "D", "E"}).contains(q.f["ok"]), qPrintable(q.where));
-        ++letters[q.f["ok"]];
 
         QSet<QString> answers;
         int longest = 0, longestCount = 0;
@@ -277,22 +359,52 @@ void TstBank::perFile() {
             }
         }
         QVERIFY2(answers.size() == 5, qPrintable(q.where + ": повторяются ответы"));
-        if (q.right().size() == longest && longestCount == 1) ++rightIsLongest;
     }
-    // Each letter right equally often, so answering one letter throughout gains nothing.
-    QVERIFY2(qs.size() % 5 == 0,
-             qPrintable(QString("%1: %2 вопросов не делится на 5").arg(file).arg(qs.size())));
-    for (const QString l : {"A", "B", "C", "D", "E"})
-        QVERIFY2(letters.value(l) == qs.size() / 5, qPrintable(QString("%1: %2 верна %3 раз из %4")
-                                                                   .arg(file, l)
-                                                                   .arg(letters.value(l))
-                                                                   .arg(qs.size())));
-    // "Pick the longest answer" must not pay either.
-    QVERIFY2(qsizetype(rightIsLongest) * 4 <= qs.size(),
-             qPrintable(QString("%1: верный ответ самый длинный в %2 из %3")
-                            .arg(file)
-                            .arg(rightIsLongest)
-                            .arg(qs.size())));
+    // One letter throughout, the longest answers or recall alone must not pay.
+    const QStringList faults = BankRules().check(qs, glava <= 8);
+    QVERIFY2(faults.isEmpty(), qPrintable(file + ": " + faults.join("; ")));
+}
+
+// Each rule on a small bank that breaks only it.
+void TstBank::bankRulesCatchPlantedFaults_data() {
+    QTest::addColumn<QList<Question>>("bank");
+    QTest::addColumn<QString>("fault");
+    // Ten questions, A to E twice, three of them applied, the right answer of middle length.
+    QList<Question> fair;
+    for (int i = 0; i < 10; ++i)
+        fair << planted(QString(QChar('A' + i % 5)), i < 3 ? "apply" : "recall", 5);
+    QTest::newRow("fair") << fair << QString();
+    QList<Question> letter = fair;
+    letter[1] = planted("A", "apply", 5);  // A three times, B once
+    QTest::newRow("letters") << letter << "буквы";
+    QList<Question> recall = fair;
+    recall[0].f["kind"] = "recall";  // two of ten applied
+    QTest::newRow("recall") << recall << "применить";
+    QList<Question> longest = fair, second = fair, tied = fair, shared = fair;
+    for (int i = 0; i < 4; ++i) {
+        const QString ok = fair[i].f["ok"];
+        longest[i] = planted(ok, fair[i].f["kind"], 12);  // longest in four of ten
+        second[i] = planted(ok, fair[i].f["kind"], 7);    // second after 9
+        tied[i] = planted(ok, fair[i].f["kind"], 9);      // 9 and 9: places 1 and 2 shared
+        shared[i] = planted(ok, fair[i].f["kind"], 6);    // 9, then 6 and 6: 2.5, no cue
+    }
+    QTest::newRow("longest") << longest << "самый длинный";
+    QTest::newRow("second longest") << second << "второй по длине";
+    QTest::newRow("tied for longest") << tied << "второй по длине";
+    QTest::newRow("tied for second") << shared << QString();
+    QList<Question> three = fair;
+    for (int i = 0; i < 3; ++i) three[i] = planted(fair[i].f["ok"], fair[i].f["kind"], 12);
+    QTest::newRow("longest in three of ten") << three << QString();
+}
+
+void TstBank::bankRulesCatchPlantedFaults() {
+    QFETCH(QList<Question>, bank);
+    QFETCH(QString, fault);
+    const QStringList faults = BankRules().check(bank, true);
+    if (fault.isEmpty())
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    else
+        QVERIFY2(faults.join("; ").contains(fault), qPrintable(faults.join("; ")));
 }
 
 // The measure on pairs that once stood in the bank: the same question in other words is
