@@ -124,8 +124,9 @@ double lengthRank(const QList<qsizetype>& lengths, qsizetype right) {
 // The fair share of each answer letter, the share of questions that ask to apply or to read
 // an output, and the share where length points at the answer; violations as messages.
 struct BankRules {
-    double minApplied = 0.3;  // apply + output
-    double maxLongCue = 0.3;  // right answer longest or second-longest
+    double minApplied = 0.3;   // apply + output
+    double maxLongCue = 0.3;   // right answer longest or second-longest
+    double minLongCue = 0.15;  // by chance 40 %: "never one of the two longest" would pay too
     QStringList check(const QList<Question>& qs, bool chapter) const {
         QStringList faults;
         QHash<QString, int> letters, kinds;
@@ -149,6 +150,10 @@ struct BankRules {
             faults << QString("применить или прочесть вывод: %1 из %2").arg(applied).arg(qs.size());
         if (longCue > maxLongCue * qs.size())
             faults << QString("верный ответ самый длинный или второй по длине в %1 из %2")
+                          .arg(longCue)
+                          .arg(qs.size());
+        if (longCue < minLongCue * qs.size())
+            faults << QString("верный ответ среди двух самых длинных лишь в %1 из %2")
                           .arg(longCue)
                           .arg(qs.size());
         return faults;
@@ -369,10 +374,11 @@ void TstBank::perFile() {
 void TstBank::bankRulesCatchPlantedFaults_data() {
     QTest::addColumn<QList<Question>>("bank");
     QTest::addColumn<QString>("fault");
-    // Ten questions, A to E twice, three of them applied, the right answer of middle length.
+    // Ten questions, A to E twice, three of them applied, the right answer the longest in
+    // two and of middle length in the others.
     QList<Question> fair;
     for (int i = 0; i < 10; ++i)
-        fair << planted(QString(QChar('A' + i % 5)), i < 3 ? "apply" : "recall", 5);
+        fair << planted(QString(QChar('A' + i % 5)), i < 3 ? "apply" : "recall", i < 2 ? 12 : 5);
     QTest::newRow("fair") << fair << QString();
     QList<Question> letter = fair;
     letter[1] = planted("A", "apply", 5);  // A three times, B once
@@ -381,20 +387,23 @@ void TstBank::bankRulesCatchPlantedFaults_data() {
     recall[0].f["kind"] = "recall";  // two of ten applied
     QTest::newRow("recall") << recall << "применить";
     QList<Question> longest = fair, second = fair, tied = fair, shared = fair;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 2; i < 4; ++i) {  // two more of ten, four in all
         const QString ok = fair[i].f["ok"];
-        longest[i] = planted(ok, fair[i].f["kind"], 12);  // longest in four of ten
-        second[i] = planted(ok, fair[i].f["kind"], 7);    // second after 9
-        tied[i] = planted(ok, fair[i].f["kind"], 9);      // 9 and 9: places 1 and 2 shared
-        shared[i] = planted(ok, fair[i].f["kind"], 6);    // 9, then 6 and 6: 2.5, no cue
+        longest[i] = planted(ok, fair[i].f["kind"], 12);
+        second[i] = planted(ok, fair[i].f["kind"], 7);  // second after 9
+        tied[i] = planted(ok, fair[i].f["kind"], 9);    // 9 and 9: places 1 and 2 shared
+        shared[i] = planted(ok, fair[i].f["kind"], 6);  // 9, then 6 and 6: 2.5, no cue
     }
     QTest::newRow("longest") << longest << "самый длинный";
     QTest::newRow("second longest") << second << "второй по длине";
     QTest::newRow("tied for longest") << tied << "второй по длине";
     QTest::newRow("tied for second") << shared << QString();
     QList<Question> three = fair;
-    for (int i = 0; i < 3; ++i) three[i] = planted(fair[i].f["ok"], fair[i].f["kind"], 12);
+    three[2] = planted(fair[2].f["ok"], fair[2].f["kind"], 12);
     QTest::newRow("longest in three of ten") << three << QString();
+    QList<Question> never = fair;
+    for (int i = 0; i < 2; ++i) never[i] = planted(fair[i].f["ok"], fair[i].f["kind"], 5);
+    QTest::newRow("never among the two longest") << never << "лишь в 0";
 }
 
 void TstBank::bankRulesCatchPlantedFaults() {
