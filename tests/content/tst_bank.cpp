@@ -586,6 +586,9 @@ void TstBank::acceptedForms_data() {
         {"echo '$HOME'", "echo $HOME", false},
         {"vim notes.txt", "vi notes.txt", true},
         {"apropos password", "man -k password", true},
+        {"tr a-z A-Z < notes.txt", "tr '[:lower:]' '[:upper:]' <notes.txt", true},
+        {"journalctl -p err -b", "sudo journalctl -b -p 3", true},
+        {"dpkg -S /usr/bin/apt", "dpkg --search /usr/bin/apt", true},
     };
     for (const auto& [command, typed, right] : rows)
         QTest::newRow(qPrintable(QString("%1 ← %2").arg(command, typed)))
