@@ -219,6 +219,43 @@ private Q_SLOTS:
         QVERIFY(r.questions.isEmpty());
     }
 
+    // The other platform writes <single> as "true"/"false" or as 1/0: "0" is a question
+    // with several right answers, which the bank cannot hold.
+    void singleAnswer_data() {
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("false") << "false" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("FALSE, spaced") << " FALSE " << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("1") << "1" << false;
+    }
+    void singleAnswer() {
+        QFETCH(QString, single);
+        QFETCH(bool, refused);
+        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<quiz>
+<question type="multichoice">
+<questiontext format="plain_text"><text>Какая команда показывает каталог?</text></questiontext>
+<single>%1</single>
+<answer fraction="100"><text>pwd</text></answer>
+<answer fraction="0"><text>ls</text></answer>
+</question>
+</quiz>
+)")
+                                .arg(single);
+        const ReadResult r = readData(xml.toUtf8(), {Format::MoodleXml, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (refused) {
+            QVERIFY(r.questions.isEmpty());
+            compareProblems(r.problems, {"3: несколькими ответами"});
+        } else {
+            QCOMPARE(show(r.questions),
+                     QStringList{"2|A|-|Какая команда показывает каталог?|pwd|ls|||"});
+            QVERIFY(r.problems.isEmpty());
+        }
+    }
+
     void files_data() {
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << "не найден";
