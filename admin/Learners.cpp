@@ -4,6 +4,7 @@
 #include "admin/FormPlacing.h"
 #include "admin/NewPassword.h"
 #include "admin/Unit10.h"
+#include "data/AccountChanges.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
@@ -108,17 +109,11 @@ bool selectedLearner(Learner& l) {
     return true;
 }
 
-// One statement on one account, all or nothing; an account deleted meanwhile is an error.
-void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}) {
-    Database& db = DM->ADOConnection_base;
-    params["id"] = l.id;
-    {
-        Transaction tr(db);
-        if (db.exec(sql, params) != 1)
-            throw AppError(QString("Учётная запись «%1» не найдена: её удалили. Обновите список.")
-                               .arg(l.name));
-        tr.commit();
-    }
+// An account deleted meanwhile is an error; the grid shows the change either way.
+void changed(bool done, const Learner& l) {
+    if (!done)
+        throw AppError(
+            QString("Учётная запись «%1» не найдена: её удалили. Обновите список.").arg(l.name));
     DM->accounts->Refresh();
 }
 }  // namespace
@@ -132,8 +127,9 @@ void Ttestredaktor::sButton7Click() {
                               "следующего входа.")
                           .arg(l.name)))
         return;
-    changeAccount("UPDATE accounts SET Password = :hash WHERE ID = :id", l,
-                  {{"hash", PasswordHash::make(dlg.edNew->text())}});
+    changed(AccountChanges::setPasswordHash(DM->ADOConnection_base, l.id,
+                                            PasswordHash::make(dlg.edNew->text())),
+            l);
     Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
 }
 
@@ -144,10 +140,6 @@ void Ttestredaktor::sButton8Click() {
                               "и экзамен будут стёрты. Попытки останутся в журнале.")
                           .arg(l.name)))
         return;
-    QStringList marks;
-    for (int i = 1; i <= 8; ++i) marks << QString("g%1 = NULL").arg(i);
-    changeAccount(
-        "UPDATE accounts SET progress = 0, " + marks.join(", ") + ", exam = NULL WHERE ID = :id",
-        l);
+    changed(AccountChanges::resetProgress(DM->ADOConnection_base, l.id), l);
     Msg::info(QString("Прогресс ученика «%1» сброшен").arg(l.name));
 }
