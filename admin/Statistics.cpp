@@ -3,10 +3,13 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <algorithm>
 
 #include "data/AnswerCounts.h"
 #include "data/Database.h"
+#include "testing/Grading.h"
 
 namespace Stats {
 
@@ -72,19 +75,37 @@ QVector<TestResult> classResults(Database& db, const QString& group) {
     QString where;
     QVariantMap params;
     if (group != kAllGroups) {
-        where = " WHERE coalesce(\"Group\", '') = :g";
+        where = " WHERE coalesce(a.\"Group\", '') = :g";
         params["g"] = group;
     }
-    // Every mark column in one pass over the accounts.
-    QStringList cols;
-    for (int t = 1; t <= 9; ++t) cols << (t == 9 ? QString("exam") : QString("g%1").arg(t));
-    const ResultSet rs = db.select("SELECT " + cols.join(", ") + " FROM accounts" + where, params);
+    const int examPass = Testing::examPassMark(db);
+    // Every mark column in one pass over the accounts, and which tests each one has tried.
+    QStringList cols{"a.ID"};
+    for (int t = 1; t <= 9; ++t) cols << (t == 9 ? QString("a.exam") : QString("a.g%1").arg(t));
+    const ResultSet rs =
+        db.select("SELECT " + cols.join(", ") + " FROM accounts a" + where, params);
+    const ResultSet tried = db.select(
+        "SELECT DISTINCT t.account_id, t.test FROM attempts t JOIN accounts a ON a.ID = "
+        "t.account_id" +
+            where,
+        params);
+    QSet<QPair<qint64, int>> triedSet;
+    for (const auto& r : tried.rows) triedSet.insert({r[0].toLongLong(), r[1].toInt()});
+
+    // The exam's bands: failed, then the three grade words' ranges, which shrink or go as
+    // the pass mark rises.
+    QVector<QPair<int, int>> examBands{{2, examPass - 1}};
+    const int lows[] = {examPass, qMax(examPass, 30), qMax(examPass, 35)};
+    const int highs[] = {29, 34, 40};
+    for (int i = 0; i < 3; ++i)
+        if (lows[i] <= highs[i]) examBands.append({lows[i], highs[i]});
     QVector<TestResult> out(9);
     for (int t = 1; t <= 9; ++t) {
         TestResult& r = out[t - 1];
         r.test = t;
         if (t == 9) {
-            r.bands = {"2–5", "6–29", "30–34", "35–40"};
+            for (const auto& [lo, hi] : examBands)
+                r.bands << (lo == hi ? QString::number(lo) : QString("%1–%2").arg(lo).arg(hi));
         } else {
             for (int m = 60; m <= 100; m += 10) r.bands << QString::number(m);
         }
@@ -92,18 +113,29 @@ QVector<TestResult> classResults(Database& db, const QString& group) {
     }
     QVector<double> sums(9, 0);
     for (const auto& row : rs.rows) {
+        const qint64 id = row[0].toLongLong();
         for (int t = 1; t <= 9; ++t) {
-            const QVariant& v = row[t - 1];
-            if (!v.isValid() || v.isNull()) continue;
-            const int mark = v.toInt();
             TestResult& r = out[t - 1];
+            const QVariant& v = row[t];
+            if (!v.isValid() || v.isNull()) {
+                if (triedSet.contains({id, t}))
+                    ++r.failed;
+                else
+                    ++r.notStarted;
+                continue;
+            }
+            const int mark = v.toInt();
             ++r.marked;
             sums[t - 1] += mark;
             int band = -1;
             if (t == 9) {
-                // The exam keeps its count from 2 right answers; more than 5 passes.
-                if (mark > 5) ++r.passed;
-                band = mark >= 35 ? 3 : mark >= 30 ? 2 : mark > 5 ? 1 : 0;
+                // The exam keeps its count from 2 right answers, passed or not.
+                if (mark >= examPass)
+                    ++r.passed;
+                else
+                    ++r.failed;
+                for (int b = 0; b < examBands.size(); ++b)
+                    if (mark >= examBands[b].first && mark <= examBands[b].second) band = b;
             } else {
                 ++r.passed;  // a chapter's mark is stored only when passed
                 band = (mark - 60) / 10;

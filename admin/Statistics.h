@@ -31,7 +31,9 @@ QVector<Question> questions(Database& db);
 struct TestResult {
     int test = 0;
     int passed = 0;       // learners with a passing mark stored
-    int marked = 0;       // learners with any mark stored
+    int failed = 0;       // tried it (an attempt or a mark) and not passed
+    int notStarted = 0;   // neither
+    int marked = 0;       // learners with any mark stored (the average's count)
     double average = 0;   // of the stored marks; 0 when none
     QStringList bands;    // the marks' bands, lowest first
     QVector<int> counts;  // learners in each band
@@ -41,7 +43,8 @@ inline const QString kAllGroups = QStringLiteral("Все группы");
 
 // The groups of the accounts, sorted, each once ("" for learners without a group).
 QStringList groups(Database& db);
-// Tests 1 to 9, for the learners of `group` (kAllGroups: every learner).
+// Tests 1 to 9, for the learners of `group` (kAllGroups: every learner); the exam passes
+// from the pass mark kept in the database.
 QVector<TestResult> classResults(Database& db, const QString& group);
 
 struct TrainerResult {

@@ -113,11 +113,12 @@ TStatistics::TStatistics(QWidget* parent)
     cTop->addWidget(cbGroup);
     cTop->addStretch();
     cLay->addLayout(cTop);
-    gridClass = new QTableWidget(9, 4, cPage);
+    gridClass = new QTableWidget(9, 5, cPage);
     gridClass->setObjectName("gridClass");
     gridClass->setAccessibleName("Результаты по тестам");
     setupTable(gridClass);
-    gridClass->setHorizontalHeaderLabels({"Тест", "Сдали", "С оценкой", "Средний балл"});
+    gridClass->setHorizontalHeaderLabels(
+        {"Тест", "Сдали", "Не сдали", "Не начинали", "Средний балл"});
     gridClass->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridClass->setFixedHeight(20 * 9 + gridClass->horizontalHeader()->sizeHint().height() + 4);
     cLay->addWidget(gridClass);
@@ -232,8 +233,9 @@ void TStatistics::fillClass() {
         const Stats::TestResult& t = rs[r];
         gridClass->setItem(r, 0, item(Stats::testName(t.test), false));
         gridClass->setItem(r, 1, item(QString::number(t.passed)));
-        gridClass->setItem(r, 2, item(QString::number(t.marked)));
-        gridClass->setItem(r, 3, item(average(t.average, t.marked)));
+        gridClass->setItem(r, 2, item(QString::number(t.failed)));
+        gridClass->setItem(r, 3, item(QString::number(t.notStarted)));
+        gridClass->setItem(r, 4, item(average(t.average, t.marked)));
         gridClass->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue(t.counts));
         gridClass->item(r, 0)->setData(Qt::UserRole + 1, t.bands);
     }

@@ -7,9 +7,11 @@
 #include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/Unit6.h"
+#include "testing/Grading.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
+using FormPlacing::label;
 using FormPlacing::named;
 
 void Ttestredaktor::buildTeacherTools() {
@@ -28,6 +30,22 @@ void Ttestredaktor::buildTeacherTools() {
     sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
     sButton7->setToolTip("Задать выбранному ученику новый пароль");
     sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
+    // Between the administrator's button and the learner's, on the same strip.
+    sLabel11 = label(this, "sLabel11", "Зачёт экзамена от", 256, strip + 6);
+    sSpinEdit1 = place(named(new QSpinBox(this), "sSpinEdit1"), sLabel11->geometry().right() + 6,
+                       strip + 2, 52, 23);
+    sSpinEdit1->setRange(Testing::kPassRight, Testing::kExamQuestions);
+    sSpinEdit1->setValue(Testing::kPassRight);
+    // Saved when the value is settled (arrows, Enter, leaving the box), not at each digit.
+    sSpinEdit1->setKeyboardTracking(false);
+    sSpinEdit1->setAccessibleName("Зачёт экзамена от стольких верных ответов из 40");
+    sSpinEdit1->setToolTip(
+        "Экзамен сдан, если верных ответов не меньше этого числа (из 40). Случайные ответы дают "
+        "6 верных в большинстве попыток.");
+    sLabel11->setBuddy(sSpinEdit1);
+    sLabel12 = label(this, "sLabel12", "верных", sSpinEdit1->geometry().right() + 6, strip + 6);
+    connect(sSpinEdit1, &QSpinBox::valueChanged, this,
+            guard(this, &Ttestredaktor::sSpinEdit1Change));
     connect(sButton6, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton6Click));
     connect(sButton7, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton7Click));
     connect(sButton8, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton8Click));
@@ -57,4 +75,18 @@ void Ttestredaktor::sButton6Click() {
     }
     StatisticsWindow->refresh();
     StatisticsWindow->Show();
+}
+
+void Ttestredaktor::sSpinEdit1Change() {
+    Testing::setExamPassMark(DM->ADOConnection_base, sSpinEdit1->value());
+    if (StatisticsWindow && StatisticsWindow->isVisible()) StatisticsWindow->refresh();
+}
+
+void Ttestredaktor::showEvent(QShowEvent* e) {
+    // Another administrator's copy may have changed it meanwhile.
+    Guard::run([this] {
+        const QSignalBlocker quiet(sSpinEdit1);
+        sSpinEdit1->setValue(Testing::examPassMark(DM->ADOConnection_base));
+    });
+    TForm::showEvent(e);
 }

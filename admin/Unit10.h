@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
@@ -88,6 +89,11 @@ public:
     QPushButton* sButton7;  // "Сбросить пароль"
     QPushButton* sButton8;  // "Сбросить прогресс"
     QPushButton* sButton9;  // "Сменить пароль администратора"
+    // The exam's pass mark, kept in the database: "Зачёт экзамена от … верных".
+    QLabel* sLabel11;
+    QSpinBox* sSpinEdit1;
+    QLabel* sLabel12;
+    void sSpinEdit1Change();
     TStatistics* StatisticsWindow = nullptr;  // made on first use
     void sButton6Click();
     void sButton7Click();
@@ -102,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

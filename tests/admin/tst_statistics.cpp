@@ -181,17 +181,23 @@ void TestStatistics::doubleClickOpensTheQuestion() {
 void TestStatistics::classByGroup() {
     TestEnv env;
     addRecord(env);
+    // Сидоров tried chapter 2 and failed: no mark, one attempt.
+    env.sql(
+        "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total, mark) "
+        "SELECT 3, ID, 2, '2026-12-03T09:00:00Z', 4, 10, NULL FROM accounts "
+        "WHERE Login = 'sidorov'");
     env.start();
     openAdministration();
     TStatistics* s = openStatistics();
     QVERIFY(s);
     QAbstractItemModel* m = s->gridClass->model();
     QCOMPARE(m->rowCount(), 9);
-    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "2", "2", "90.0"}));
-    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "1", "1", "60.0"}));
-    QCOMPARE(row(m, 2), (QStringList{"Глава 3", "0", "0", ""}));
-    // The exam counts from 2 right answers on; more than 5 is a pass.
-    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "2", "20.5"}));
+    // Passed, tried and failed, not started: a failure before a pass counts as passed.
+    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "2", "0", "1", "90.0"}));
+    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "1", "1", "1", "60.0"}));
+    QCOMPARE(row(m, 2), (QStringList{"Глава 3", "0", "0", "3", ""}));
+    // The exam counts from 2 right answers on; 6 and more is a pass.
+    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "1", "1", "20.5"}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 1, 0, 1}));  // Глава 1: one 80, one 100
     s->gridClass->setCurrentCell(8, 0);
     QCOMPARE(chartCounts(s), (QList<qreal>{1, 0, 0, 1}));
@@ -199,8 +205,9 @@ void TestStatistics::classByGroup() {
     QCOMPARE(s->cbGroup->count(), 3);
     QCOMPARE(s->cbGroup->itemText(0), QString("Все группы"));
     s->cbGroup->setCurrentIndex(s->cbGroup->findText("ИТ-11"));
-    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "1", "1", "80.0"}));
-    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "1", "37.0"}));
+    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "1", "0", "1", "80.0"}));
+    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "0", "1", "1", ""}));
+    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "0", "1", "37.0"}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 0, 1}));
     // A learner who joins the group shows when the window is opened again.
     env.sql("UPDATE accounts SET \"Group\" = 'ИТ-11' WHERE Login = 'petrova'");
@@ -208,7 +215,16 @@ void TestStatistics::classByGroup() {
     s = openStatistics();
     QVERIFY(s);
     QCOMPARE(s->cbGroup->currentText(), QString("ИТ-11"));
-    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "2", "2", "90.0"}));
+    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "2", "0", "1", "90.0"}));
+
+    // The teacher's exam pass mark: 37 right is no longer a pass at 38.
+    env.sql("INSERT INTO meta (key, value) VALUES ('exam_pass_mark', '38')");
+    s->close();
+    s = openStatistics();
+    QVERIFY(s);
+    QCOMPARE(row(s->gridClass->model(), 8), (QStringList{"Экзамен", "0", "2", "1", "20.5"}));
+    s->gridClass->setCurrentCell(8, 0);
+    QCOMPARE(chartCounts(s), (QList<qreal>{2, 0}));  // bands 2–37 and 38–40
 }
 
 void TestStatistics::trainerByGroup() {
@@ -232,7 +248,7 @@ void TestStatistics::emptyRecord() {
     TStatistics* s = openStatistics();
     QVERIFY(s);
     QCOMPARE(s->gridTrainer->model()->rowCount(), 0);
-    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "0", "0", ""}));
+    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "0", "0", "0", ""}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 0, 0, 0}));
     QCOMPARE(s->cbGroup->count(), 1);
     QVERIFY(env.boxes.isEmpty());
