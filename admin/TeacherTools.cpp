@@ -1,5 +1,6 @@
 // The administration window's teacher's tools: the statistics and the administrator's own
 // password, on the strip of buttons below the two groups.
+#include "admin/ClassWindow.h"
 #include "admin/FormPlacing.h"
 #include "admin/NewPassword.h"
 #include "admin/StatisticsWindow.h"
@@ -44,6 +45,12 @@ void Ttestredaktor::buildTeacherTools() {
         "6 верных в большинстве попыток.");
     sLabel11->setBuddy(sSpinEdit1);
     sLabel12 = label(this, "sLabel12", "верных", sSpinEdit1->geometry().right() + 6, strip + 6);
+    sButton10 = place(named(new QPushButton("Класс", this), "sButton10"),
+                      sLabel12->geometry().right() + 10, strip, 0, 27);
+    sButton10->setGeometry(sButton10->x(), strip, 520 - sButton10->x(), 27);
+    sButton10->setShortcut(QKeySequence("Ctrl+K"));
+    sButton10->setToolTip("Все ученики и все тесты в одной таблице (Ctrl+K)");
+    connect(sButton10, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton10Click));
     connect(sSpinEdit1, &QSpinBox::valueChanged, this,
             guard(this, &Ttestredaktor::sSpinEdit1Change));
     connect(sButton6, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton6Click));
@@ -80,6 +87,7 @@ void Ttestredaktor::sButton6Click() {
 void Ttestredaktor::sSpinEdit1Change() {
     Testing::setExamPassMark(DM->ADOConnection_base, sSpinEdit1->value());
     if (StatisticsWindow && StatisticsWindow->isVisible()) StatisticsWindow->refresh();
+    if (ClassWindow && ClassWindow->isVisible()) ClassWindow->refresh();
 }
 
 void Ttestredaktor::showEvent(QShowEvent* e) {
@@ -89,4 +97,10 @@ void Ttestredaktor::showEvent(QShowEvent* e) {
         sSpinEdit1->setValue(Testing::examPassMark(DM->ADOConnection_base));
     });
     TForm::showEvent(e);
+}
+
+void Ttestredaktor::sButton10Click() {
+    if (!ClassWindow) ClassWindow = new TClassWindow(this);
+    ClassWindow->refresh();
+    ClassWindow->Show();
 }

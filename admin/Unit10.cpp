@@ -57,7 +57,7 @@ bool Ttestredaktor::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == sEdit1 || watched == sEdit2) && event->type() == QEvent::ShortcutOverride) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const QKeySequence typed(k->modifiers() | k->key());
-        for (const QPushButton* b : {sButton4, sButton5, sButton6})
+        for (const QPushButton* b : {sButton4, sButton5, sButton6, sButton10})
             if (b->shortcut() == typed) {
                 event->ignore();
                 return true;

@@ -14,6 +14,7 @@
 
 class Dataset;
 class TBankImport;
+class TClassWindow;
 class TBankExport;
 class TDBGrid;
 class TStatistics;
@@ -95,6 +96,10 @@ public:
     QLabel* sLabel12;
     void sSpinEdit1Change();
     TStatistics* StatisticsWindow = nullptr;  // made on first use
+    // "Класс" (Ctrl+K): every learner against every test.
+    QPushButton* sButton10;
+    TClassWindow* ClassWindow = nullptr;  // made on first use
+    void sButton10Click();
     void sButton6Click();
     void sButton7Click();
     void sButton8Click();
