@@ -128,10 +128,11 @@ TClassWindow::TClassWindow(QWidget* parent)
     // One sort indicator for the pair, whichever header was clicked.
     auto follow = [](QTableView* from, QTableView* to) {
         connect(from->horizontalHeader(), &QHeaderView::sortIndicatorChanged,
-                to->horizontalHeader(), [to](int section, Qt::SortOrder order) {
+                to->horizontalHeader(),
+                guard([to](int section = 0, Qt::SortOrder order = Qt::AscendingOrder) {
                     const QSignalBlocker quiet(to->horizontalHeader());
                     to->horizontalHeader()->setSortIndicator(section, order);
-                });
+                }));
     };
     follow(gridNames, gridTests);
     follow(gridTests, gridNames);
