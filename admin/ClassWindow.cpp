@@ -18,11 +18,12 @@ constexpr int kSortRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
 const char* kSizeKey = "windows/class_size";
 
-QStandardItem* cell(const QString& text, const QVariant& order, bool number) {
+// A test's cell is centred, whether it holds a mark, a failure or a dash.
+QStandardItem* cell(const QString& text, const QVariant& order, bool centred) {
     auto* it = new QStandardItem(text);
     it->setData(order, kSortRole);
     it->setEditable(false);
-    if (number) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (centred) it->setTextAlignment(Qt::AlignCenter);
     return it;
 }
 }  // namespace
@@ -212,8 +213,7 @@ void TClassWindow::refresh() {
         }
         model_->setItem(r, CTrainer,
                         cell(l.trainerBest.isNull() ? QString("—") : l.trainerBest.toString(),
-                             l.trainerBest.isNull() ? -1e9 : l.trainerBest.toDouble(),
-                             !l.trainerBest.isNull()));
+                             l.trainerBest.isNull() ? -1e9 : l.trainerBest.toDouble(), true));
         model_->setItem(r, CLast,
                         cell(ClassRecord::localTime(l.lastActivity), l.lastActivity, false));
     }

@@ -3,7 +3,8 @@
 # outside: a wrong then the right password, a question added with all its fields, one with
 # an empty field refused, a grid cell typed into and left by Next (a refused value first),
 # a learner's marks looked at, the learners' grid filtered, the statistics window (Ctrl+T)
-# with its questions and class pages, a learner's progress reset, the export of all marks
+# with its questions and class pages, the class window (Ctrl+K) filtered and a learner's
+# attempts opened from it, a learner's progress reset, the export of all marks
 # with the record sheets (the opener stubbed, the workbook checked on disk), back to the
 # start window and out.
 # Usage: admin_road.sh <folder of trivesta> <output folder for screenshots>
@@ -150,6 +151,29 @@ shot statistics-class                   # tests, passed, average, the chart of m
 focus "Статистика"
 keys Escape
 wait_no_window "Статистика"
+
+step "the class window"
+click "$ADMIN" 620 60
+keys ctrl+k
+expect_window "Класс"
+sleep 0.5
+shot class                              # every learner against every test
+focus "Класс"
+keys Tab                                # from the group list to the text filter
+type_text "кузн"
+sleep 0.3
+shot class-filtered                     # Кузнецова alone
+keys Tab Return                         # her row: her attempts
+expect_window "Разбор теста: Кузнецова Мария"
+sleep 0.5
+shot class-learner-review
+focus "Разбор теста: Кузнецова Мария"
+keys Escape
+wait_no_window "Разбор теста: Кузнецова Мария"
+focus "Класс"
+keys Escape
+wait_no_window "Класс"
+expect_no_box
 
 step "a learner's progress reset"
 click "$ADMIN" 620 60                   # Петров (progress 3, marks 80 and 100)
