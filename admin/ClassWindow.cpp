@@ -117,8 +117,6 @@ TClassWindow::TClassWindow(QWidget* parent)
     gridTests->setSelectionModel(gridNames->selectionModel());
     gridNames->verticalHeader()->hide();
     gridTests->verticalHeader()->hide();
-    for (int c = kFrozen; c < CColumns; ++c) gridNames->setColumnHidden(c, true);
-    for (int c = 0; c < kFrozen; ++c) gridTests->setColumnHidden(c, true);
     gridNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridNames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Both views scroll together; the tests' bar is the one shown.
@@ -195,6 +193,8 @@ void TClassWindow::refresh() {
         cbGroup->setCurrentIndex(qMax(0, at));
     }
 
+    // Filled detached: a sorted, filtered view would re-sort at every cell set.
+    filter_->setSourceModel(nullptr);
     model_->setRowCount(0);
     model_->setRowCount(int(learners_.size()));
     for (int r = 0; r < learners_.size(); ++r) {
@@ -217,11 +217,14 @@ void TClassWindow::refresh() {
         model_->setItem(r, CLast,
                         cell(ClassRecord::localTime(l.lastActivity), l.lastActivity, false));
     }
+    filter_->setSourceModel(model_);
+    // A view forgets its hidden columns when its model is reset.
+    for (int c = 0; c < CColumns; ++c) {
+        gridNames->setColumnHidden(c, c >= kFrozen);
+        gridTests->setColumnHidden(c, c < kFrozen);
+    }
     cbGroupChange();
-    gridTests->resizeColumnsToContents();
-    for (int c = CFirstTest; c < CTrainer; ++c)
-        gridTests->setColumnWidth(c, qMax(gridTests->columnWidth(c), 64));
-    gridNames->resizeColumnsToContents();
+    fitColumns();
     for (int r = 0; r < filter_->rowCount(); ++r)
         if (filter_->index(r, CSurname).data(kIdRole).toLongLong() == selected) {
             gridNames->selectRow(r);
@@ -254,6 +257,30 @@ void TClassWindow::gridDblClick(const QModelIndex& index) {
                          filter_->index(index.row(), CName).data().toString())
                             .trimmed();
     Windows::ask(Windows::requests().showLearnerReview, int(id), test, who);
+}
+
+void TClassWindow::fitColumns() {
+    // Measured from the texts, not by laying out every cell of every row.
+    const QFontMetrics fm(gridTests->font());
+    const QFontMetrics head(gridTests->horizontalHeader()->font());
+    const int pad = 16;
+    QVector<int> widths(CColumns, 0);
+    for (int c = 0; c < CColumns; ++c)
+        widths[c] = head.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
+                    pad + 12;  // room for the sort arrow
+    for (const auto& l : learners_) {
+        widths[CSurname] = qMax(widths[CSurname], fm.horizontalAdvance(l.surname) + pad);
+        widths[CName] = qMax(widths[CName], fm.horizontalAdvance(l.name) + pad);
+        widths[CGroup] = qMax(widths[CGroup], fm.horizontalAdvance(l.group) + pad);
+    }
+    const int test = fm.horizontalAdvance("не сдан (99)") + pad;
+    for (int c = CFirstTest; c < CTrainer; ++c) widths[c] = qMax(widths[c], test);
+    widths[CLast] = qMax(widths[CLast], fm.horizontalAdvance("00.00.0000 00:00") + pad);
+    for (int c = 0; c < CColumns; ++c) {
+        // The names stay readable: a very long one is cut rather than push the tests away.
+        const int w = c < kFrozen ? qMin(widths[c], 220) : widths[c];
+        (c < kFrozen ? gridNames : gridTests)->setColumnWidth(c, w);
+    }
 }
 
 void TClassWindow::fitNames() {

@@ -54,4 +54,5 @@ private:
     ClassFilter* filter_;
     QVector<ClassRecord::Learner> learners_;
     void fitNames();
+    void fitColumns();
 };
