@@ -266,8 +266,8 @@ void TClassWindow::fitColumns() {
     const int pad = 16;
     QVector<int> widths(CColumns, 0);
     for (int c = 0; c < CColumns; ++c)
-        widths[c] = head.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
-                    pad + 12;  // room for the sort arrow
+        widths[c] = head.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + pad +
+                    12;  // room for the sort arrow
     for (const auto& l : learners_) {
         widths[CSurname] = qMax(widths[CSurname], fm.horizontalAdvance(l.surname) + pad);
         widths[CName] = qMax(widths[CName], fm.horizontalAdvance(l.name) + pad);

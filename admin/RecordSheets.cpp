@@ -32,16 +32,33 @@ MarksSheet::Cell value(const QVariant& v) {
 Workbook::Sheet questions(Database& db) {
     Workbook::Sheet s;
     s.name = "Вопросы";
-    s.headers = {"Вопрос",     "Глава",   "Задан", "Верно, %", "Частый неверный ответ",
-                 "Выбран раз", "Страница"};
+    s.headers = {"Вопрос",
+                 "Глава",
+                 "Задан",
+                 "Верно, %",
+                 "Различение",
+                 "A",
+                 "B",
+                 "C",
+                 "D",
+                 "E",
+                 "Частый неверный ответ",
+                 "Выбран раз",
+                 "Страница",
+                 "Данных"};
     s.widths = {60};
     for (const Stats::Question& q : Stats::questions(db)) {
         QVector<MarksSheet::Cell> row;
         row << text(q.text) << (q.chapter ? number(q.chapter) : MarksSheet::Cell{})
             << number(q.asked)
             << (q.asked ? number(qRound(q.share() * 1000) / 10.0) : MarksSheet::Cell{})
-            << text(q.wrongLetter) << (q.wrongCount ? number(q.wrongCount) : MarksSheet::Cell{})
-            << (q.page >= 0 ? number(q.page) : MarksSheet::Cell{});
+            << (q.discrimination.isNull()
+                    ? MarksSheet::Cell{}
+                    : number(qRound(q.discrimination.toDouble() * 100) / 100.0));
+        for (int n : q.chosen) row << number(n);
+        row << text(q.wrongLetter) << (q.wrongCount ? number(q.wrongCount) : MarksSheet::Cell{})
+            << (q.page >= 0 ? number(q.page) : MarksSheet::Cell{})
+            << text(q.asked < Stats::kMinAskedDefault ? QString("мало") : QString());
         s.rows << row;
     }
     return s;

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 #include "data/AnswerCounts.h"
 #include "data/Database.h"
@@ -42,10 +43,25 @@ QVector<Question> questions(Database& db) {
         q.asked += n;
         const QString letter = r[1].toString();
         if (letter.isEmpty()) continue;  // not answered: wrong, but no letter chosen
+        if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'E')
+            q.chosen[letter[0].unicode() - 'A'] += n;
         if (r[2].toInt() == 1)
             q.right += n;
         else
             wrong[*it][letter] += n;
+    }
+    // Discrimination: each answer's score against the rest of its attempt's score.
+    const ResultSet sums = db.select(
+        "SELECT x.question_id, count(*), sum(x.r), sum(x.rest), sum(x.r * x.rest), "
+        "sum(x.rest * x.rest) FROM (SELECT aa.question_id, CASE WHEN aa.chosen = aa.correct "
+        "THEN 1 ELSE 0 END AS r, t.right_count - CASE WHEN aa.chosen = aa.correct THEN 1 ELSE "
+        "0 END AS rest FROM attempt_answers aa JOIN attempts t ON t.id = aa.attempt_id WHERE "
+        "aa.question_id IS NOT NULL) x GROUP BY x.question_id");
+    for (const auto& r : sums.rows) {
+        const auto it = at.constFind(r[0].toLongLong());
+        if (it == at.constEnd()) continue;
+        out[*it].discrimination = pointBiserial(r[1].toDouble(), r[2].toDouble(), r[3].toDouble(),
+                                                r[4].toDouble(), r[5].toDouble());
     }
     for (int i = 0; i < out.size(); ++i)
         for (auto w = wrong[i].constBegin(); w != wrong[i].constEnd(); ++w)
@@ -59,6 +75,13 @@ QVector<Question> questions(Database& db) {
         return x < y;
     });
     return out;
+}
+
+QVariant pointBiserial(double n, double sumX, double sumY, double sumXY, double sumYY) {
+    const double vx = n * sumX - sumX * sumX;  // x is 0 or 1: its sum of squares is its sum
+    const double vy = n * sumYY - sumY * sumY;
+    if (n < 2 || vx <= 0 || vy <= 0) return {};
+    return (n * sumXY - sumX * sumY) / std::sqrt(vx * vy);
 }
 
 QStringList groups(Database& db) {

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
+#include <array>
 
 class Database;
 
@@ -20,12 +22,24 @@ struct Question {
     int right = 0;        // of those, right
     QString wrongLetter;  // the wrong letter chosen most ("" when none); ties: the first letter
     int wrongCount = 0;
+    std::array<int, 5> chosen{};  // how often each letter A–E was chosen
+    // The point-biserial correlation of this question's score (right or not) with the rest
+    // of its attempt's score; null when it cannot be told (everyone right, or wrong, or the
+    // rest the same in every attempt).
+    QVariant discrimination;
     // The share right, 0 to 1; -1 when never asked.
     double share() const { return asked > 0 ? double(right) / asked : -1; }
 };
 
 // Every question of the bank, worst first (lowest share right; never asked ones last).
 QVector<Question> questions(Database& db);
+
+// Fewer answers than this and a question's figures say little: it is listed apart.
+inline constexpr int kMinAskedDefault = 5;
+
+// Pearson's r of 0/1 scores with the rest scores, from their sums over n answers; null when
+// either side does not vary.
+QVariant pointBiserial(double n, double sumX, double sumY, double sumXY, double sumYY);
 
 // The results of one test (1-8 a chapter, 9 the exam) over the learners of a group.
 struct TestResult {

@@ -1,7 +1,8 @@
-// Times the class window over 1 000 learners with 5 attempts each (and a game each): from
-// the click on "Класс" until the window is on screen, against the same window over an empty
-// class; one keystroke into its filter until both grids have repainted, against the bare
-// matching of the same names. Prints one table row per measure.
+// Times the class window over 1 000 learners with 5 attempts each (10 answers and a game
+// each): from the click on "Класс" until the window is on screen, against the same window
+// over an empty class; the statistics with their item analysis likewise; one keystroke into its
+// filter until both grids have repainted, against the bare matching of the same names. Prints one
+// table row per measure.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "admin/ClassWindow.h"
+#include "admin/StatisticsWindow.h"
 #include "admin/Unit10.h"
 #include "app/Startup.h"
 #include "bench/Median.h"
@@ -57,6 +59,16 @@ void makeDb(const QString& file, bool big) {
             "CASE WHEN i % 11 > 5 THEN (i % 11) * 10 END FROM n",
             {{"n", kLearners * kAttemptsEach}, {"l", kLearners}});
         raw.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, vopros_test, a, b, "
+            "c, d, e, chosen, correct) "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < :n - 1), "
+            "q(k) AS (SELECT count(*) FROM test) "
+            "SELECT (SELECT min(id) FROM attempts) + i / 10, 1 + i % 10, 1 + (i * 7919) % q.k, "
+            "'Вопрос, каким он был показан', 'a', 'b', 'c', 'd', 'e', "
+            "substr('ABCDE', 1 + (i * 31) % 5, 1), substr('ABCDE', 1 + ((i * 7919) % q.k) % 5, "
+            "1) FROM n, q",
+            {{"n", kLearners * kAttemptsEach * 10}});
+        raw.exec(
             "INSERT INTO trainer_games (account_id, played_at, right, wrong, score) "
             "SELECT ID, '2026-12-01T10:00:00Z', 3, 1, 25 FROM accounts");
     }
@@ -102,6 +114,23 @@ double classOnce(const QString& folder, int expect) {
     Startup::destroyAll();
     return ms;
 }
+
+QWidget* statistics() {
+    return Statistics;
+}
+
+// "Статистика" until it is on screen: the item analysis is its first page.
+double itemAnalysisOnce(const QString& folder) {
+    start(folder);
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(testredaktor->sButton6, Qt::LeftButton);
+    waitExposed(statistics, t);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (Statistics->gridQuestions->model()->rowCount() == 0) qFatal("no questions shown");
+    Startup::destroyAll();
+    return ms;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,10 +143,12 @@ int main(int argc, char** argv) {
     makeDb(small + "/base.MDB", false);
     makeDb(big + "/base.MDB", true);
 
-    QVector<double> shownBig, shownSmall;
+    QVector<double> shownBig, shownSmall, itemsBig, itemsSmall;
     for (int i = 0; i < kRounds; ++i) {
         shownSmall << classOnce(small, 0);
         shownBig << classOnce(big, kLearners);
+        itemsSmall << itemAnalysisOnce(small);
+        itemsBig << itemAnalysisOnce(big);
     }
 
     // Each round types one letter more of a surname, then clears the filter.
@@ -169,6 +200,12 @@ int main(int argc, char** argv) {
             .arg(kLearners * kAttemptsEach)
             .arg(kRounds),
         median(shownBig), "an empty class", median(shownSmall));
+    row(QString("item analysis: \"Статистика\" to window shown, %1 answers of %2 attempts "
+                "(median of %3; goal 300 ms)")
+            .arg(kLearners * kAttemptsEach * 10)
+            .arg(kLearners * kAttemptsEach)
+            .arg(kRounds),
+        median(itemsBig), "no record", median(itemsSmall));
     row(QString("class window's filter: one keystroke to both grids repainted, %1 learners "
                 "(median of %2; slowest %3 ms; goal 50 ms)")
             .arg(kLearners)

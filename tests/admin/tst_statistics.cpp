@@ -122,11 +122,26 @@ void TestStatistics::questionsWorstFirst() {
     QCOMPARE(s->windowTitle(), QString("Статистика"));
     QAbstractItemModel* m = s->gridQuestions->model();
     QCOMPARE(m->rowCount(), env.scalar("SELECT count(*) FROM test").toInt());
-    QCOMPARE(row(m, 0), (QStringList{questionText(env, r.worse), "1", "1", "0 %", "", ""}));
-    QCOMPARE(row(m, 1), (QStringList{questionText(env, r.bad), "1", "4", "25 %", "B (2)", ""}));
-    QCOMPARE(row(m, 2), (QStringList{questionText(env, r.good), "1", "2", "100 %", "", ""}));
+    // Fewer than 5 answers each: listed apart, worst first among themselves. Discrimination
+    // of `bad`: right once in attempt 1 (rest 7), wrong in 1 (rest 8) and twice in 2 (rest 5):
+    // r = (4·7 − 1·25) / √((4 − 1)(4·163 − 25²)) = 3 / 9.
+    QCOMPARE(s->sbMinAsked->value(), 5);
+    QCOMPARE(row(m, 0), (QStringList{questionText(env, r.worse), "1", "1", "мало данных (0 %)", "",
+                                     "0", "0", "0", "0", "0", "", ""}));
+    QCOMPARE(row(m, 1), (QStringList{questionText(env, r.bad), "1", "4", "мало данных (25 %)",
+                                     "0.33", "0", "2", "1", "1", "0", "B (2)", ""}));
+    // Right every time: nothing to correlate.
+    QCOMPARE(row(m, 2), (QStringList{questionText(env, r.good), "1", "2", "мало данных (100 %)", "",
+                                     "0", "0", "0", "0", "2", "", ""}));
     // Never asked ones come last, with nothing to show for the share.
     QCOMPARE(row(m, 3).mid(2, 3), (QStringList{"0", "", ""}));
+    // From 2 answers on: the two with enough come first, the one asked once goes apart.
+    s->sbMinAsked->setValue(2);
+    QCOMPARE(columnOf(m, TStatistics::QRight).mid(0, 4),
+             (QStringList{"25 %", "100 %", "мало данных (0 %)", ""}));
+    // Sorted by discrimination, highest first: the one that has it on top.
+    s->gridQuestions->sortByColumn(TStatistics::QDiscrimination, Qt::DescendingOrder);
+    QCOMPARE(row(m, 0).value(0), questionText(env, r.bad));
     QVERIFY(env.boxes.isEmpty());
 }
 
@@ -276,8 +291,10 @@ void TestStatistics::exportAddsRecordSheets() {
     QCOMPARE(q.text("A3").replace('\n', ' '), questionText(env, r.bad));
     QCOMPARE(q.text("C3"), QString("4"));
     QCOMPARE(q.text("D3"), QString("25"));
-    QCOMPARE(q.text("E3"), QString("B"));
-    QCOMPARE(q.text("F3"), QString("2"));
+    QCOMPARE(q.text("E3"), QString("0.33"));
+    QStringList letters;
+    for (const char* c : {"F3", "G3", "H3", "I3", "J3", "K3", "L3", "N3"}) letters << q.text(c);
+    QCOMPARE(letters, (QStringList{"0", "2", "1", "1", "0", "B", "2", "мало"}));
 
     const SheetReader::Sheet a = SheetReader::read(file, 3);
     QVERIFY(a.ok);
