@@ -110,6 +110,9 @@ public:
     // Runs before every save of a question: refuses it, silently after its message, while
     // a field is empty.
     void checkQuestion(Dataset& ds);
+    // After a question's right letter is saved: the attempts that recorded another one may
+    // be graded again ("Пересчитать попытки"), after a preview of what changes.
+    void offerRegrade();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -123,6 +126,10 @@ private:
     void buildBankFiles();  // after the learners: its buttons stand in their group
     void setKeyboard();     // the whole window's tab order and the filters' shortcuts
     void sortable(TDBGrid* grid);
+    struct PendingRegrade {
+        qint64 question = 0;
+        QString key;
+    } pendingRegrade_;
 };
 
 extern Ttestredaktor* testredaktor;
