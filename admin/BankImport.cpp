@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "admin/KeptSize.h"
 #include "data/Database.h"
 #include "exchange/Store.h"
 #include "ui/Guard.h"
@@ -42,6 +43,8 @@ TBankImport::TBankImport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     setWindowTitle("Импорт вопросов");
     setModal(true);
     resize(860, 520);
+    setMinimumSize(640, 360);
+    KeptSize::keep(this, "import_size");
 
     fileEdit = named(new QLineEdit(this), "fileEdit");
     fileEdit->setPlaceholderText("Файл с вопросами");

@@ -4,11 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
-#include "data/Settings.h"
+#include "admin/KeptSize.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Windows.h"
@@ -16,7 +15,6 @@
 namespace {
 constexpr int kSortRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
-const char* kSizeKey = "windows/class_size";
 
 // A test's cell is centred, whether it holds a mark, a failure or a dash.
 QStandardItem* cell(const QString& text, const QVariant& order, bool centred) {
@@ -152,9 +150,7 @@ TClassWindow::TClassWindow(QWidget* parent)
                    "этого теста.",
                    this));
 
-    const QSize kept =
-        QSettings(Settings::fileName(), QSettings::IniFormat).value(kSizeKey).toSize();
-    if (kept.isValid()) resize(kept.expandedTo(minimumSize()));
+    KeptSize::keep(this, "class_size");
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this,
             guard(this, &TClassWindow::cbGroupChange));
@@ -293,9 +289,4 @@ void TClassWindow::fitNames() {
 void TClassWindow::resizeEvent(QResizeEvent* e) {
     TForm::resizeEvent(e);
     fitNames();
-}
-
-void TClassWindow::hideEvent(QHideEvent* e) {
-    QSettings(Settings::fileName(), QSettings::IniFormat).setValue(kSizeKey, size());
-    TForm::hideEvent(e);
 }

@@ -47,7 +47,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
 
 private:
     QStandardItemModel* model_;

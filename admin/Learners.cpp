@@ -121,7 +121,7 @@ void changed(bool done, const Learner& l) {
 void Ttestredaktor::sButton7Click() {
     Learner l;
     if (!selectedLearner(l)) return;
-    TNewPassword dlg("Сбросить пароль", false, this);
+    TNewPassword dlg("Сбросить пароль", false, this, l.name);
     if (dlg.exec() != QDialog::Accepted) return;
     if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль будет действовать со "
                               "следующего входа.")

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "admin/KeptSize.h"
 #include "admin/Statistics.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
@@ -60,6 +61,9 @@ TStatistics::TStatistics(QWidget* parent)
             parent) {
     Statistics = this;
     closeOnEscape();
+    setMinimumSize(640, 420);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    KeptSize::keep(this, "statistics_size");
     tabs = new QTabWidget(this);
     tabs->setObjectName("tabs");
     auto* root = new QVBoxLayout(this);

@@ -6,7 +6,9 @@
 #include <QSettings>
 
 #include "AdminTest.h"
+#include "admin/BankImport.h"
 #include "admin/ClassWindow.h"
+#include "admin/StatisticsWindow.h"
 #include "data/Settings.h"
 #include "textbook/ReviewWindow.h"
 
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void namesFrozen();
     void doubleClickOpensTheLearnersAttempts();
     void sizeKept();
+    void statisticsAndImportKeepTheirSize();
 };
 
 void TestClassWindow::everyLearnerAgainstEveryTest() {
@@ -234,6 +237,32 @@ void TestClassWindow::sizeKept() {
     w = openClass();
     QVERIFY(w);
     QCOMPARE(w->size(), QSize(700, 420));
+}
+
+// The statistics and the import preview resize too, and open again at the size left.
+void TestClassWindow::statisticsAndImportKeepTheirSize() {
+    TestEnv env;
+    env.start();
+    openAdministration();
+    click(testredaktor->sButton6);
+    QWidget* s = testredaktor->StatisticsWindow;
+    QVERIFY(s && s->isVisible());
+    QVERIFY(s->maximumSize().width() > s->minimumSize().width());
+    s->resize(1000, 640);
+    s->close();
+    delete testredaktor->StatisticsWindow;
+    testredaktor->StatisticsWindow = nullptr;
+    click(testredaktor->sButton6);
+    QCOMPARE(testredaktor->StatisticsWindow->size(), QSize(1000, 640));
+    testredaktor->StatisticsWindow->close();
+
+    testredaktor->BankImport->resize(900, 600);
+    testredaktor->BankImport->show();
+    testredaktor->BankImport->hide();
+    QCOMPARE(
+        QSettings(Settings::fileName(), QSettings::IniFormat).value("windows/import_size").toSize(),
+        QSize(900, 600));
+    QVERIFY(env.boxes.isEmpty());
 }
 
 TRIVESTA_TEST_MAIN(TestClassWindow)

@@ -44,10 +44,15 @@ void selectSurname(const QString& surname) {
 
 // Answers the next new-password dialog: each entry of `rounds` fills the edits (old first
 // when asked) and presses OK; `cancel` presses Отмена after the last round.
+// The dialog's caption and the line that names whose password it is, as last seen.
+QString lastDialogCaption, lastDialogWho;
+
 void answerDialog(const QList<QStringList>& rounds, bool cancel = false) {
     QTimer::singleShot(0, [rounds, cancel] {
         auto* d = qobject_cast<TNewPassword*>(QApplication::activeModalWidget());
         if (!d) return;
+        lastDialogCaption = d->windowTitle();
+        lastDialogWho = d->lblWho ? d->lblWho->text() : QString();
         for (const QStringList& texts : rounds) {
             int i = 0;
             if (d->edOld) d->edOld->setText(texts.value(i++));
@@ -291,6 +296,9 @@ void TestLearners::resetPassword() {
     QCOMPARE(env.boxes[1].kind, Msg::Kind::Confirmation);
     QVERIFY(env.boxes[1].text.contains("Петрова Анна"));
     QCOMPARE(env.boxes[2].text, QString("Пароль ученика «Петрова Анна» изменён"));
+    // The dialog names the learner it is for.
+    QCOMPARE(lastDialogCaption, QString("Сбросить пароль: Петрова Анна"));
+    QCOMPARE(lastDialogWho, QString("Ученик: <b>Петрова Анна</b>"));
 
     QVariantMap after = account(env, "Petrova");
     QVERIFY(PasswordHash::looksLikeHash(after["Password"].toString()));
