@@ -70,6 +70,12 @@ void Ttestredaktor::buildUsers() {
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
     sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
     sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
+    // Beside the export, in the free space of its row.
+    sButton11 = place(named(new QPushButton("Сохранить…", g), "sButton11"), 295, 544, 98, 25);
+    sButton11->setToolTip(
+        "Сохранить как…: книгу с оценками или только оценки в CSV для "
+        "электронного журнала");
+    connect(sButton11, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton11Click));
     connect(sButton1, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton2Click));
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));

@@ -47,6 +47,7 @@ Workbook::Sheet questions(Database& db) {
                  "Страница",
                  "Данных"};
     s.widths = {60};
+    s.fitToData = true;
     for (const Stats::Question& q : Stats::questions(db)) {
         QVector<MarksSheet::Cell> row;
         row << text(q.text) << (q.chapter ? number(q.chapter) : MarksSheet::Cell{})
@@ -68,7 +69,7 @@ Workbook::Sheet attempts(Database& db) {
     Workbook::Sheet s;
     s.name = "Попытки";
     s.headers = {"Фамилия", "Имя", "Группа", "Тест", "Дата", "Верно", "Всего", "Оценка"};
-    s.widths = {0, 0, 0, 0, 22};
+    s.fitToData = true;
     const ResultSet rs = db.select(
         "SELECT a.Surname, a.Name, a.\"Group\", t.test, t.finished_at, t.right_count, t.total, "
         "t.mark FROM attempts t JOIN accounts a ON a.ID = t.account_id ORDER BY t.id");
@@ -77,7 +78,7 @@ Workbook::Sheet attempts(Database& db) {
         QVector<MarksSheet::Cell> row;
         row.reserve(8);
         row << value(r[0]) << value(r[1]) << value(r[2]) << text(Stats::testName(r[3].toInt()))
-            << value(r[4]) << value(r[5]) << value(r[6]) << value(r[7]);
+            << MarksSheet::dateCellOf(r[4].toString()) << value(r[5]) << value(r[6]) << value(r[7]);
         s.rows << row;
     }
     return s;

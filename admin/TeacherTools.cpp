@@ -32,7 +32,8 @@ void Ttestredaktor::buildTeacherTools() {
     sButton7->setToolTip("Задать выбранному ученику новый пароль");
     sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
     // Between the administrator's button and the learner's, on the same strip.
-    sLabel11 = label(this, "sLabel11", "Зачёт экзамена от", 256, strip + 6);
+    sLabel11 =
+        label(this, "sLabel11", "Зачёт экзамена от", sButton9->geometry().right() + 10, strip + 6);
     sSpinEdit1 = place(named(new QSpinBox(this), "sSpinEdit1"), sLabel11->geometry().right() + 6,
                        strip + 2, 52, 23);
     sSpinEdit1->setRange(Testing::kPassRight, Testing::kExamQuestions);
@@ -45,9 +46,8 @@ void Ttestredaktor::buildTeacherTools() {
         "6 верных в большинстве попыток.");
     sLabel11->setBuddy(sSpinEdit1);
     sLabel12 = label(this, "sLabel12", "верных", sSpinEdit1->geometry().right() + 6, strip + 6);
-    sButton10 = place(named(new QPushButton("Класс", this), "sButton10"),
-                      sLabel12->geometry().right() + 10, strip, 0, 27);
-    sButton10->setGeometry(sButton10->x(), strip, 520 - sButton10->x(), 27);
+    // No room is left on the strip: beside the bank's buttons, in the learners' group.
+    sButton10 = place(named(new QPushButton("Класс", sGroupBox2), "sButton10"), 295, 480, 98, 25);
     sButton10->setShortcut(QKeySequence("Ctrl+K"));
     sButton10->setToolTip("Все ученики и все тесты в одной таблице (Ctrl+K)");
     connect(sButton10, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton10Click));

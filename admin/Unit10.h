@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <functional>
 
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
@@ -72,6 +73,12 @@ public:
     TBankExport* BankExport;
 
     void sButton1Click();  // "Вывод данных в MS Exel"
+    // "Сохранить…" (save as): the same workbook, or the marks alone as CSV, into a chosen file.
+    QPushButton* sButton11;
+    void sButton11Click();
+    // Asks where to save (the file chosen, "" for none; `filter` the type chosen); tests
+    // answer it, otherwise the file dialog does.
+    std::function<QString(QString& filter)> askSaveFile;
     void sButton2Click();  // "Выход"
     void sButton3Click();  // "Главное меню"
     void sButton4Click();  // "Импорт вопросов"

@@ -102,7 +102,7 @@ void TestLearners::newControlsInFreeSpace() {
     QCOMPARE(w->sGroupBox2->geometry(), QRect(528, 8, 401, 609));
     const QList<QWidget*> added = {w->sEdit1,     w->sEdit2,   w->sComboBox1, w->sButton6,
                                    w->sButton7,   w->sButton8, w->sButton9,   w->sLabel11,
-                                   w->sSpinEdit1, w->sLabel12};
+                                   w->sSpinEdit1, w->sLabel12, w->sButton10,  w->sButton11};
     for (QWidget* n : added) {
         QWidget* box = n->parentWidget();
         QVERIFY(n->isVisible());

@@ -304,10 +304,29 @@ void TestStatistics::exportAddsRecordSheets() {
         first << a.text(SheetReader::column(c) + "2");
         second << a.text(SheetReader::column(c) + "3");
     }
-    QCOMPARE(first, (QStringList{"Иванов", "Иван", "ИТ-11", "Глава 1", "2026-12-01T10:00:00Z", "8",
-                                 "10", "80"}));
-    QCOMPARE(second, (QStringList{"Петрова", "Анна", "ИТ-12", "Глава 1", "2026-12-02T11:00:00Z",
-                                  "5", "10", ""}));
+    // Dates are date cells in local time: days since 1899-12-30 and the part of the day.
+    const auto serial = [](const char* utc) {
+        const QDateTime t = QDateTime::fromString(utc, Qt::ISODate).toLocalTime();
+        const double days =
+            QDate(1899, 12, 30).daysTo(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0;
+        return QString::number(days, 'f', 6);
+    };
+    const auto asSerial = [](const QString& v) { return QString::number(v.toDouble(), 'f', 6); };
+    QVERIFY(a.at("E2")->number);
+    first[4] = asSerial(first[4]);
+    second[4] = asSerial(second[4]);
+    QCOMPARE(first, (QStringList{"Иванов", "Иван", "ИТ-11", "Глава 1",
+                                 serial("2026-12-01T10:00:00Z"), "8", "10", "80"}));
+    QCOMPARE(second, (QStringList{"Петрова", "Анна", "ИТ-12", "Глава 1",
+                                  serial("2026-12-02T11:00:00Z"), "5", "10", ""}));
+    // Every sheet: the header row frozen and filtered.
+    const auto parts = SheetReader::unzip(file);
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray xml = parts.value(QString("xl/worksheets/sheet%1.xml").arg(n));
+        QVERIFY2(xml.contains("ySplit=\"1\"") && xml.contains("state=\"frozen\""),
+                 qPrintable(QString("sheet %1").arg(n)));
+        QVERIFY2(xml.contains("<autoFilter ref=\"A1:"), qPrintable(QString("sheet %1").arg(n)));
+    }
     QVERIFY(a.at("H3") == std::nullopt);  // a failed attempt has no mark
     QVERIFY(a.at("F2")->number);
 }
