@@ -57,7 +57,7 @@ QString average(double v, int n) {
 }  // namespace
 
 TStatistics::TStatistics(QWidget* parent)
-    : TForm("Statistics", "Статистика", 780, 520, TForm::Frame::Dialog, TForm::Position::Desktop,
+    : TForm("Statistics", "Статистика", 1000, 560, TForm::Frame::Dialog, TForm::Position::Desktop,
             parent) {
     Statistics = this;
     closeOnEscape();
