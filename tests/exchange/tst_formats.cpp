@@ -426,9 +426,22 @@ private Q_SLOTS:
             // Openings a GIFT reader would take for a comment or a format marker.
             {0, "// не комментарий", {"a", "b", "", "", ""}, "A", 3, {}},
             {0, "[html]<b>как есть</b>", {"[plain]", "b", "", "", ""}, "B", 3, {}},
+            // An arrow in an answer is no pair to match; a backslash before it stays.
+            {0, "cmd -> file", {"ls -> файл", "a->b", "c \\-> d", "-", ">"}, "C", 3, {}},
         };
         const bool aiken = format == Format::Aiken;
-        const ReadResult r = readData(write(set, format), {format, Encoding::Auto, aiken ? 3 : 0});
+        const QByteArray written = write(set, format);
+        if (format == Format::Gift) {
+            // Each question's text says it is plain text, for the other platform to show so.
+            int questions = 0;
+            for (const QString& line : QString::fromUtf8(written).split('\n'))
+                if (line.endsWith(" {")) {
+                    ++questions;
+                    QVERIFY2(line.startsWith("[plain]"), qPrintable(line));
+                }
+            QCOMPARE(questions, int(set.size()));
+        }
+        const ReadResult r = readData(written, {format, Encoding::Auto, aiken ? 3 : 0});
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY2(r.problems.isEmpty(), qPrintable(show(r.problems).join('\n')));
         QVector<Question> want = set;
