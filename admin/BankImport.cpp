@@ -3,6 +3,7 @@
 #include "admin/BankImport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -141,13 +142,13 @@ void TBankImport::start() {
 
 void TBankImport::setFile(const QString& path) {
     fileEdit->setText(path);
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "xml")
-        formatBox->setCurrentIndex(2);
-    else if (ext == "gift")
-        formatBox->setCurrentIndex(1);
-    else if (ext == "txt" || ext == "aiken")
-        formatBox->setCurrentIndex(0);
+    // What the file holds decides; its extension only when the text does not tell.
+    QFile f(path);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray();
+    const Exchange::Format guessed = Exchange::guessFormat(head, path);
+    formatBox->setCurrentIndex(guessed == Exchange::Format::Aiken  ? 0
+                               : guessed == Exchange::Format::Gift ? 1
+                                                                   : 2);
     preview();
 }
 

@@ -18,6 +18,10 @@ bool formatFromName(const QString& name, Format* out);
 QString formatName(Format f);   // "aiken", …
 QString formatTitle(Format f);  // "Aiken", "GIFT", "Moodle XML"
 
+// The format a file is most likely in, from its first bytes, else from its name's extension
+// (the other platform writes GIFT into .txt files too); GIFT when nothing tells.
+Format guessFormat(const QByteArray& head, const QString& fileName);
+
 // Larger files are refused unread: a bank of ten thousand questions is a few megabytes.
 inline constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 // The length checks of the `test` table, counted as the database counts (characters).

@@ -219,6 +219,33 @@ private Q_SLOTS:
         QVERIFY(r.questions.isEmpty());
     }
 
+    // The import dialog's guess: the text first, then the extension.
+    void guessFormat_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Format>("format");
+        QTest::newRow("gift in a .txt")
+            << QByteArray("// вопросы\nВопрос {=да ~нет}\n") << "questions.txt" << Format::Gift;
+        QTest::newRow("gift category")
+            << QByteArray("$CATEGORY: Глава 2\n") << "a.txt" << Format::Gift;
+        QTest::newRow("aiken in a .txt") << QByteArray(kAiken) << "a.txt" << Format::Aiken;
+        QTest::newRow("aiken, lower-case answer")
+            << QByteArray("Q\nA) x\nB) y\nanswer: A\n") << "a.gift" << Format::Aiken;
+        QTest::newRow("xml with a BOM") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><quiz/>")
+                                        << "a.txt" << Format::MoodleXml;
+        QTest::newRow("quiz without a declaration")
+            << QByteArray("  <quiz></quiz>") << "a.gift" << Format::MoodleXml;
+        QTest::newRow("nothing tells, .xml") << QByteArray("") << "a.XML" << Format::MoodleXml;
+        QTest::newRow("nothing tells, .aiken") << QByteArray("текст") << "a.aiken" << Format::Aiken;
+        QTest::newRow("nothing tells, .txt") << QByteArray("текст") << "a.txt" << Format::Gift;
+    }
+    void guessFormat() {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, file);
+        QFETCH(Format, format);
+        QCOMPARE(Exchange::guessFormat(head, file), format);
+    }
+
     // The other platform writes <single> as "true"/"false" or as 1/0: "0" is a question
     // with several right answers, which the bank cannot hold.
     void singleAnswer_data() {
