@@ -12,7 +12,7 @@ namespace KeptSize {
 namespace {
 class Keeper : public QObject {
 public:
-    Keeper(QWidget* w, QString key) : QObject(w), key_("windows/" + std::move(key)) {}
+    Keeper(QWidget* w, const QString& key) : QObject(w), key_("windows/" + key) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {

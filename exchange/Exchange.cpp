@@ -136,13 +136,14 @@ QString check(const Detail::Draft& dr, int chosenChapter, Question& q) {
             return QString("категория «%1» не называет главу от 1 до 9").arg(dr.category);
     }
     q.page = dr.page;
+    q.droppedImages = dr.images;
     return {};
 }
 
 }  // namespace
 
 Format guessFormat(const QByteArray& head, const QString& fileName) {
-    QString text = QString::fromUtf8(head.left(64 * 1024));
+    QString text = QString::fromUtf8(head.left(qsizetype(64) * 1024));
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     const QString start = text.trimmed().left(200).toLower();
     if (start.startsWith("<?xml") || start.startsWith("<quiz")) return Format::MoodleXml;

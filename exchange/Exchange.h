@@ -30,12 +30,13 @@ inline constexpr int kOptions = 5;
 inline constexpr int kExamChapter = 9;
 
 struct Question {
-    int line = 0;         // where it starts in the file; 0 for a question from the bank
-    QString text;         // vopros_test
-    QStringList options;  // a … e, always five; a missing option is ""
-    QString right;        // "A" … "E"
-    int chapter = 0;      // glava, 1 … 9
-    QVariant page;        // the teaching page; null when not known
+    int line = 0;           // where it starts in the file; 0 for a question from the bank
+    QString text;           // vopros_test
+    QStringList options;    // a … e, always five; a missing option is ""
+    QString right;          // "A" … "E"
+    int chapter = 0;        // glava, 1 … 9
+    QVariant page;          // the teaching page; null when not known
+    int droppedImages = 0;  // pictures of the file's question left out (the bank holds text)
 };
 
 struct Problem {

@@ -59,7 +59,7 @@ QString unescape(const QString& s) {
 }
 
 // Strips a leading "[html]" / "[moodle]" / "[plain]" / "[markdown]" and reduces HTML.
-QString plainText(QString s) {
+QString plainText(QString s, int* images = nullptr) {
     s = s.trimmed();
     static const QRegularExpression marker(R"(^\[(html|moodle|plain|markdown)\])",
                                            QRegularExpression::CaseInsensitiveOption);
@@ -70,7 +70,10 @@ QString plainText(QString s) {
         s = s.mid(m.capturedLength());
     }
     s = unescape(s);
-    if (kind == "html") return htmlToText(s);
+    if (kind == "html") {
+        if (images) *images += imagesIn(s);
+        return htmlToText(s);
+    }
     // The file's line breaks stay line breaks, as do its "\n" escapes; indentation goes.
     QStringList lines = s.split('\n');
     for (QString& l : lines) l = l.trimmed();
@@ -129,7 +132,7 @@ void readAnswers(const QString& body, Draft& d) {
         if (!equals) anyWrong = true;
         const qsizetype feedback = findUnescaped(a, QChar('#'));
         if (feedback >= 0) a.truncate(feedback);
-        d.options << plainText(a);
+        d.options << plainText(a, &d.images);
         d.right << right;
     }
     if (!anyWrong)
@@ -208,7 +211,7 @@ Parsed parseGift(const QString& text) {
             p.drafts << d;
             continue;
         }
-        d.text = plainText(q.left(open));
+        d.text = plainText(q.left(open), &d.images);
         readAnswers(q.mid(open + 1, close - open - 1), d);
         p.drafts << d;
     }

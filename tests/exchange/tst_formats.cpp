@@ -219,6 +219,37 @@ private Q_SLOTS:
         QVERIFY(r.questions.isEmpty());
     }
 
+    // Pictures cannot go into the bank: each question says how many of its own were left out.
+    void droppedImages_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<int>("images");
+        QTest::newRow("xml, text and answer") << QByteArray(R"(<?xml version="1.0"?>
+<quiz><question type="multichoice">
+<questiontext format="html"><text><![CDATA[<p>Что на <IMG src="@@PLUGINFILE@@/a.png"> рисунке?</p>]]></text></questiontext>
+<answer fraction="100" format="html"><text><![CDATA[<img src="b.png" alt="b"> снимок]]></text></answer>
+<answer fraction="0"><text>нет</text></answer>
+</question></quiz>)") << Format::MoodleXml << 2;
+        QTest::newRow("xml, plain text names a tag")
+            << QByteArray(R"(<?xml version="1.0"?><quiz><question type="multichoice">
+<questiontext format="plain_text"><text>Тег &lt;img&gt; в HTML</text></questiontext>
+<answer fraction="100"><text>да</text></answer><answer fraction="0"><text>нет</text></answer>
+</question></quiz>)")
+            << Format::MoodleXml << 0;
+        QTest::newRow("gift, html")
+            << QByteArray("[html]<p>Схема <img src=\"x.png\"></p> {=да ~нет}\n") << Format::Gift
+            << 1;
+    }
+    void droppedImages() {
+        QFETCH(QByteArray, data);
+        QFETCH(Format, format);
+        QFETCH(int, images);
+        const ReadResult r = readData(data, {format, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.questions.size(), 1);
+        QCOMPARE(r.questions[0].droppedImages, images);
+    }
+
     // The import dialog's guess: the text first, then the extension.
     void guessFormat_data() {
         QTest::addColumn<QByteArray>("head");
