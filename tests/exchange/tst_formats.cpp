@@ -219,6 +219,32 @@ private Q_SLOTS:
         QVERIFY(r.questions.isEmpty());
     }
 
+    // An option is a letter, ")" or ".", then a space, as the other platform reads Aiken: "A)text"
+    // is no option, so the question it stands in is left out, saying where.
+    void aikenOptionNeedsASpace_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("problems");
+        QTest::newRow("spaced") << QByteArray("Q?\nA) да\nB. нет\nANSWER: B\n")
+                                << QStringList{"2|B|-|Q?|да|нет|||"} << QStringList{};
+        QTest::newRow("tab") << QByteArray("Q?\nA)\tда\nB.\tнет\nANSWER: A\n")
+                             << QStringList{"2|A|-|Q?|да|нет|||"} << QStringList{};
+        QTest::newRow("B.text after an option")
+            << QByteArray("Q?\nA) да\nB.нет\nANSWER: B\n\nR?\nA) x\nB) y\nANSWER: A\n")
+            << QStringList{"2|A|-|R?|x|y|||"} << QStringList{"1: строка 3 не вариант ответа"};
+        QTest::newRow("A)text first")
+            << QByteArray("Q?\nA)да\nB) нет\nANSWER: B\n") << QStringList{} << QStringList{"1: "};
+    }
+    void aikenOptionNeedsASpace() {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, problems);
+        const ReadResult r = readData(data, {Format::Aiken, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(show(r.questions), questions);
+        compareProblems(r.problems, problems);
+    }
+
     // Pictures cannot go into the bank: each question says how many of its own were left out.
     void droppedImages_data() {
         QTest::addColumn<QByteArray>("data");
