@@ -238,9 +238,14 @@ void countAnswers(Database& db) {
 // step serves every earlier version.
 void toVersion5(Database& db, Report& r) {
     const Schema s = parsedSchema();
-    (void)s;
     (void)r;
-    (void)db;
+    // The spaced review's items and ratings.
+    for (const char* t : {"review_items", "review_log"})
+        if (!hasTable(db, t)) db.exec(s.tables.value(t));
+    Schema own;
+    for (const QString& ix : s.indexes)
+        if (ix.contains(QRegularExpression(R"(\bON\s+review_(items|log)\b)"))) own.indexes << ix;
+    createIndexes(db, own);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
