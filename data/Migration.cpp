@@ -179,9 +179,13 @@ void fillLoginKeys(Database& db, Report& r) {
     }
 }
 
-// Every index of the schema that the file lacks.
+// Every index of the schema that the file lacks, on the tables it has: a table of a later
+// version gets its indexes in the step that makes it.
 void createIndexes(Database& db, const Schema& s) {
+    static const QRegularExpression on(R"(\bON\s+(\w+))",
+                                       QRegularExpression::CaseInsensitiveOption);
     for (QString ix : s.indexes) {
+        if (!hasTable(db, on.match(ix).captured(1))) continue;
         ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
                    "CREATE \\1INDEX IF NOT EXISTS ");
         db.exec(ix);
@@ -242,10 +246,7 @@ void toVersion5(Database& db, Report& r) {
     // The spaced review's items and ratings.
     for (const char* t : {"review_items", "review_log"})
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
-    Schema own;
-    for (const QString& ix : s.indexes)
-        if (ix.contains(QRegularExpression(R"(\bON\s+review_(items|log)\b)"))) own.indexes << ix;
-    createIndexes(db, own);
+    createIndexes(db, s);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

@@ -57,16 +57,15 @@ QString endOfDay(const QDateTime& now) {
     return iso(QDateTime(local.date().addDays(1), QTime(0, 0), local.timeZone()));
 }
 
-void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& refs,
-                 Origin origin, const QDateTime& now) {
+void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& refs, Origin origin,
+                 const QDateTime& now) {
     if (refs.isEmpty()) return;
     const QString at = iso(now);
     Transaction tx(db);
-    const QString find =
-        QStringLiteral(
-            "SELECT id, stability, difficulty, last_review FROM review_items "
-            "WHERE account_id = :account AND %1 = :ref")
-            .arg(column(kind));
+    const QString find = QStringLiteral(
+                             "SELECT id, stability, difficulty, last_review FROM review_items "
+                             "WHERE account_id = :account AND %1 = :ref")
+                             .arg(column(kind));
     for (const qint64 ref : refs) {
         const ResultSet rs = db.select(find, {{"account", accountId}, {"ref", ref}});
         Fsrs::State s;
@@ -118,10 +117,9 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
 }
 
 int dueCount(Database& db, int accountId, int progress, const QDateTime& now) {
-    const ResultSet rs = db.select("SELECT count(*) " + kJoined + kOpen,
-                                   {{"account", accountId},
-                                    {"end", endOfDay(now)},
-                                    {"progress", progress}});
+    const ResultSet rs =
+        db.select("SELECT count(*) " + kJoined + kOpen,
+                  {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
     return rs.rows.isEmpty() ? 0 : rs.rows[0][0].toInt();
 }
 
@@ -129,7 +127,7 @@ QVector<Item> dueItems(Database& db, int accountId, int progress, const QDateTim
     const ResultSet rs = db.select(
         "SELECT r.id, r.question_id, r.command_id, r.stability, r.difficulty, r.last_review, "
         "r.due_at, r.reps, t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.pravilno, t.page, "
-        "c.discription, c.command, c.accept " +
+        "c.discription, c.command, c.accept, t.glava " +
             kJoined + kOpen + " ORDER BY r.due_at, r.id",
         {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
     QVector<Item> out;
@@ -149,6 +147,7 @@ QVector<Item> dueItems(Database& db, int accountId, int progress, const QDateTim
             for (int i = 0; i < 5; ++i) it.options[i] = r[9 + i].toString();
             it.answer = r[14].toString();
             it.page = r[15];
+            it.chapter = r[19].toInt();
         } else {
             it.text = r[16].toString();
             it.answer = r[17].toString();

@@ -33,7 +33,8 @@ struct Item {
     std::array<QString, 5> options;
     QString answer;
     QString accept;
-    QVariant page;  // the page that teaches a question (null: none)
+    QVariant page;    // the page that teaches a question (null: none)
+    int chapter = 0;  // a question's chapter (9: the exam)
 };
 
 // Whole days from one UTC time to another, rounded down, never below 0.
@@ -43,8 +44,8 @@ QString endOfDay(const QDateTime& now);
 
 // Each of these counts as a lapse of its item: a new item starts from FSRS's first rating
 // Again; one already kept lapses again. Either is due at once. In one transaction.
-void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& refs,
-                 Origin origin, const QDateTime& now);
+void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& refs, Origin origin,
+                 const QDateTime& now);
 // The questions answered wrong (or left unanswered) in a graded attempt.
 void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDateTime& now);
 

@@ -12,6 +12,7 @@
 
 #include "data/Errors.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Grading.h"
 #include "textbook/BookSearch.h"
 #include "textbook/HistoryWindow.h"
@@ -54,7 +55,10 @@ TBook::TBook(QWidget* parent)
             TForm::Position::Desktop, parent) {
     bindInstance(this, Book, Win::Book);
     Windows::Requests& r = Windows::requests();
-    r.greet = [this](const QString& text) { Label2->setText(text); };
+    r.greet = [this](const QString& text) {
+        Label2->setText(text);
+        refreshRepetition();
+    };
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
     r.showHistory = [this] { openHistory(); };
@@ -119,6 +123,12 @@ TBook::TBook(QWidget* parent)
     auto* historyKey = new QShortcut(QKeySequence("Ctrl+H"), this);
     connect(historyKey, &QShortcut::activated, this, guard(this, &TBook::openHistory));
     sButton2->hide();
+    // In the free space above the page, left of the title.
+    sButton11 = place(button("sButton11", "Повторение", this), 256, 27, 145, 25);
+    sButton11->setToolTip("Повторение ошибок, назначенных на сегодня (Ctrl+P)");
+    auto* repetitionKey = new QShortcut(QKeySequence("Ctrl+P"), this);
+    connect(repetitionKey, &QShortcut::activated, this, guard(this, &TBook::sButton11Click));
+    connect(sButton11, &QPushButton::clicked, this, guard(this, &TBook::sButton11Click));
     // In the free space between the profile and Back buttons.
     searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
     searchEdit->setObjectName("searchEdit");
@@ -183,6 +193,25 @@ void TBook::sButton10Click() {
     }
     if (!review_) review_ = std::make_unique<TReview>();
     review_->open();
+}
+
+void TBook::sButton11Click() {
+    if (shownPanel() == Panel::Test) {
+        Msg::info("Повторение недоступно, пока идёт тестирование. Сначала завершите тест.");
+        return;
+    }
+    Windows::ask(Windows::requests().showRepetition);
+    refreshRepetition();
+}
+
+void TBook::refreshRepetition() {
+    const CurrentUser& u = Session::current().user;
+    const int due = u.user_id > 0
+                        ? Repetition::dueCount(DM->ADOConnection_base, u.user_id, u.progress,
+                                               QDateTime::currentDateTimeUtc())
+                        : 0;
+    sButton11->setText(due > 0 ? QString("Повторение (%1)").arg(due) : QString("Повторение"));
+    sButton11->setAccessibleName(QString("Повторение, на сегодня заданий: %1").arg(due));
 }
 
 void TBook::openHistory() {

@@ -43,6 +43,7 @@ public:
     int command_id = 1;
     int verno = 0;
     int neverno = 0;
+    QVector<qint64> missed;        // tasks answered wrong in this game, for the spaced review
     Trainer::Countdown countdown;  // hours, minutes, seconds, ticks
     QString seconds_text, ticks_text;
 

@@ -39,7 +39,9 @@ struct Requests {
     std::function<void()> startIntro;           // the intro plays its page and its timer
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
-    std::function<void()> showHistory;  // the learner's results ("Мои результаты")
+    std::function<void()> showHistory;     // the learner's results ("Мои результаты")
+    std::function<void()> showRepetition;  // the spaced review «Повторение»
+    std::function<void()> repetitionChanged;  // the count of items due today may differ
     // The textbook's reading pages in tree order: number and title.
     std::function<QVector<QPair<int, QString>>()> pageTitles;
 };
