@@ -1,5 +1,9 @@
 // «Повторение»: mistakes of tests and of the trainer queued, asked in their window by mouse
 // and by keys, and each rating setting the next date without touching marks or progress.
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +16,7 @@
 #include "review/Repetition.h"
 #include "support/Driving.h"
 #include "support/TestEnv.h"
+#include "textbook/HistoryWindow.h"
 #include "textbook/Unit7.h"
 #include "trainer/RepetitionWindow.h"
 #include "trainer/Unit8.h"
@@ -154,6 +159,17 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QCOMPARE(Repetition::dueCount(DM->ADOConnection_base, id, 3, now), 0);
         QCOMPARE(Repetition::dueCount(DM->ADOConnection_base, id, 3, now.addDays(1)), 6);
+
+        // The history's tab: six repeated today.
+        auto* h = qobject_cast<THistory*>(windowNamed("History"));
+        QVERIFY(h);
+        const QList<QAbstractSeries*> series = h->repetitionChart->chart()->series();
+        QCOMPARE(series.size(), 1);
+        const QList<QBarSet*> sets = static_cast<QBarSeries*>(series[0])->barSets();
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets[0]->count(), 1);
+        QCOMPARE(sets[0]->at(0), 6.0);
+        QCOMPARE(h->charts->tabText(3), QString("Повторение"));
     }
 
     // By keys alone: 1–5, A–E and the same keys on a Russian layout answer; Enter presses
@@ -262,6 +278,27 @@ private Q_SLOTS:
         QTest::keyClick(w->knowButton, Qt::Key_Return);
         QCOMPARE(env.scalar("SELECT rating FROM review_log WHERE origin = 3").toInt(), 3);
         QCOMPARE(Book->sButton11->text(), QString("Повторение"));
+    }
+
+    // Repetitions counted by the learner's calendar day; the mistakes that queued items are
+    // not repetitions.
+    void perDayCounts() {
+        TestEnv env;
+        const int id = signIn(env, 3);
+        Database& db = DM->ADOConnection_base;
+        const QDateTime day1 = QDateTime(QDate(2026, 12, 1), QTime(10, 0)).toUTC();
+        Repetition::addMistakes(db, id, Repetition::Kind::Task, {1, 2}, Repetition::Origin::Trainer,
+                                day1);
+        QVector<Repetition::Item> items = Repetition::dueItems(db, id, 3, day1);
+        QCOMPARE(items.size(), 2);
+        Repetition::rate(db, id, items[0], Fsrs::Rating::Good, day1.addSecs(60));
+        Repetition::rate(db, id, items[1], Fsrs::Rating::Again, day1.addSecs(120));
+        items = Repetition::dueItems(db, id, 3, day1.addDays(2));
+        QCOMPARE(items.size(), 2);
+        Repetition::rate(db, id, items[0], Fsrs::Rating::Hard, day1.addDays(2));
+        const QVector<QPair<QDate, int>> days = Repetition::perDay(db, id);
+        QCOMPARE(days,
+                 (QVector<QPair<QDate, int>>{{QDate(2026, 12, 1), 2}, {QDate(2026, 12, 3), 1}}));
     }
 
     // Nothing due: the window says so; during a test the button refuses, as "Разбор" does.
