@@ -132,6 +132,8 @@ void TRepetition::showItem() {
             QStringLiteral("Ответ %1: %2").arg(kLetters[i]).arg(it.options[i]));
     }
     commandEdit->setVisible(!question);
+    // The verdict right under what was answered.
+    resultLabel->move(8, question ? 338 : 186);
     commandEdit->setEnabled(true);
     commandEdit->clear();
     resultLabel->clear();
@@ -177,13 +179,13 @@ void TRepetition::showAnswer(bool right, const QString& told) {
                              it.page.toInt() > 0);
     if (right) {
         resultLabel->setStyleSheet(kRight);
-        resultLabel->setText(QStringLiteral("Верно: %1. Вы знали ответ или угадали?").arg(told));
+        resultLabel->setText(QStringLiteral("Верно: «%1». Вы знали ответ или угадали?").arg(told));
         knowButton->show();
         dontKnowButton->show();
         knowButton->setFocus();
     } else {
         resultLabel->setStyleSheet(kWrong);
-        resultLabel->setText(QStringLiteral("Неверно. Правильный ответ: %1").arg(told));
+        resultLabel->setText(QStringLiteral("Неверно. Правильный ответ: «%1»").arg(told));
         // Not known: the next date is set now, whatever comes next.
         rate(Fsrs::Rating::Again);
         nextButton->show();

@@ -128,7 +128,7 @@ private Q_SLOTS:
         const QString ok = rightLetter(env, w);
         const int wrongIndex = ok == "A" ? 1 : 0;
         click(w->optionButtons[wrongIndex]);
-        QVERIFY(w->resultLabel->text().startsWith("Неверно. Правильный ответ: " + ok + ") "));
+        QVERIFY(w->resultLabel->text().startsWith("Неверно. Правильный ответ: «" + ok + ") "));
         QVERIFY(w->nextButton->isVisible());
         QVERIFY(w->knowButton->isHidden());
         QVERIFY(w->rereadButton->isVisible());
@@ -137,7 +137,7 @@ private Q_SLOTS:
         for (int i = 2; i <= 6; ++i) {
             QCOMPARE(w->headLabel->text(), QString("Задание %1 из 6 · Глава 3").arg(i));
             click(w->optionButtons[QString("ABCDE").indexOf(rightLetter(env, w))]);
-            QVERIFY(w->resultLabel->text().startsWith("Верно: "));
+            QVERIFY(w->resultLabel->text().startsWith("Верно: «"));
             QVERIFY(w->knowButton->isVisible() && w->dontKnowButton->isVisible());
             click(w->knowButton);
         }
@@ -194,7 +194,7 @@ private Q_SLOTS:
         if (offset == 0) press(focus, Qt::Key(Qt::Key_1 + i), QString::number(i + 1));
         if (offset == 1) press(focus, Qt::Key(Qt::Key_A + i), QString("abcde").mid(i, 1));
         if (offset == 2) press(focus, Qt::Key_unknown, QString("фисву").mid(i, 1));
-        QVERIFY2(w->resultLabel->text().startsWith("Верно: "), qPrintable(w->resultLabel->text()));
+        QVERIFY2(w->resultLabel->text().startsWith("Верно: «"), qPrintable(w->resultLabel->text()));
         QCOMPARE(QApplication::focusWidget(), w->knowButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->dontKnowButton);
@@ -274,7 +274,7 @@ private Q_SLOTS:
             env.scalar("SELECT command FROM commands WHERE id = :id", {{"id", task}}).toString();
         QTest::keyClicks(w->commandEdit, command);
         QTest::keyClick(w->commandEdit, Qt::Key_Return);
-        QVERIFY2(w->resultLabel->text().startsWith("Верно: "), qPrintable(w->resultLabel->text()));
+        QVERIFY2(w->resultLabel->text().startsWith("Верно: «"), qPrintable(w->resultLabel->text()));
         QTest::keyClick(w->knowButton, Qt::Key_Return);
         QCOMPARE(env.scalar("SELECT rating FROM review_log WHERE origin = 3").toInt(), 3);
         QCOMPARE(Book->sButton11->text(), QString("Повторение"));
