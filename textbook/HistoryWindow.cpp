@@ -194,7 +194,13 @@ void THistory::fillRepetition(const QVector<QPair<QDate, int>>& days) {
     auto* y = new QValueAxis;
     y->setTitleText("Повторено заданий");
     y->setLabelFormat("%d");
-    y->setRange(0, qMax(5, most + most / 10 + 1));
+    // Whole numbers on the ticks: one a step up to ten, else rounded steps.
+    const int top = qMax(5, most + most / 10 + 1);
+    y->setRange(0, top);
+    if (top <= 10)
+        y->setTickCount(top + 1);
+    else
+        y->applyNiceNumbers();
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

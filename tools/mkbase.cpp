@@ -231,8 +231,9 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
 
 // The program's tables on a server, listed for --force; the collation stays.
 const char* const kServerTables[] = {
-    "review_log",       "review_items", "account_sessions", "account_keys", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",         "commands",     "test",          "accounts",      "meta"};
+    "review_log",    "review_items",  "account_sessions", "account_keys",
+    "trainer_games", "answer_counts", "attempt_answers",  "attempts",
+    "commands",      "test",          "accounts",         "meta"};
 const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
                                         "trivesta_password_changed()", "trivesta_count_answer()"};
 

@@ -21,8 +21,7 @@ private Q_SLOTS:
         QCOMPARE(s.stability, 0.212);
         for (int i = 0; i < 5; ++i) s = Fsrs::next(s, elapsed[i], ratings[i]);
         QVERIFY2(qAbs(s.stability - 53.62691) < 1e-4, qPrintable(QString::number(s.stability)));
-        QVERIFY2(qAbs(s.difficulty - 6.3574867) < 1e-4,
-                 qPrintable(QString::number(s.difficulty)));
+        QVERIFY2(qAbs(s.difficulty - 6.3574867) < 1e-4, qPrintable(QString::number(s.difficulty)));
     }
 
     // The reference run of Good ×6, Again ×2, Good ×5, each review on the day it fell due:
