@@ -129,6 +129,7 @@ TBook::TBook(QWidget* parent)
     auto* repetitionKey = new QShortcut(QKeySequence("Ctrl+P"), this);
     connect(repetitionKey, &QShortcut::activated, this, guard(this, &TBook::sButton11Click));
     connect(sButton11, &QPushButton::clicked, this, guard(this, &TBook::sButton11Click));
+    setTabOrder(tree, sButton11);  // where it stands: beside the tree, above the page
     // In the free space between the profile and Back buttons.
     searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
     searchEdit->setObjectName("searchEdit");
