@@ -36,12 +36,18 @@ void log(Database& db, qint64 item, int accountId, Origin origin, Fsrs::Rating g
          {"due", due}});
 }
 
-// Questions of open chapters still in the bank, tasks still in the trainer.
+// Questions of open chapters still in the bank, tasks still in the trainer. A question is
+// asked as the learner's latest finished attempt showed it, with the right letter kept
+// there: the bank's own right answers are not the learner's to read on a classroom server.
 const QString kOpen = QStringLiteral(
     "r.account_id = :account AND r.due_at < :end AND ((r.question_id IS NOT NULL AND t.glava "
-    "<= :progress) OR (r.command_id IS NOT NULL AND c.id IS NOT NULL))");
+    "<= :progress AND x.attempt_id IS NOT NULL) OR (r.command_id IS NOT NULL AND c.id IS NOT "
+    "NULL))");
 const QString kJoined = QStringLiteral(
     "FROM review_items r LEFT JOIN test t ON t.id_test = r.question_id "
+    "LEFT JOIN attempt_answers x ON x.question_id = r.question_id AND x.attempt_id = (SELECT "
+    "max(y.attempt_id) FROM attempt_answers y JOIN attempts a ON a.id = y.attempt_id WHERE "
+    "a.account_id = r.account_id AND y.question_id = r.question_id) "
     "LEFT JOIN commands c ON c.id = r.command_id WHERE ");
 
 }  // namespace
@@ -126,7 +132,7 @@ int dueCount(Database& db, int accountId, int progress, const QDateTime& now) {
 QVector<Item> dueItems(Database& db, int accountId, int progress, const QDateTime& now) {
     const ResultSet rs = db.select(
         "SELECT r.id, r.question_id, r.command_id, r.stability, r.difficulty, r.last_review, "
-        "r.due_at, r.reps, t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.pravilno, t.page, "
+        "r.due_at, r.reps, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.correct, t.page, "
         "c.discription, c.command, c.accept, t.glava " +
             kJoined + kOpen + " ORDER BY r.due_at, r.id",
         {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});

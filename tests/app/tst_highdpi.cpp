@@ -14,6 +14,7 @@
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "review/Repetition.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
 #include "textbook/Unit7.h"
@@ -121,8 +122,8 @@ private Q_SLOTS:
                        "length(vopros_test) + length(a) + length(b) + length(c) DESC LIMIT 1")
                     .toLongLong();
             env.sql("UPDATE test SET page = 12 WHERE id_test = :q", {{"q", q}});
-            Repetition::addMistakes(DM->ADOConnection_base, id, Repetition::Kind::Question, {q},
-                                    Repetition::Origin::Test, QDateTime::currentDateTimeUtc());
+            Repetition::addAttemptMistakes(DM->ADOConnection_base, id, failedAttempt(env, id, {q}),
+                                           QDateTime::currentDateTimeUtc());
         }
         if (state == "task")
             Repetition::addMistakes(DM->ADOConnection_base, id, Repetition::Kind::Task, {3},

@@ -12,6 +12,7 @@
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
 #include "review/Repetition.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
 #include "textbook/Unit7.h"
@@ -171,10 +172,13 @@ private Q_SLOTS:
         if (panel == "question") {
             Session::current().user.user_id = env.addAccount("learner", "secret", 3);
             Session::current().user.progress = 3;
-            Repetition::addMistakes(
-                DM->ADOConnection_base, Session::current().user.user_id, Repetition::Kind::Question,
-                {env.scalar("SELECT min(id_test) FROM test WHERE glava = 1").toLongLong()},
-                Repetition::Origin::Test, QDateTime::currentDateTimeUtc());
+            const int id = Session::current().user.user_id;
+            Repetition::addAttemptMistakes(
+                DM->ADOConnection_base, id,
+                failedAttempt(
+                    env, id,
+                    {env.scalar("SELECT min(id_test) FROM test WHERE glava = 1").toLongLong()}),
+                QDateTime::currentDateTimeUtc());
         }
         QWidget* w = windowNamed(win);
         QVERIFY(w);

@@ -215,8 +215,7 @@ private Q_SLOTS:
         const qint64 gone =
             env.scalar("SELECT max(id_test) FROM test WHERE glava = 2").toLongLong();
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        Repetition::addMistakes(db, id, Repetition::Kind::Question, {ch3, ch5, gone},
-                                Repetition::Origin::Test, now);
+        Repetition::addAttemptMistakes(db, id, failedAttempt(env, id, {ch3, ch5, gone}), now);
         Repetition::addMistakes(db, id, Repetition::Kind::Task, {4}, Repetition::Origin::Trainer,
                                 now);
         env.sql("DELETE FROM test WHERE id_test = :id", {{"id", gone}});
