@@ -132,6 +132,9 @@ private Q_SLOTS:
         QVERIFY(w->nextButton->isVisible());
         QVERIFY(w->knowButton->isHidden());
         QVERIFY(w->rereadButton->isVisible());
+        // "Перечитать" shows the page that teaches it in the textbook.
+        click(w->rereadButton);
+        QCOMPARE(page, 32);
         click(w->nextButton);
         // The others right, then "Знаю".
         for (int i = 2; i <= 6; ++i) {
