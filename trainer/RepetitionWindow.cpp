@@ -174,6 +174,7 @@ void TRepetition::commandEditReturn() {
 
 void TRepetition::showAnswer(bool right, const QString& told) {
     answered_ = true;
+    verdictShown_.start();
     const Repetition::Item& it = items_[index_];
     rereadButton->setVisible(it.kind == Repetition::Kind::Question && !it.page.isNull() &&
                              it.page.toInt() > 0);
@@ -202,18 +203,19 @@ void TRepetition::rate(Fsrs::Rating g) {
 }
 
 void TRepetition::knowButtonClick() {
-    if (!answered_ || knowButton->isHidden()) return;
+    if (!answered_ || knowButton->isHidden() || held()) return;
     rate(Fsrs::Rating::Good);
     nextButtonClick();
 }
 
 void TRepetition::dontKnowButtonClick() {
-    if (!answered_ || dontKnowButton->isHidden()) return;
+    if (!answered_ || dontKnowButton->isHidden() || held()) return;
     rate(Fsrs::Rating::Hard);
     nextButtonClick();
 }
 
 void TRepetition::nextButtonClick() {
+    if (nextButton->isVisible() && held()) return;
     ++index_;
     if (index_ < items_.size())
         showItem();

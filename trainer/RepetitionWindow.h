@@ -2,6 +2,7 @@
 // question as in a test, a task as in the trainer; each answer sets the item's next date.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,8 @@ public:
     // Reads what is due today for the signed-in learner and asks the first.
     void open();
     int remaining() const { return int(items_.size()) - index_; }
+    // An Enter that answered, repeated or pressed twice, does not also rate or go on.
+    static constexpr int verdictHoldMs = 300;
 
     void answerQuestion(const QString& letter);
     void commandEditReturn();
@@ -47,6 +50,8 @@ private:
     int index_ = 0;
     int done_ = 0;
     bool answered_ = false;
+    QElapsedTimer verdictShown_;
+    bool held() const { return verdictShown_.isValid() && verdictShown_.elapsed() < verdictHoldMs; }
     void showItem();
     void showAnswer(bool right, const QString& told);
     void rate(Fsrs::Rating g);

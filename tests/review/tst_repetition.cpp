@@ -135,6 +135,7 @@ private Q_SLOTS:
         // "Перечитать" shows the page that teaches it in the textbook.
         click(w->rereadButton);
         QCOMPARE(page, 32);
+        QTest::qWait(TRepetition::verdictHoldMs + 50);
         click(w->nextButton);
         // The others right, then "Знаю".
         for (int i = 2; i <= 6; ++i) {
@@ -142,6 +143,7 @@ private Q_SLOTS:
             click(w->optionButtons[QString("ABCDE").indexOf(rightLetter(env, w))]);
             QVERIFY(w->resultLabel->text().startsWith("Верно: «"));
             QVERIFY(w->knowButton->isVisible() && w->dontKnowButton->isVisible());
+            QTest::qWait(TRepetition::verdictHoldMs + 50);
             click(w->knowButton);
         }
         QVERIFY(w->promptLabel->text().startsWith("На сегодня всё: повторено заданий — 6."));
@@ -201,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), w->knowButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->dontKnowButton);
+        QTest::qWait(TRepetition::verdictHoldMs + 50);
         QTest::keyClick(w->dontKnowButton, Qt::Key_Return);
         QCOMPARE(env.scalar("SELECT rating FROM review_log WHERE account_id = :id AND origin = 3",
                             {{"id", id}})
@@ -277,6 +280,10 @@ private Q_SLOTS:
         QTest::keyClicks(w->commandEdit, command);
         QTest::keyClick(w->commandEdit, Qt::Key_Return);
         QVERIFY2(w->resultLabel->text().startsWith("Верно: «"), qPrintable(w->resultLabel->text()));
+        // An Enter at once after the verdict (a key held, pressed twice) rates nothing.
+        QTest::keyClick(w->knowButton, Qt::Key_Return);
+        QCOMPARE(env.scalar("SELECT count(*) FROM review_log WHERE origin = 3").toInt(), 0);
+        QTest::qWait(TRepetition::verdictHoldMs + 50);
         QTest::keyClick(w->knowButton, Qt::Key_Return);
         QCOMPARE(env.scalar("SELECT rating FROM review_log WHERE origin = 3").toInt(), 3);
         QCOMPARE(Book->sButton11->text(), QString("Повторение"));

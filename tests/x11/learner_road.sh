@@ -232,17 +232,20 @@ shot repetition-question
 # The first by mouse, wrong: the right answer shows, "Дальше" goes on.
 click "$REPETITION" 26 "$(option_y "$(other "$right1")")"
 shot repetition-wrong
+sleep 0.4                                # the verdict holds off keys and clicks a moment
 click "$REPETITION" 492 399              # "Дальше"
 # The second by keys alone: its letter, then Tab to "Не знаю" and Enter.
 focus "$REPETITION"
 keys "$(tr 'A-E' 'a-e' <<<"$right2")"
 shot repetition-right
+sleep 0.4
 keys Tab Return
 # The trainer's task, typed as in the trainer, then "Знаю" with Enter.
 focus "$REPETITION"
 type_text "ls -la"
 keys Return
 shot repetition-task
+sleep 0.4
 keys Return
 sleep 0.3
 shot repetition-done
