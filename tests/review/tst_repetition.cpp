@@ -15,6 +15,7 @@
 #include "data/Unit6.h"
 #include "review/Repetition.h"
 #include "support/Driving.h"
+#include "support/PgServer.h"
 #include "support/TestEnv.h"
 #include "textbook/HistoryWindow.h"
 #include "textbook/Unit7.h"
@@ -227,8 +228,30 @@ private Q_SLOTS:
         env.sql("DELETE FROM test WHERE id_test = :id", {{"id", gone}});
         QCOMPARE(Repetition::dueCount(db, id, 3, now), 2);
         QCOMPARE(Repetition::dueCount(db, id, 5, now), 3);
-        // Another learner's items are not this one's.
+        // Another learner's items are not this one's; on the classroom server this learner's
+        // connection can neither see, change nor add any.
         QCOMPARE(Repetition::dueCount(db, id + 1000, 8, now), 0);
+        if (env.onServer()) {
+            // As a classroom computer connects: the learners' role, proved to be this account.
+            const int other = env.addAccount("other", "secret", 8);
+            env.sql(
+                "INSERT INTO review_items (account_id, command_id, stability, difficulty, due_at) "
+                "VALUES (:a, 5, 1, 5, '2026-01-01T00:00:00Z')",
+                {{"a", other}});
+            Database learner;
+            learner.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
+                               PgServer::instance().learnerPassword());
+            learner.claimAccount(id, "learner", "secret");
+            QCOMPARE(learner.select("SELECT count(*) FROM review_items").rows[0][0].toInt(), 4);
+            QCOMPARE(learner.exec("UPDATE review_items SET reps = 99 WHERE account_id = :a",
+                                  {{"a", other}}),
+                     0);
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, learner.exec("INSERT INTO review_items (account_id, command_id, "
+                                      "stability, difficulty, due_at) VALUES (:a, 6, 1, 5, 'x')",
+                                      {{"a", other}}));
+            env.sql("DELETE FROM review_items WHERE account_id = :a", {{"a", other}});
+        }
         // A second mistake on a kept item is a lapse of it, not a second item.
         Repetition::addMistakes(db, id, Repetition::Kind::Question, {ch3}, Repetition::Origin::Test,
                                 now.addDays(5));
