@@ -11,6 +11,7 @@
 #include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Unit6.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
 #include "trainer/RepetitionWindow.h"
@@ -38,6 +39,7 @@ struct WindowSet {
     std::unique_ptr<Ttestredaktor> testredaktor;
     std::unique_ptr<TPassword> password;
     std::unique_ptr<TRepetition> repetition;  // not one of the ten: made on first use
+    std::unique_ptr<TReview> learnerReview;   // the teacher's look at a learner's attempts
 
     QList<QWidget*> windows() const {
         QList<QWidget*> out;
@@ -93,6 +95,11 @@ void createOtherWindows() {
         if (Book) Book->refreshRepetition();
         if (Infoprof && Infoprof->isVisible()) Infoprof->refreshRepetition();
     };
+    Windows::requests().showLearnerReview = [](int accountId, int test, const QString& who) {
+        WindowSet& s = *set();
+        if (!s.learnerReview) s.learnerReview = std::make_unique<TReview>();
+        s.learnerReview->openFor(accountId, test, who);
+    };
 }
 }  // namespace
 
@@ -112,6 +119,7 @@ void destroyAll() {
     for (QWidget* w : set()->windows()) w->hide();
     WindowSet& w = *set();
     w.repetition.reset();
+    w.learnerReview.reset();
     w.password.reset();
     w.testredaktor.reset();
     w.infoprof.reset();
