@@ -21,6 +21,7 @@
 #include "ui/Messages.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Accessible.h"
 
 TBook* Book = nullptr;
 
@@ -158,6 +159,7 @@ TBook::TBook(QWidget* parent)
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
     sLabelFX1->setAccessibleName("Часы");
+    setUpAccessibility();
     connect(sButton10, &QPushButton::clicked, this, guard(this, &TBook::sButton10Click));
 
     // The clock runs from creation, shown or not.
@@ -173,6 +175,32 @@ TBook::~TBook() {
     r.openPage = nullptr;
     r.showHistory = nullptr;
     r.pageTitles = nullptr;
+}
+
+void TBook::setUpAccessibility() {
+    // A page that loads while the learner is outside it is said by its title; inside the
+    // page the reader follows the load itself.
+    connect(browser, &TWebViewer::loaded, this, [this](bool ok) {
+        QWidget* f = QApplication::focusWidget();
+        if (!ok || !isVisible() || (f && browser->isAncestorOf(f))) return;
+        Accessible::announce(this, "Страница: " + browser->accessibleName());
+    });
+}
+
+// The reader hears which chapters and tests the learner cannot open yet.
+void TBook::markClosed() {
+    const int progress = Session::current().user.progress;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int n = (*it)->data(0, Qt::UserRole).toInt();
+        const bool closed = !PageMap::isOpen(n, progress);
+        (*it)->setData(0, Qt::AccessibleTextRole,
+                       closed ? (*it)->text(0) + ", закрыта" : QVariant());
+    }
+}
+
+void TBook::showEvent(QShowEvent* e) {
+    markClosed();
+    TForm::showEvent(e);
 }
 
 void TBook::sButton10Click() {
@@ -259,9 +287,13 @@ void TBook::markSelected() {
 
 void TBook::showPanel(Panel p) {
     if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
-    sstartpanel->setVisible(p == Panel::Start);
-    sbrowserpanel->setVisible(p == Panel::Browser);
-    stestpanel->setVisible(p == Panel::Test);
+    // The new panel first, then the others go: a focus in the panel going then moves into
+    // the new one, not through the rest of the window (a screen reader would say each).
+    QWidget* const panels[] = {sstartpanel, sbrowserpanel, stestpanel};
+    QWidget* const shown = panels[int(p)];
+    shown->setVisible(true);
+    for (QWidget* w : panels)
+        if (w != shown) w->setVisible(false);
 }
 
 TBook::Panel TBook::shownPanel() const {
@@ -377,6 +409,12 @@ void TBook::sButton5Click() {
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();
+    if (shownPanel() == Panel::Test) focusQuestion();
+}
+
+// The reader starts at the question, and hears the next one when the learner moves on.
+void TBook::focusQuestion() {
+    Accessible::focusAgain(sDBMemo1);
 }
 
 void TBook::sButton6Click() {

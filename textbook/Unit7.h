@@ -114,9 +114,13 @@ public:
     bool testPanelKey(QKeyEvent* k);
     void markChosen();  // the current question's answer stands out
     void moveQuestion(int step);
+    void focusQuestion();
+    // Tree nodes the learner cannot open yet say so to a screen reader.
+    void markClosed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void FormClose(QCloseEvent* e);
 
@@ -126,6 +130,7 @@ private:
     QString testStartedAt_;     // when the test in progress was drawn (UTC)
     QVector<qint64> drawnIds_;  // its questions' bank ids, in order
     void buildTree();
+    void setUpAccessibility();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
     TBookSearch* search_ = nullptr;

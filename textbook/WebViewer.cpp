@@ -76,6 +76,10 @@ void TWebViewer::createView() {
     // The engine's sandbox cannot work for root (CI machines); an ordinary user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without this the engine keeps its pages' accessibility off on Linux for good. With it,
+    // the pages' tree is built only while an assistive technology is active.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     usualHandler = qInstallMessageHandler(quietEngineStart);
     struct Restore {
         ~Restore() { qInstallMessageHandler(usualHandler); }
@@ -86,10 +90,17 @@ void TWebViewer::createView() {
             backend()->highlight(view_, marking_);
             marking_.clear();
         }
+        // The reader names the viewer by the page it shows.
+        const QString title = view_->property("title").toString();
+        setAccessibleName(title);
+        view_->setAccessibleName(title);
         Q_EMIT loaded(ok);
     });
     view_->setGeometry(rect());
     view_->show();
+    // Tab reaches the page where the viewer stands in the window's order.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(view_);
 }
 
 QString TWebViewer::missingPage(const QString& file) {

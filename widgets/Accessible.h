@@ -1,0 +1,43 @@
+// What a screen reader is told beyond Qt's own: panels as panes, password fields without
+// their text, spoken announcements, values that count down.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class QWidget;
+
+namespace Accessible {
+
+// Installs the program's accessibility factory; harmless to call again. It is consulted
+// only while an assistive technology (or a test) asks, so it costs nothing otherwise.
+void install();
+
+// Speaks a short text in the window of `w` without moving the focus: a notification that
+// appears and is gone again.
+void announce(QWidget* w, const QString& text);
+
+// Gives `w` the focus; when it has it already, tells the reader again, so that a new
+// content of the same control (the next question) is read.
+void focusAgain(QWidget* w);
+
+}  // namespace Accessible
+
+// A label whose text is for the eye only; the reader gets a value between a minimum and a
+// maximum, as of a progress bar, with its own spoken text.
+class TValueLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TValueLabel(QWidget* parent) : QLabel(parent) {}
+    void setRange(int lo, int hi) { lo_ = lo, hi_ = hi; }
+    // The value the reader gets and its words; only a change is reported.
+    void setValue(int v, const QString& spoken);
+    int value() const { return value_; }
+    int minimum() const { return lo_; }
+    int maximum() const { return hi_; }
+    QString spoken() const { return spoken_; }
+
+private:
+    int lo_ = 0, hi_ = 100, value_ = 0;
+    QString spoken_;
+};
