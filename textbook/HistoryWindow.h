@@ -10,6 +10,7 @@
 #include "widgets/Form.h"
 
 class QChartView;
+class QLineSeries;
 
 class THistory : public TForm {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     QChartView* chaptersChart;
     QChartView* examChart;
     QChartView* trainerChart;
+    QTableWidget* pointsTable;  // the charts' points as a table, for a screen reader too
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
@@ -29,4 +31,5 @@ public:
 private:
     void fillTable(const QVector<Record::Attempt>& attempts);
     void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
+    void fillPoints(const QList<QLineSeries*>& series);
 };

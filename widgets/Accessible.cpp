@@ -70,10 +70,30 @@ private:
     TValueLabel* label() const { return static_cast<TValueLabel*>(widget()); }
 };
 
+class ButtonLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonLabelAccessible(TButtonLabel* l) : QAccessibleWidget(l, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty()) return static_cast<QLabel*>(widget())->text();
+        return own;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            Q_EMIT static_cast<TButtonLabel*>(widget())->pressed();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
 QAccessibleInterface* factory(const QString& key, QObject* o) {
     if (!o || !o->isWidgetType()) return nullptr;
     if (auto* a = dynamic_cast<TAnnouncer*>(o)) return new NotificationAccessible(a);
     if (auto* v = qobject_cast<TValueLabel*>(o)) return new ValueAccessible(v);
+    if (auto* b = qobject_cast<TButtonLabel*>(o)) return new ButtonLabelAccessible(b);
     if (key == QLatin1String("QFrame")) {
         auto* f = static_cast<QFrame*>(o);
         const bool line = f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine;

@@ -41,3 +41,14 @@ private:
     int lo_ = 0, hi_ = 100, value_ = 0;
     QString spoken_;
 };
+
+// A label that works as a button (a link-like "Пропустить"): the reader gets a button whose
+// press action emits `pressed`, as a click or Enter on it does in its window.
+class TButtonLabel : public QLabel {
+    Q_OBJECT
+public:
+    TButtonLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+Q_SIGNALS:
+    void pressed();
+};

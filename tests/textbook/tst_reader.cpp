@@ -4,12 +4,16 @@
 #include <QAccessibleInterface>
 #include <QFrame>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTreeWidgetItemIterator>
 
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
 #include "support/TestEnv.h"
+#include "testing/Record.h"
+#include "textbook/HistoryWindow.h"
 #include "textbook/PageMap.h"
+#include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
 #include "ui/Session.h"
@@ -171,6 +175,43 @@ private Q_SLOTS:
         QCOMPARE(announced(Trenazher), QStringLiteral("Неверно. Правильно: ") + expected +
                                            ". Задание: " + Trenazher->sDBMemo1->toPlainText());
         Trenazher->Timer1->stop();
+    }
+
+    // Tab leaves the history's table; the charts' points are a table of their own.
+    void historyReadsAsTables() {
+        TestEnv env;
+        const int id = signIn(env, 2);
+        Record::writeGame(DM->ADOConnection_base, id, 5, 1, 45);
+        Record::writeGame(DM->ADOConnection_base, id, 2, 3, 5);
+        Book->openHistory();
+        THistory* h = Book->history();
+        activate(h);
+        QTableWidget* p = h->pointsTable;
+        QCOMPARE(p->rowCount(), 2);
+        QStringList rows;
+        for (int r = 0; r < p->rowCount(); ++r)
+            rows << p->item(r, 0)->text() + " " + p->item(r, 1)->text() + " " +
+                        p->item(r, 2)->text();
+        QCOMPARE(rows, (QStringList{"Очки 1 45", "Очки 2 5"}));
+        QVERIFY(h->charts->indexOf(p) >= 0);
+        h->attemptsTable->setFocus();
+        QTest::keyClick(h->attemptsTable, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h->charts->tabBar());
+    }
+
+    // The intro's "Пропустить" is a button to the reader, and its press skips.
+    void skipIsAButton() {
+        TestEnv env;
+        signIn(env, 0);
+        Movie->Show();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Movie->sWebLabel1);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Пропустить видео"));
+        QVERIFY(a->actionInterface());
+        QCOMPARE(a->actionInterface()->actionNames().value(0),
+                 QAccessibleActionInterface::pressAction());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!Movie->isVisible());
     }
 };
 
