@@ -162,10 +162,11 @@ def road():
           "no typed character of the password reaches the reader")
     try:
         t = pw.queryText()
-        shown = t.getText(0, t.characterCount)
+        shown = "text: " + t.getText(0, t.characterCount)
     except NotImplementedError:
         shown = ""
-    check("secret" not in shown and "secret" not in (pw.name or ""), "the field holds no password")
+    check(shown == "" and "secret" not in (pw.name or ""),
+          "the field gives the reader no text at all: %r" % shown)
     keys("Return")  # Enter in the field signs in
 
     step_name = "textbook"
