@@ -94,13 +94,24 @@ void TWebViewer::createView() {
         const QString title = view_->property("title").toString();
         setAccessibleName(title);
         view_->setAccessibleName(title);
+        placeInTabOrder();  // the engine may have made its page's widget anew
         Q_EMIT loaded(ok);
     });
     view_->setGeometry(rect());
     view_->show();
-    // Tab reaches the page where the viewer stands in the window's order.
-    setFocusPolicy(Qt::StrongFocus);
-    setFocusProxy(view_);
+    placeInTabOrder();
+}
+
+// The engine's widget that takes the keys is made last of all, which puts it at the end of
+// the window's tab order; Tab reaches the page where the viewer stands.
+void TWebViewer::placeInTabOrder() {
+    QWidget* keys = view_;
+    while (keys->focusProxy()) keys = keys->focusProxy();
+    if (keys == this || keys->previousInFocusChain() == this) return;
+    // Qt orders only widgets that take the focus; the viewer itself never keeps it.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(this, keys);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QString TWebViewer::missingPage(const QString& file) {

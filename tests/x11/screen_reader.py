@@ -201,6 +201,19 @@ def road():
     viewer = find(book, name=said[0][len("Страница: "):] if said else "?",
                   pred=lambda o: o.getRoleName() != "notification")
     check(viewer is not None, "the viewer is named by the page's title")
+    mark = len(events)
+    keys("Tab")  # from the tree into the page
+    yield 1
+    focused = [x[:3] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
+    check(bool(focused) and focused[-1][1] in ("document web", "link", "heading", "paragraph"),
+          "Tab from the tree goes into the page: %s" % focused[-1:])
+    mark = len(events)
+    keys("shift+Tab")  # and back
+    yield 1
+    focused = [x[:3] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
+    check(bool(focused) and (focused[-1][1] == "tree item" or
+                             focused[-1][2] == "Содержание учебника"),
+          "Shift+Tab goes back to the tree: %s" % focused[-1:])
 
     step_name = "chapter test"
     node = find(tree, pred=lambda o: o.name == "Тест по главе 1")
