@@ -125,12 +125,16 @@ protected:
     void FormClose(QCloseEvent* e);
 
 private:
+    // The constructor's steps: the controls, their handlers, their names for assistive tools.
+    void buildControls();
+    void wireHandlers();
+    void describeControls();
+
     std::unique_ptr<TReview> review_;
     std::unique_ptr<THistory> history_;
     QString testStartedAt_;     // when the test in progress was drawn (UTC)
     QVector<qint64> drawnIds_;  // its questions' bank ids, in order
     void buildTree();
-    void setUpAccessibility();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
     TBookSearch* search_ = nullptr;
