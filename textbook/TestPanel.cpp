@@ -16,6 +16,7 @@
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
+#include "widgets/Accessible.h"
 
 namespace {
 
@@ -194,6 +195,10 @@ void TBook::answer(const QString& letter) {
     try {
         t->FieldByName("vashotvet").SetAsString(letter);
         t->Post();
+        // The chosen answer's name says so, but a reader speaks that only where the focus is.
+        const int i = int(QStringLiteral("ABCDE").indexOf(letter));
+        TDBMemo* memos[] = {sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6};
+        if (i >= 0 && !memos[i]->hasFocus()) Accessible::announce(this, "Выбран ответ " + letter);
     } catch (...) {
         // A refused write leaves the answer as stored: what is shown and what is graded.
         try {
@@ -261,7 +266,8 @@ void TBook::moveQuestion(int step) {
     Table* t = DM->ADOTtemp_test;
     if (!t->Active() || t->RecordCount() == 0) return;
     const int row = qBound(0, t->RecNo() + step, t->RecordCount() - 1);
-    if (row != t->RecNo()) t->MoveTo(row);
+    if (row == t->RecNo()) return;
+    t->MoveTo(row);
     focusQuestion();
 }
 

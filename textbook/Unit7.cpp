@@ -418,15 +418,23 @@ void TBook::sButton4Click() {
 
 void TBook::sButton5Click() {
     if (review_) review_->hide();  // no review while the test runs
+    // The focus waits off the panels until the question is in place: a screen reader then
+    // hears the question itself, not the controls it passes on the way.
+    if (QWidget* f = focusWidget()) f->clearFocus();
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();
     if (shownPanel() == Panel::Test) focusQuestion();
 }
 
-// The reader starts at the question, and hears the next one when the learner moves on.
+// The reader starts at the question, and hears the next one when the learner moves on:
+// its name says which, and the question's text is announced.
 void TBook::focusQuestion() {
-    Accessible::focusAgain(sDBMemo1);
+    if (!sDBMemo1->hasFocus()) {
+        Accessible::focusSoon(sDBMemo1);
+        return;
+    }
+    Accessible::announce(this, sDBMemo1->accessibleName() + ". " + sDBMemo1->toPlainText());
 }
 
 void TBook::sButton6Click() {

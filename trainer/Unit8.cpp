@@ -178,7 +178,7 @@ void TTrenazher::sButton1Click() {
     pickCommand();
     loadCommand();
     Edit1->clear();
-    Accessible::focusAgain(Edit1);
+    Accessible::focusSoon(Edit1);
 }
 
 bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {

@@ -129,14 +129,11 @@ void announce(QWidget* w, const QString& text) {
     QTimer::singleShot(1000, a, &QWidget::hide);
 }
 
-void focusAgain(QWidget* w) {
+void focusSoon(QWidget* w) {
     if (!w) return;
-    if (!w->hasFocus()) {
-        w->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QAccessibleEvent e(w, QAccessible::Focus);
-    QAccessible::updateAccessibility(&e);
+    QTimer::singleShot(kFocusDelayMs, w, [w] {
+        if (w->isVisible() && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 }  // namespace Accessible

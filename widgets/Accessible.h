@@ -17,9 +17,11 @@ void install();
 // appears and is gone again.
 void announce(QWidget* w, const QString& text);
 
-// Gives `w` the focus; when it has it already, tells the reader again, so that a new
-// content of the same control (the next question) is read.
-void focusAgain(QWidget* w);
+// Gives `w` the focus a moment later, once a reader has taken in the changes just made to
+// it: a reader that sees a text change in a focused control takes that control for the
+// focus silently, and then drops the focus event itself as old news.
+void focusSoon(QWidget* w);
+inline constexpr int kFocusDelayMs = 250;
 
 }  // namespace Accessible
 

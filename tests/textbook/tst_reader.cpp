@@ -86,18 +86,20 @@ private Q_SLOTS:
         TestEnv env;
         signIn(env, 2);
         startTest();
-        QCOMPARE(QApplication::focusWidget(), Book->sDBMemo1);
+        QTRY_COMPARE(QApplication::focusWidget(), Book->sDBMemo1);
         QCOMPARE(Book->sDBMemo1->accessibleName(), QStringLiteral("Вопрос 1 из 10"));
         QTest::keyClick(Book->sDBMemo1, Qt::Key_PageDown);
         QCOMPARE(QApplication::focusWidget(), Book->sDBMemo1);
         QCOMPARE(Book->sDBMemo1->accessibleName(), QStringLiteral("Вопрос 2 из 10"));
+        QCOMPARE(announced(Book), "Вопрос 2 из 10. " + Book->sDBMemo1->toPlainText());
         QTest::keyClick(Book->sDBMemo1, Qt::Key_B);
         QCOMPARE(Book->sDBMemo3->accessibleName(), QStringLiteral("Ответ B, выбран"));
+        QCOMPARE(announced(Book), QStringLiteral("Выбран ответ B"));
         QCOMPARE(Book->sDBMemo2->accessibleName(), QStringLiteral("Ответ A"));
         // From the list beside it, Page Down brings the reader to the question too.
         Book->DBGrid1->setFocus();
         QTest::keyClick(Book->DBGrid1, Qt::Key_PageDown);
-        QCOMPARE(QApplication::focusWidget(), Book->sDBMemo1);
+        QTRY_COMPARE(QApplication::focusWidget(), Book->sDBMemo1);
         QCOMPARE(Book->sDBMemo1->accessibleName(), QStringLiteral("Вопрос 3 из 10"));
         QCOMPARE(Book->sDBMemo3->accessibleName(), QStringLiteral("Ответ B"));  // a fresh one
         // The answer column has a name.
@@ -152,13 +154,16 @@ private Q_SLOTS:
         signIn(env, 2);
         activate(Trenazher);
         Trenazher->sButton1->click();
-        QCOMPARE(QApplication::focusWidget(), Trenazher->Edit1);
+        QTRY_COMPARE(QApplication::focusWidget(), Trenazher->Edit1);
         const QString task = Trenazher->sDBMemo1->toPlainText();
         QCOMPARE(Trenazher->Edit1->accessibleDescription(), QStringLiteral("Задание: ") + task);
 
         QTest::keyClick(Trenazher->Edit1, Qt::Key_F2);
         QCOMPARE(announced(Trenazher),
-                 QStringLiteral("Задание: %1. Осталось 30 сек. Верно: 0, неверно: 0.").arg(task));
+                 QStringLiteral("Задание: %1. Осталось %2 сек. Верно: 0, неверно: 0.")
+                     .arg(task)
+                     .arg(Trenazher->countdown.seconds));
+        QVERIFY(Trenazher->countdown.seconds >= 28);
         auto command = [&env] {
             return env
                 .scalar(QStringLiteral("SELECT command FROM commands WHERE id = %1")

@@ -232,20 +232,30 @@ def road():
     yield (lambda: [x for x in since(mark, "object:state-changed:focused")
                     if x[2].startswith("Вопрос 1 из") and x[3] == 1], 10)
     focused = [x[2] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
-    check(bool(focused) and focused[-1].startswith("Вопрос 1 из 10") and
+    check(focused[-1:] == ["Вопрос 1 из 10"] and focused.count("Вопрос 1 из 10") == 1 and
           "Командный тренажёр" not in focused, "the focus goes to the question: %s" % focused)
     check(not [x for x in since(mark, "object:state-changed:focused")
                if x[3] == 1 and x[1] in ("table cell", "table")],
           "the question list sends no focus while it has none")
+    question = find(book, "text", "Вопрос 1 из 10")
     mark = len(events)
     keys("Next")
-    yield (lambda: [x for x in since(mark, "object:state-changed:focused")
-                    if x[2].startswith("Вопрос 2 из 10")], 5)
-    check(bool([x for x in since(mark, "object:state-changed:focused")
-                if x[2].startswith("Вопрос 2 из 10")]), "Page Down reads the next question")
+    yield (lambda: [x for x in since(mark, "object:state-changed:showing")
+                    if x[1] == "notification" and x[3] == 1], 5)
+    renamed = [x[2] for x in since(mark, "object:property-change:accessible-name")
+               if x[1] == "text"]
+    said = [x[2] for x in since(mark, "object:state-changed:showing")
+            if x[1] == "notification" and x[3] == 1]
+    text = question.queryText().getText(0, -1)
+    check("Вопрос 2 из 10" in renamed and said == ["Вопрос 2 из 10. " + text] and text,
+          "Page Down names the next question and reads it: %s, %s" % (renamed, said))
+    mark = len(events)
     keys("b")
     yield 0.5
-    check(find(book, name="Ответ B, выбран") is not None, "the chosen answer says so")
+    said = [x[2] for x in since(mark, "object:state-changed:showing")
+            if x[1] == "notification" and x[3] == 1]
+    check(find(book, name="Ответ B, выбран") is not None and said == ["Выбран ответ B"],
+          "the chosen answer says so: %s" % said)
     finish = find(book, "push button", "Завершить тестирование")
     finish.queryAction().doAction(0)
     yield (lambda: window("Information"), 10)

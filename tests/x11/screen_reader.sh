@@ -18,7 +18,13 @@ sql "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress)
 
 step "the road under a screen reader"
 # Its own session bus, so the accessibility bus and its registry are the test's own.
-timeout 80 dbus-run-session -- /usr/bin/python3 "$X11_DIR/screen_reader.py" "$APP" "$OUT" \
+# With ORCA=1 a real Orca runs beside the client and logs what it speaks to $OUT/orca.log.
+road=(/usr/bin/python3 "$X11_DIR/screen_reader.py" "$APP" "$OUT")
+if [ "${ORCA:-}" = 1 ]; then
+    road=(bash -c 'orca --replace -d speech -d braille -d main-window --debug-file "$1/orca.log" >"$1/orca.out" 2>&1 & sleep 3; shift; "$@"; rc=$?; kill %1; exit $rc' \
+        orca "$OUT" "${road[@]}")
+fi
+timeout 90 dbus-run-session -- "${road[@]}" \
     2> >(grep -v -e 'fd limit' -e 'dbus-daemon\[' -e 'SpiRegistry' >&2) ||
     fail "the screen reader's road failed (events in $OUT/events.txt)"
 # The password stayed out of the reader's reach and was stored as a hash.
