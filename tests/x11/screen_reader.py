@@ -76,7 +76,18 @@ def xdo(*args):
 
 
 def focus_window(title):
-    xdo("search", "--onlyvisible", "--name", "^%s$" % title, "windowfocus", "--sync")
+    quoted = re.sub(r"([][.*^$()+?{}|\\])", r"\\\1", title)
+    xdo("search", "--onlyvisible", "--name", "^%s$" % quoted, "windowfocus", "--sync")
+
+
+shots = [0]
+
+
+def shot(name):
+    """A picture of the screen at this step, for a look afterwards."""
+    shots[0] += 1
+    subprocess.run(["import", "-window", "root", os.path.join(out, "%02d-%s.png" % (shots[0], name))],
+                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def keys(*k):
@@ -167,6 +178,7 @@ def road():
         shown = ""
     check(shown == "" and "secret" not in (pw.name or ""),
           "the field gives the reader no text at all: %r" % shown)
+    shot("sign-in")
     keys("Return")  # Enter in the field signs in
 
     step_name = "textbook"
@@ -256,6 +268,7 @@ def road():
             if x[1] == "notification" and x[3] == 1]
     check(find(book, name="Ответ B, выбран") is not None and said == ["Выбран ответ B"],
           "the chosen answer says so: %s" % said)
+    shot("test")
     finish = find(book, "push button", "Завершить тестирование")
     finish.queryAction().doAction(0)
     yield (lambda: window("Information"), 10)
@@ -263,9 +276,30 @@ def road():
     texts = [o.name for o, _ in walk(box) if o.getRoleName() == "label"]
     check(any(re.search(r"Верно \d+ из 10", t or "") for t in texts),
           "the result box says the count: %s" % texts)
+    shot("result")
     focus_window("Information")
     keys("Return")
     yield 1
+
+    step_name = "history"
+    focus_window(title)
+    tree.queryComponent().grabFocus()
+    yield 0.3
+    keys("ctrl+h")
+    yield (lambda: window("Мои результаты"), 10)
+    hist = window("Мои результаты")
+    tab = find(hist, "page tab", "Таблица")
+    check(tab is not None, "the charts have a tab \"Таблица\"")
+    if tab is not None:
+        tab.queryAction().doAction(0)  # the reader's press on the tab
+        yield 0.5
+        table = find(hist, "table", "Точки графиков", showing)
+        check(table is not None and table.queryTable().nRows >= 1,
+              "the chart's points are a table to read")
+    shot("history")
+    focus_window("Мои результаты")
+    keys("Escape")
+    yield 0.5
 
     step_name = "trainer"
     find(book, "push button", "Командный тренажёр").queryAction().doAction(0)
@@ -295,6 +329,7 @@ def road():
     said = [x[2] for x in since(mark, "object:state-changed:showing") if x[1] == "notification" and x[3] == 1]
     check(any(s.startswith("Неверно. Правильно: ") and "Задание: " in s for s in said),
           "a wrong answer and the next task are announced: %s" % said)
+    shot("trainer")
     clock = find(tr, name="Время до конца игры")
     v1 = clock.queryValue().currentValue
     yield 2.2
