@@ -281,6 +281,36 @@ def road():
     keys("Return")
     yield 1
 
+    step_name = "review"
+    focus_window(title)
+    tree.queryComponent().grabFocus()
+    yield 0.3
+    keys("ctrl+r")
+    yield (lambda: window("Разбор теста"), 10)
+    rev = window("Разбор теста")
+    focus_window("Разбор теста")
+    view = find(rev, name="Разбор попытки")
+    view.queryComponent().grabFocus()
+    yield 0.3
+    keys("ctrl+Home", "Down")
+    yield 0.3
+    t = view.queryText()
+    line = t.getTextAtOffset(t.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+    check(t.caretOffset > 0 and bool(line.strip()),
+          "Down moves the review's caret to the next line: %r" % line)
+    keys("Tab")  # to the first link
+    yield 0.3
+    picked = t.getText(*t.getSelection(0)) if t.getNSelections() else ""
+    check(picked.startswith("Перечитать: "), "Tab stops at a link: %r" % picked)
+    mark = len(events)
+    keys("Return")
+    yield (lambda: [x for x in since(mark, "object:state-changed:showing")
+                    if x[1] == "notification" and x[3] == 1], 10)
+    said = [x[2] for x in since(mark, "object:state-changed:showing")
+            if x[1] == "notification" and x[3] == 1]
+    check(said == ["Страница: Что такое Linux?"], "the page of the link is announced: %s" % said)
+    shot("review")
+
     step_name = "history"
     focus_window(title)
     tree.queryComponent().grabFocus()

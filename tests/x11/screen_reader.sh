@@ -16,6 +16,9 @@ command -v dbus-run-session >/dev/null || fail "no dbus-run-session (package dbu
 sql "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress)
      VALUES ('Анна', 'Слепцова', 'А-1', 'reader', 'secret77', 1)"
 
+# Chapter 1's questions are taught on its first page: the review links there.
+sql "UPDATE test SET page = 11 WHERE glava = 1"
+
 step "the road under a screen reader"
 # Its own session bus, so the accessibility bus and its registry are the test's own.
 # With ORCA=1 a real Orca runs beside the client and logs what it speaks to $OUT/orca.log.
