@@ -308,7 +308,23 @@ def road():
                     if x[1] == "notification" and x[3] == 1], 10)
     said = [x[2] for x in since(mark, "object:state-changed:showing")
             if x[1] == "notification" and x[3] == 1]
-    check(said == ["Страница: Что такое Linux?"], "the page of the link is announced: %s" % said)
+    check(said == ["Страница: Что такое Linux?"],
+          "the page of the link is announced: %s" % said)
+    yield 1
+    doc = find(book, "document web", "Что такое Linux?")
+    if doc is not None:
+        dump(doc, "page11")
+    pictures = [o.name for o, _ in walk(doc)] if doc is not None else []
+    check(any(n.startswith("Уровни системы") for n in pictures),
+          "a picture is read by its alt text")
+    texts = []
+    for o, _ in walk(doc) if doc is not None else []:
+        try:
+            texts.append(o.queryText().getText(0, -1))
+        except Exception:
+            pass
+    check(any("/dev/sda" in (t or "") for t in texts + pictures),
+          "code in the page is reachable as text")
     shot("review")
 
     step_name = "history"
