@@ -319,6 +319,9 @@ void TBook::sButton1Click() {
     a.total = total;
     Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
+    // The finish button goes with its panel: the focus returns to the tree, not through the
+    // row of buttons (a screen reader would say the first of them).
+    if (QWidget* f = focusWidget()) f->clearFocus();
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();
@@ -329,4 +332,5 @@ void TBook::sButton1Click() {
     markClosed();
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
+    tree->setFocus(Qt::OtherFocusReason);
 }

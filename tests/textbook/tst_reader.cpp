@@ -123,9 +123,12 @@ private Q_SLOTS:
             Book->answer(t->FieldByName("pravilno").AsString());
         }
         env.boxes.clear();
+        Book->sButton1->setFocus();
+        QCOMPARE(QApplication::focusWidget(), Book->sButton1);
         Book->sButton1->click();
         QVERIFY(!env.boxes.isEmpty());
         QCOMPARE(env.boxes.first().detail, QStringLiteral("Верно %1 из 10").arg(right));
+        QCOMPARE(QApplication::focusWidget(), Book->tree);  // not the row of buttons
         // A passed chapter opens the next one to the reader too.
         const bool passed = right > 5;
         for (QTreeWidgetItemIterator it(Book->tree); *it; ++it)
