@@ -303,7 +303,9 @@ void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
+    const Testing::Outcome o =
+        Testing::outcome(exam, user.glava, right, user.user_id,
+                         exam ? Testing::examPassMark(DM->ADOConnection_base) : 0);
 
     Query* q = DM->ADOQuery1;
     const int total = DM->ADOTtemp_test->RecordCount();
