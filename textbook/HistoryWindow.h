@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "review/Repetition.h"
 #include "testing/Record.h"
 #include "widgets/Form.h"
 
@@ -22,7 +23,8 @@ public:
     QChartView* chaptersChart;
     QChartView* examChart;
     QChartView* trainerChart;
-    QTableWidget* pointsTable;  // the charts' points as a table, for a screen reader too
+    QChartView* repetitionChart;  // items repeated per day
+    QTableWidget* pointsTable;    // the charts' points as a table, for a screen reader too
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
@@ -31,5 +33,6 @@ public:
 private:
     void fillTable(const QVector<Record::Attempt>& attempts);
     void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
+    void fillRepetition(const QVector<QPair<QDate, int>>& days);
     void fillPoints(const QList<QLineSeries*>& series);
 };

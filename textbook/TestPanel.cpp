@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "testing/Record.h"
@@ -321,6 +322,10 @@ void TBook::sButton1Click() {
     a.total = total;
     Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
+    // The wrong answers go to the spaced review; marks and progress stay as graded.
+    Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
+                                   QDateTime::currentDateTimeUtc());
+    refreshRepetition();
     // The finish button goes with its panel: the focus returns to the tree, not through the
     // row of buttons (a screen reader would say the first of them).
     if (QWidget* f = focusWidget()) f->clearFocus();

@@ -214,13 +214,18 @@ def road():
                   pred=lambda o: o.getRoleName() != "notification")
     check(viewer is not None, "the viewer is named by the page's title")
     mark = len(events)
-    keys("Tab")  # from the tree into the page
+    keys("Tab")  # from the tree into the page, past a button beside the tree if there is one
     yield 1
     focused = [x[:3] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
+    beside = bool(focused) and focused[-1][1] == "push button"
+    if beside:
+        keys("Tab")
+        yield 1
+        focused = [x[:3] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
     check(bool(focused) and focused[-1][1] in ("document web", "link", "heading", "paragraph"),
           "Tab from the tree goes into the page: %s" % focused[-1:])
     mark = len(events)
-    keys("shift+Tab")  # and back
+    keys(*(["shift+Tab"] * (2 if beside else 1)))  # and back
     yield 1
     focused = [x[:3] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
     check(bool(focused) and (focused[-1][1] == "tree item" or
@@ -237,7 +242,7 @@ def road():
         yield 0.4
     check(node is not None, "the chapter's test is in the tree")
     yield (lambda: find(book, "push button", "Начать тестирование", showing), 10)
-    keys("Tab")
+    keys(*(["Tab"] * (2 if beside else 1)))
     yield 0.3
     mark = len(events)
     keys("Return")
@@ -409,6 +414,7 @@ def run():
                 if not ok and time.time() < deadline[0]:
                     return True
                 if not ok:
+                    shot("waited")
                     check(False, "waited %s s in vain" % limit)
                     loop.quit()
                     return False
