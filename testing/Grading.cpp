@@ -66,6 +66,12 @@ QString accountStatement(int userId) {
     return QStringLiteral("SELECT * FROM accounts WHERE id=") + QString::number(userId);
 }
 
+bool openAccount(Query& q, int userId) {
+    q.SetSQL(accountStatement(userId));
+    q.Open();
+    return q.RecordCount() > 0;
+}
+
 QString pageFile(const QString& root, const Outcome& o, int progress) {
     if (o.conclusion) return root + QStringLiteral("/content/100.html");
     return root + QStringLiteral("/content/") + QString::number(progress * 10) +

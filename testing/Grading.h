@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Dataset;
+class Query;
 
 namespace Testing {
 
@@ -38,6 +39,8 @@ Outcome outcome(bool exam, int glava, int right, int userId);
 
 QString progressStatement(int userId);
 QString accountStatement(int userId);
+// Opens the account `userId` into `q` (the profile shows that row); false when it is gone.
+bool openAccount(Query& q, int userId);
 // The page file after a test: path + "/content/" + progress × 10 + ".html", or 100.html.
 QString pageFile(const QString& root, const Outcome& o, int progress);
 

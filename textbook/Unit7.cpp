@@ -400,10 +400,8 @@ void TBook::sButton6Click() {
 
 void TBook::sButton9Click() {
     // The profile shows the account signed in; one deleted meanwhile has nothing to show.
-    Query* q = DM->ADOQuery1;
-    q->SetSQL(Testing::accountStatement(Session::current().user.user_id));
-    q->Open();
-    if (q->RecordCount() == 0) throw AppError(Session::accountGoneText());
+    if (!Testing::openAccount(*DM->ADOQuery1, Session::current().user.user_id))
+        throw AppError(Session::accountGoneText());
     Windows::Show(Win::Infoprof);
 }
 
