@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "data/Errors.h"
 #include "ui/Guard.h"
@@ -32,6 +35,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc),
     // (the administration window, say) must not end it.
     setQuitOnLastWindowClosed(false);
     installEventFilter(new ButtonKeys(this));
+    // Qt's own dialogs and standard buttons speak Russian, whatever the system's locale.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Russian), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

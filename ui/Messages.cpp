@@ -3,6 +3,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +26,12 @@ QMessageBox::Icon toQt(Icon i) {
             break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A standard button's text as Qt's own translation gives it; the Russian one without it.
+QString standard(const char* english, const char* russian) {
+    const QString t = QCoreApplication::translate("QPlatformTheme", english);
+    return t == QLatin1String(english) ? QString::fromUtf8(russian) : t;
 }
 
 // Index of the button pressed; a box closed without a button counts as its last button
@@ -52,19 +59,28 @@ int ask(const Box& b) {
 }  // namespace
 
 Box boxFor(Kind kind, const QString& text) {
+    const QString ok = standard("OK", "OK");
     switch (kind) {
         case Kind::Information:
-            return {kind, "Information", text, {"OK"}, Icon::Information};
+            return {kind, "Информация", text, {ok}, Icon::Information};
         case Kind::Confirmation:
-            return {kind, "Confirm", text, {"&Yes", "&No"}, Icon::Question};
+            return {kind,
+                    "Подтверждение",
+                    text,
+                    {standard("&Yes", "&Да"), standard("&No", "&Нет")},
+                    Icon::Question};
         case Kind::Plain:
-            return {kind, kAppTitle, text, {"OK"}, Icon::None};
+            return {kind, kAppTitle, text, {ok}, Icon::None};
         case Kind::Error:
-            return {kind, kAppTitle, text, {"OK"}, Icon::Critical};
+            return {kind, kAppTitle, text, {ok}, Icon::Critical};
         case Kind::DeleteRecord:
-            return {kind, "Confirm", "Delete record?", {"OK", "Cancel"}, Icon::Question};
+            return {kind,
+                    "Подтверждение",
+                    "Удалить запись?",
+                    {ok, standard("Cancel", "Отмена")},
+                    Icon::Question};
     }
-    return {kind, kAppTitle, text, {"OK"}, Icon::None};
+    return {kind, kAppTitle, text, {ok}, Icon::None};
 }
 
 QString displayText(const QString& text) {

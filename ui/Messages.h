@@ -14,7 +14,7 @@ struct Box {
     Kind kind;
     QString caption;
     QString text;
-    QStringList buttons;  // as shown, e.g. {"&Yes", "&No"}
+    QStringList buttons;  // as shown, e.g. {"&Да", "&Нет"}
     Icon icon = Icon::None;
 };
 
@@ -27,10 +27,10 @@ QString displayText(const QString& text);
 using Responder = std::function<int(const Box&)>;
 void setResponder(Responder r);  // tests; an empty responder restores real boxes
 
-void info(const QString& text);     // "Information", OK
-bool confirm(const QString& text);  // "Confirm", &Yes / &No; true for Yes
+void info(const QString& text);     // "Информация", OK
+bool confirm(const QString& text);  // "Подтверждение", &Да / &Нет; true for Да
 void plain(const QString& text);    // captioned "Тривеста", OK
 void error(const QString& text);    // critical, captioned "Тривеста", OK
-bool confirmDelete();               // "Delete record?", "Confirm", OK / Cancel
+bool confirmDelete();  // "Удалить запись?", "Подтверждение", OK / Отмена
 
 }  // namespace Msg

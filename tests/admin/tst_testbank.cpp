@@ -183,8 +183,8 @@ void TestBank::deleteAsks() {
     press(TDBNavigator::Delete);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::DeleteRecord);
-    QCOMPARE(env.boxes[0].text, QString("Delete record?"));
-    QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(env.boxes[0].text, QString("Удалить запись?"));
+    QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Отмена"}));
     QCOMPARE(bankSize(env), removed ? before - 1 : before);
     QCOMPARE(questionRow(env, id) == "<none>", removed);
     QCOMPARE(DM->ADOtest->FieldByName("id_test").AsInteger() == id, !removed);

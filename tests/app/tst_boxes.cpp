@@ -68,6 +68,7 @@ class TestBoxes : public QObject {
 private Q_SLOTS:
     void realBoxes_data();
     void realBoxes();
+    void qtDialogsSpeakRussian();
     void carriageReturnShowsAsLineBreak_data();
     void carriageReturnShowsAsLineBreak();
     void textIsNotMarkup();
@@ -76,6 +77,12 @@ private Q_SLOTS:
     void errorsEscapingHandlers();
     void windowHandlerDatabaseError();
 };
+
+// The application object loads Qt's own Russian texts: its dialogs' buttons, not only ours.
+void TestBoxes::qtDialogsSpeakRussian() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString("&Нет"));
+}
 
 void TestBoxes::realBoxes_data() {
     QTest::addColumn<Msg::Kind>("kind");
@@ -89,26 +96,26 @@ void TestBoxes::realBoxes_data() {
     const QString t = "Проверка текста";
     const int info = QMessageBox::Information, q = QMessageBox::Question,
               crit = QMessageBox::Critical, none = QMessageBox::NoIcon;
-    QTest::newRow("info") << Msg::Kind::Information << "Information" << t << info
+    QTest::newRow("info") << Msg::Kind::Information << "Информация" << t << info
                           << QStringList{"OK"} << 0 << -1;
-    QTest::newRow("confirm yes") << Msg::Kind::Confirmation << "Confirm" << t << q
-                                 << QStringList{"&Yes", "&No"} << 0 << 1;
-    QTest::newRow("confirm no") << Msg::Kind::Confirmation << "Confirm" << t << q
-                                << QStringList{"&Yes", "&No"} << 1 << 0;
-    QTest::newRow("confirm escape")
-        << Msg::Kind::Confirmation << "Confirm" << t << q << QStringList{"&Yes", "&No"} << -1 << 0;
+    QTest::newRow("confirm yes") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                 << QStringList{"&Да", "&Нет"} << 0 << 1;
+    QTest::newRow("confirm no") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                << QStringList{"&Да", "&Нет"} << 1 << 0;
+    QTest::newRow("confirm escape") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                    << QStringList{"&Да", "&Нет"} << -1 << 0;
     QTest::newRow("plain") << Msg::Kind::Plain << "Тривеста" << t << none << QStringList{"OK"} << 0
                            << -1;
     QTest::newRow("error") << Msg::Kind::Error << "Тривеста" << t << crit << QStringList{"OK"} << 0
                            << -1;
-    QTest::newRow("delete ok") << Msg::Kind::DeleteRecord << "Confirm"
-                               << "Delete record?" << q << QStringList{"OK", "Cancel"} << 0 << 1;
+    QTest::newRow("delete ok") << Msg::Kind::DeleteRecord << "Подтверждение"
+                               << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << 0 << 1;
     QTest::newRow("delete cancel")
-        << Msg::Kind::DeleteRecord << "Confirm"
-        << "Delete record?" << q << QStringList{"OK", "Cancel"} << 1 << 0;
+        << Msg::Kind::DeleteRecord << "Подтверждение"
+        << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << 1 << 0;
     QTest::newRow("delete escape")
-        << Msg::Kind::DeleteRecord << "Confirm"
-        << "Delete record?" << q << QStringList{"OK", "Cancel"} << -1 << 0;
+        << Msg::Kind::DeleteRecord << "Подтверждение"
+        << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << -1 << 0;
 }
 
 void TestBoxes::realBoxes() {
@@ -187,11 +194,11 @@ void TestBoxes::responderRecordsAndAnswers() {
     QVERIFY(!modalSeen);
     QCOMPARE(env.boxes.size(), 5);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Confirmation);
-    QCOMPARE(env.boxes[0].caption, QString("Confirm"));
+    QCOMPARE(env.boxes[0].caption, QString("Подтверждение"));
     QCOMPARE(env.boxes[0].text, QString("Выйти?"));
-    QCOMPARE(env.boxes[0].buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(env.boxes[0].buttons, (QStringList{"&Да", "&Нет"}));
     QCOMPARE(env.boxes[0].icon, Msg::Icon::Question);
-    QCOMPARE(env.boxes[1].text, QString("Delete record?"));
+    QCOMPARE(env.boxes[1].text, QString("Удалить запись?"));
     QCOMPARE(env.boxes[4].kind, Msg::Kind::Error);
     QCOMPARE(env.boxes[4].icon, Msg::Icon::Critical);
     QCOMPARE(env.boxes[4].caption, QString("Тривеста"));

@@ -52,7 +52,7 @@ expect_window "$PASSWORD"
 expect_size "$PASSWORD" 259x84
 fill "$PASSWORD" 132 26 "tomatogreeN"
 click "$PASSWORD" 133 60                # "Войти"
-answer_box Information wrong-password
+answer_box Информация wrong-password
 is_shown "$PASSWORD" || fail "the password window went away after a wrong password"
 is_shown "$ADMIN" && fail "a wrong password opened the administration"
 
@@ -95,7 +95,7 @@ fill "$ADMIN" 265 "$(answer_y e)" "пятый"
 fill "$ADMIN" 176 598 "A"
 fill "$ADMIN" 348 598 "2"
 click "$ADMIN" "$POST" $NAV_Y
-answer_box Information empty-field      # "Укажите ОТВЕТ (B)"
+answer_box Информация empty-field      # "Укажите ОТВЕТ (B)"
 expect_sql "SELECT count(*) FROM test" $((questions + 1))
 shot refused-kept-in-edit
 click "$ADMIN" "$CANCEL" $NAV_Y         # drop it
@@ -154,8 +154,8 @@ wait_no_window "Статистика"
 step "a learner's progress reset"
 click "$ADMIN" 620 60                   # Петров (progress 3, marks 80 and 100)
 click "$ADMIN" 734 640                  # "Сбросить прогресс"
-answer_box Confirm reset-progress-asked
-answer_box Information reset-progress-done
+answer_box Подтверждение reset-progress-asked
+answer_box Информация reset-progress-done
 expect_sql "SELECT progress || '|' || coalesce(g1, '') || '|' || coalesce(g2, '') || '|' || commands_record
             FROM accounts WHERE Login = 'ivan'" '0|||-15'
 expect_sql "SELECT count(*) FROM attempts" 2

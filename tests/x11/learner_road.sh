@@ -110,7 +110,7 @@ shot test-answered
 
 step "the test finished"
 click "$BOOK" 579 525                   # "Завершить тестирование"
-answer_box Information test-result      # 80 points, "Хорошо"
+answer_box Информация test-result      # 80 points, "Хорошо"
 wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
 sleep 1
 shot chapter2-opened
@@ -237,7 +237,7 @@ wait_no_window "$PROFILE"
 
 step "exit confirmed"
 click "$BOOK" 912 604                   # "Выход"
-answer_box Confirm exit-question        # "&Yes" is the default button
+answer_box Подтверждение exit-question  # "&Да" is the default button
 wait_exit
 
 step "the database afterwards"
