@@ -7,6 +7,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTreeWidgetItemIterator>
 
@@ -190,12 +191,23 @@ TBook::~TBook() {
     r.pageTitles = nullptr;
 }
 
+bool TBook::leaveTest() {
+    if (shownPanel() != Panel::Test) return true;
+    if (!Msg::confirm("Прервать тест? Ответы этого теста не сохранятся.")) return false;
+    // The dropped test is never graded; the next draw empties its answers.
+    showPanel(Panel::Browser);
+    return true;
+}
+
+void TBook::focusFirstAnswer() {
+    // A keyboard user starts answering at once: the arrows no longer move the tree.
+    DM->ADOTtemp_test->First();
+    sDBMemo2->setFocus(Qt::OtherFocusReason);
+}
+
 void TBook::sButton10Click() {
-    // The test in progress is not reviewed: its answers would show before it is graded.
-    if (shownPanel() == Panel::Test) {
-        Msg::info("Разбор недоступен, пока идёт тестирование. Сначала завершите тест.");
-        return;
-    }
+    // Its answers would show before it is graded: the test in progress is dropped first.
+    if (!leaveTest()) return;
     if (!review_) review_ = std::make_unique<TReview>();
     review_->open();
 }
@@ -206,7 +218,7 @@ void TBook::openHistory() {
 }
 
 void TBook::openPage(int n) {
-    if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
+    if (!leaveTest()) return;
     // Through the tree when the page is in it, so the tree shows where the learner is.
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == n &&
@@ -245,6 +257,13 @@ void TBook::buildTree() {
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
     connect(tree, &QTreeWidget::itemSelectionChanged, this, guard([this] {
+                if (!leaveTest()) {
+                    // Kept: the running test's node stays the selected one.
+                    const QSignalBlocker quiet(tree);
+                    tree->clearSelection();
+                    if (underlined_) tree->setCurrentItem(underlined_);
+                    return;
+                }
                 markSelected();
                 const QList<QTreeWidgetItem*> sel = tree->selectedItems();
                 if (!sel.isEmpty()) treeChange(sel.first());
@@ -305,6 +324,7 @@ void TBook::searchEditReturn() {
 }
 
 void TBook::openFound(int n, const QStringList& words) {
+    if (!leaveTest()) return;
     QTreeWidgetItem* node = nullptr;
     for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == n) node = *it;
@@ -355,11 +375,13 @@ void TBook::treeChange(QTreeWidgetItem* node) {
 }
 
 void TBook::sButton8Click() {
+    if (!leaveTest()) return;
     page = PageMap::nextPage(page);
     guardedLoad(page);
 }
 
 void TBook::sButton7Click() {
+    if (!leaveTest()) return;
     page = PageMap::backPage(page);
     guardedLoad(page);
 }
@@ -392,6 +414,7 @@ void TBook::sButton5Click() {
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();
+    if (shownPanel() == Panel::Test) focusFirstAnswer();
 }
 
 void TBook::sButton6Click() {
@@ -420,7 +443,7 @@ void TBook::closeEvent(QCloseEvent* e) {
 }
 
 void TBook::FormClose(QCloseEvent* e) {
-    if (Msg::confirm("Вы действительно хотите выйти?")) {
+    if (leaveTest() && Msg::confirm("Вы действительно хотите выйти?")) {
         e->accept();
         QCoreApplication::exit(0);
     } else {

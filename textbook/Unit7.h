@@ -93,6 +93,11 @@ public:
     // A page asked for by another window, under the tree's access rule.
     void openPage(int n);
 
+    // Every way out of a running test asks first whether to drop it; false keeps the test.
+    bool leaveTest();
+    // Where the keyboard stands when a test appears: the first question's answers.
+    void focusFirstAnswer();
+
     // Closes the window through the exit question, also while the window is hidden;
     // returns whether the close went ahead. Other windows close the textbook this way.
     bool closeWindow();

@@ -8,8 +8,10 @@
 #include "accounts/Unit2.h"
 #include "accounts/Unit9.h"
 #include "app/Unit1.h"
+#include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/PageMap.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
 #include "ui/Session.h"
@@ -20,6 +22,7 @@ namespace {
 const QString kPassed = QStringLiteral("Вы уже прошли тестирование по данной главе");
 const QString kClosed = QStringLiteral("Тестирование по данной главе вам недоступно");
 const QString kExit = QStringLiteral("Вы действительно хотите выйти?");
+const QString kLeave = QStringLiteral("Прервать тест? Ответы этого теста не сохранятся.");
 
 // A learner whose stored progress is `stored` and whose in-memory copy is `inMemory`.
 int signIn(TestEnv& env, int stored, int inMemory) {
@@ -104,6 +107,8 @@ private Q_SLOTS:
     void nextBack_data();
     void nextBack();
     void panelsAfterEverySwitch();
+    void leavingATest_data();
+    void leavingATest();
     void clock();
     void minimiseAll();
     void trainerAndProfile();
@@ -374,13 +379,17 @@ void TestBook::refusalKeepsEarlierTest() {
     }
     const QString shown = panels();
     for (int n : refused) {
+        // A running test is left only when the learner says so; here Нет.
+        if (startTest) env.answers << 1;
         select(n);
-        QCOMPARE(::page, n);
+        QCOMPARE(::page, startTest ? due : n);
         QCOMPARE(Authorization->current_user.glava, due / 10);
         QCOMPARE(exam_mode, due == 90);
         QCOMPARE(panels(), shown);
     }
     QCOMPARE(env.boxes.size(), refused.size());
+    if (startTest)
+        for (const Msg::Box& b : std::as_const(env.boxes)) QCOMPARE(b.text, kLeave);
     QVERIFY(Book->browser->navigations.isEmpty());
 }
 
@@ -469,11 +478,9 @@ void TestBook::panelsAfterEverySwitch() {
                         "WHERE q.vopros_test = t.vopros_test AND q.glava = 3)")
                  .toInt(),
              0);
-    // Next and Back load into the covered viewer and keep the panel.
-    click(Book->sButton8);
-    QCOMPARE(panels(), "T");
-    QCOMPARE(lastLoad(), file(35));
+    // Leaving the running test is asked first; the responder says Да.
     select(33);
+    QCOMPARE(env.boxes.value(0).text, kLeave);
     QCOMPARE(panels(), "B");
     QCOMPARE(lastLoad(), file(33));
     select(35);
@@ -484,7 +491,79 @@ void TestBook::panelsAfterEverySwitch() {
     QCOMPARE(panels(), "T");
     Book->showPanel(TBook::Panel::Browser);
     QCOMPARE(panels(), "B");
-    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(env.boxes.size(), 1);
+}
+
+void TestBook::leavingATest_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("yes");
+    for (bool yes : {false, true})
+        for (const char* way : {"tree", "next", "back", "close", "search", "review", "openPage"})
+            QTest::addRow("%s, %s", way, yes ? "Да" : "Нет") << QString(way) << yes;
+}
+
+// Every way out of a running test asks first; Нет leaves the test, the tree and the viewer
+// as they were, Да drops the test and goes where the learner asked.
+void TestBook::leavingATest() {
+    QFETCH(QString, way);
+    QFETCH(bool, yes);
+    TestEnv env;
+    signIn(env, 3, 3);
+    select(31);
+    select(35);
+    click(Book->sButton5);
+    QCOMPARE(panels(), "T");
+    // The keyboard stands on the first question's answers, not in the tree.
+    QCOMPARE(Book->focusWidget(), Book->sDBMemo2);
+    QCOMPARE(DM->ADOTtemp_test->RecNo(), 0);
+    Book->answer("C");
+    const QStringList loads = Book->browser->navigations;
+    const int pageBefore = ::page;
+
+    env.answers << (yes ? 0 : 1) << 1;  // the exit question, if any, is answered Нет
+    if (way == "tree")
+        select(33);
+    else if (way == "next")
+        click(Book->sButton8);
+    else if (way == "back")
+        click(Book->sButton7);
+    else if (way == "close")
+        Book->closeWindow();
+    else if (way == "search")
+        Book->openFound(33, {});
+    else if (way == "review")
+        click(Book->sButton10);
+    else
+        Book->openPage(33);
+
+    QVERIFY(!env.boxes.isEmpty());
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::Confirmation);
+    QCOMPARE(env.boxes[0].text, kLeave);
+    if (!yes) {
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(panels(), "T");
+        QCOMPARE(::page, pageBefore);
+        QCOMPARE(Book->browser->navigations, loads);
+        QCOMPARE(Book->tree->selectedItems(), QList<QTreeWidgetItem*>{node(35)});
+        QCOMPARE(underlined(), QList<QTreeWidgetItem*>{node(35)});
+        QCOMPARE(
+            env.scalar("SELECT vashotvet FROM temp_test ORDER BY nomervopros LIMIT 1").toString(),
+            QString("C"));
+        if (way == "review") QVERIFY(!Book->review() || !Book->review()->isVisible());
+        return;
+    }
+    QCOMPARE(panels(), "B");
+    if (way == "close") {
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[1].text, kExit);
+    } else if (way == "review") {
+        QVERIFY(Book->review()->isVisible());
+    } else {
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY(Book->browser->navigations.size() > loads.size());
+    }
+    // Nothing of the dropped test was graded.
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM attempts").toInt(), 0);
 }
 
 void TestBook::clock() {

@@ -214,7 +214,8 @@ private Q_SLOTS:
         QCOMPARE(Book->browser->navigations.last(), path + "/content/accessx.html");
     }
 
-    // No review while a test is in progress; starting a test hides an open review.
+    // No review of a test in progress: it is dropped first; starting a test hides an open
+    // review.
     void noReviewDuringTest() {
         TestEnv env;
         signIn(env, 3);
@@ -225,11 +226,13 @@ private Q_SLOTS:
         click(Book->sButton5);
         QVERIFY(!Book->review()->isVisible());
         const qsizetype before = env.boxes.size();
+        env.answers << 1;  // Нет: the test goes on
         click(Book->sButton10);
         QCOMPARE(env.boxes.size(), before + 1);
         QCOMPARE(env.boxes.last().text,
-                 QString("Разбор недоступен, пока идёт тестирование. Сначала завершите тест."));
+                 QString("Прервать тест? Ответы этого теста не сохранятся."));
         QVERIFY(!Book->review()->isVisible());
+        QVERIFY(!Book->stestpanel->isHidden());
     }
 
     // A question deleted from the bank after the attempt still shows, with its text.
