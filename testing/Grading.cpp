@@ -21,6 +21,14 @@ int rightCount(Dataset& temp) {
     return right;
 }
 
+int passingCount(bool /*exam*/) {
+    return 6;  // the exam as a chapter's test: more than five right
+}
+
+QString countLine(int right, int total, int needed) {
+    return QStringLiteral("Верно %1 из %2, для зачёта нужно %3.").arg(right).arg(total).arg(needed);
+}
+
 QString gradeWord(bool exam, int right) {
     const int good = exam ? 30 : 7;
     const int best = exam ? 35 : 9;
@@ -38,7 +46,7 @@ QString resultMessage(int points, const QString& grade) {
 Outcome outcome(bool exam, int glava, int right, int userId) {
     Outcome o;
     const QString id = QString::number(userId);
-    const bool passed = right > 5;
+    const bool passed = right >= passingCount(exam);
     if (exam && right > 1) {
         // The exam's count is kept from 2 right answers on, passed or not.
         o.markStatement = QStringLiteral("Update accounts set exam=") + QString::number(right) +

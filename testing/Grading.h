@@ -16,6 +16,11 @@ inline const QString kFailureMessage =
 // Rows whose pravilno equals vashotvet exactly, letter case counting.
 int rightCount(Dataset& temp);
 
+// The right answers a test needs to be passed.
+int passingCount(bool exam);
+// What a failed test adds: how many were right and how many it needs.
+QString countLine(int right, int total, int needed);
+
 // "Удовлетворительно", "Хорошо" or "Отлично" for a passing count.
 QString gradeWord(bool exam, int right);
 QString resultMessage(int points, const QString& grade);

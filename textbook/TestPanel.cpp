@@ -311,7 +311,14 @@ void TBook::sButton1Click() {
         if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
         showPanel(Panel::Browser);
     }
-    if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage);
+    // A failed test says how far it was from a pass, and offers the review of its answers.
+    bool review = false;
+    if (!o.failureMessage.isEmpty())
+        review =
+            Msg::infoOr(o.failureMessage + QChar(13) +
+                            Testing::countLine(right, int(a.total), Testing::passingCount(exam)),
+                        QStringLiteral("Разбор"));
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
+    if (review) sButton10Click();
 }

@@ -34,8 +34,8 @@ QString standard(const char* english, const char* russian) {
     return t == QLatin1String(english) ? QString::fromUtf8(russian) : t;
 }
 
-// Index of the button pressed; a box closed without a button counts as its last button
-// (No, Cancel, or the only OK).
+// Index of the button pressed; a box closed without a button counts as its escape button
+// (by default the last: No, Cancel, or the only OK).
 int ask(const Box& b) {
     if (responder) return responder(b);
     QMessageBox box(QApplication::activeWindow());
@@ -44,8 +44,9 @@ int ask(const Box& b) {
     box.setText(displayText(b.text));
     box.setIcon(toQt(b.icon));
     QList<QPushButton*> buttons;
+    const int escape = b.escape >= 0 ? b.escape : int(b.buttons.size()) - 1;
     for (int i = 0; i < b.buttons.size(); ++i) {
-        const bool last = i == b.buttons.size() - 1;
+        const bool last = i == escape;
         // One role for all keeps them in the given order whatever the desktop's layout.
         QPushButton* p = box.addButton(b.buttons[i], QMessageBox::ActionRole);
         buttons << p;
@@ -54,7 +55,7 @@ int ask(const Box& b) {
     if (!buttons.isEmpty()) box.setDefaultButton(buttons.first());
     box.exec();
     const int i = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    return i < 0 ? int(buttons.size()) - 1 : i;
+    return i < 0 ? escape : i;
 }
 }  // namespace
 
@@ -99,6 +100,12 @@ void info(const QString& text) {
 }
 bool confirm(const QString& text) {
     return ask(boxFor(Kind::Confirmation, text)) == 0;
+}
+bool infoOr(const QString& text, const QString& other) {
+    Box b = boxFor(Kind::Information, text);
+    b.buttons << other;
+    b.escape = 0;
+    return ask(b) == 1;
 }
 void plain(const QString& text) {
     ask(boxFor(Kind::Plain, text));

@@ -16,6 +16,7 @@ struct Box {
     QString text;
     QStringList buttons;  // as shown, e.g. {"&Да", "&Нет"}
     Icon icon = Icon::None;
+    int escape = -1;  // the button that Escape or the close box means; -1: the last
 };
 
 // The box a call shows, before it is shown (what a responder receives).
@@ -29,8 +30,10 @@ void setResponder(Responder r);  // tests; an empty responder restores real boxe
 
 void info(const QString& text);     // "Информация", OK
 bool confirm(const QString& text);  // "Подтверждение", &Да / &Нет; true for Да
-void plain(const QString& text);    // captioned "Тривеста", OK
-void error(const QString& text);    // critical, captioned "Тривеста", OK
+// An information box with a second button beside OK; true when that one was pressed.
+bool infoOr(const QString& text, const QString& other);
+void plain(const QString& text);  // captioned "Тривеста", OK
+void error(const QString& text);  // critical, captioned "Тривеста", OK
 bool confirmDelete();  // "Удалить запись?", "Подтверждение", OK / Отмена
 
 }  // namespace Msg

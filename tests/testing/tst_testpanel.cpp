@@ -15,6 +15,10 @@ namespace {
 
 const QString kFailure =
     QStringLiteral("Вы не набрали нужное количество баллов. Повторите материал.");
+// The failure box with its count line.
+QString failure(int right, int total) {
+    return kFailure + QStringLiteral("\rВерно %1 из %2, для зачёта нужно 6.").arg(right).arg(total);
+}
 const QString kEmptyPool =
     QStringLiteral("В банке вопросов нет вопросов для этого теста. Обратитесь к администратору.");
 
@@ -363,7 +367,7 @@ private Q_SLOTS:
         }
         click(Book->sButton1);
         QCOMPARE(env.boxes.size(), 1);
-        QCOMPARE(env.boxes[0].text, passes ? result(100, "Отлично") : kFailure);
+        QCOMPARE(env.boxes[0].text, passes ? result(100, "Отлично") : failure(0, 10));
         QCOMPARE(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull(),
                  !passes);
     }
@@ -435,7 +439,7 @@ private Q_SLOTS:
         for (int right = 0; right <= 10; ++right) {
             const QString name = QStringLiteral("chapter %1 right").arg(right);
             if (right <= 5) {
-                QTest::newRow(qPrintable(name)) << false << right << QStringList{kFailure}
+                QTest::newRow(qPrintable(name)) << false << right << QStringList{failure(right, 10)}
                                                 << QVariant() << 3 << "/content/30.html";
                 continue;
             }
@@ -463,12 +467,14 @@ private Q_SLOTS:
         for (const auto& e : exams) {
             const QString name = QStringLiteral("exam %1 right").arg(e.right);
             if (e.right <= 1)
-                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(3) << 9 << "/content/90.html";
+                QTest::newRow(qPrintable(name))
+                    << true << e.right << QStringList{failure(e.right, 40)} << QVariant(3) << 9
+                    << "/content/90.html";
             else if (e.right <=
                      5)  // a failed exam still keeps its count, but says only that it failed
-                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(e.right) << 9 << "/content/90.html";
+                QTest::newRow(qPrintable(name))
+                    << true << e.right << QStringList{failure(e.right, 40)} << QVariant(e.right)
+                    << 9 << "/content/90.html";
             else
                 QTest::newRow(qPrintable(name))
                     << true << e.right << QStringList{result(e.right, QString::fromUtf8(e.grade))}
@@ -511,7 +517,7 @@ private Q_SLOTS:
         const QVariant stored = env.scalar(markSql);
         QCOMPARE(stored.isNull(), mark.isNull());
         if (!mark.isNull()) QCOMPARE(stored.toInt(), mark.toInt());
-        if (messages[0] != kFailure) {
+        if (!messages[0].startsWith(kFailure)) {
             // The result box came before the mark was written.
             QCOMPARE(markAtBox[0].isNull(), !exam);
             if (exam) QCOMPARE(markAtBox[0].toInt(), 3);

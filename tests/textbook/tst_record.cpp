@@ -235,6 +235,28 @@ private Q_SLOTS:
         QVERIFY(!Book->stestpanel->isHidden());
     }
 
+    // A failed test's box offers its review beside OK; OK (and Escape) only closes it.
+    void failedTestOffersReview_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("review");
+        QTest::newRow("OK") << 0 << false;
+        QTest::newRow("Разбор") << 1 << true;
+    }
+    void failedTestOffersReview() {
+        QFETCH(int, press);
+        QFETCH(bool, review);
+        TestEnv env;
+        signIn(env, 3);
+        env.answers << press;
+        takeTest(3);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Разбор"}));
+        QCOMPARE(env.boxes[0].escape, 0);
+        QVERIFY(env.boxes[0].text.endsWith("\rВерно 3 из 10, для зачёта нужно 6."));
+        QCOMPARE(Book->review() && Book->review()->isVisible(), review);
+        QVERIFY(!Book->sbrowserpanel->isHidden());
+    }
+
     // A question deleted from the bank after the attempt still shows, with its text.
     void deletedQuestionStillShows() {
         TestEnv env;
