@@ -5,7 +5,9 @@
 
 #include "accounts/Buttons.h"
 #include "data/Unit6.h"
+#include "testing/Record.h"
 #include "ui/Guard.h"
+#include "ui/Session.h"
 #include "ui/Windows.h"
 
 TInfoprof* Infoprof = nullptr;
@@ -52,6 +54,10 @@ TInfoprof::TInfoprof(QWidget* parent)
     sButton2 = place(plainButton(new QPushButton("История", this), "sButton2"), 410, 128, 75, 25);
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton2Click));
 
+    // The trainer's best beside its last score, in the free space left of OK.
+    bestLabel = label(this, "bestLabel", "", 8, 134, 300, 16);
+    bestLabel->hide();
+
     // Reading order: the fields left to right, the marks, then ОК.
     setTabOrder(sDBEdit2, sDBEdit1);
     setTabOrder(sDBEdit1, sDBEdit3);
@@ -64,6 +70,16 @@ TInfoprof::TInfoprof(QWidget* parent)
     sDBGrid1->setAccessibleName("Оценки");
     sDBGrid1->setAccessibleDescription("Баллы по главам, за экзамен и очки командного тренажёра");
     sButton2->setAccessibleDescription("Мои результаты: попытки и графики");
+}
+
+void TInfoprof::showEvent(QShowEvent* e) {
+    Guard::run([this] {
+        const std::optional<int> best =
+            Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+        bestLabel->setText(best ? Record::bestText(*best) : QString());
+        bestLabel->setVisible(best.has_value());
+    });
+    TForm::showEvent(e);
 }
 
 void TInfoprof::sButton1Click() {

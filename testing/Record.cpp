@@ -169,6 +169,18 @@ QVector<Game> games(Database& db, int accountId) {
     return out;
 }
 
+std::optional<int> bestScore(Database& db, int accountId) {
+    const ResultSet rs =
+        db.select("SELECT MAX(score) FROM trainer_games WHERE account_id = :account",
+                  {{"account", accountId}});
+    if (rs.rows.isEmpty() || rs.rows[0][0].isNull()) return std::nullopt;
+    return rs.rows[0][0].toInt();
+}
+
+QString bestText(int score) {
+    return QStringLiteral("Лучший результат: ") + QString::number(score);
+}
+
 QString testName(int test) {
     return test == 9 ? QStringLiteral("Экзамен") : QStringLiteral("Глава %1").arg(test);
 }

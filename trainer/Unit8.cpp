@@ -117,10 +117,33 @@ TTrenazher::TTrenazher(QWidget* parent)
     sDBMemo1->setAccessibleName(QStringLiteral("Задание"));
     sButton1->setAccessibleDescription(QStringLiteral("Начать игру на 30 секунд"));
     // The countdown's spoken value changes once a second, not at every tick.
-    sLabel5->setAccessibleName(QStringLiteral("Осталось 30 сек"));
+    sLabel5->setAccessibleName(QStringLiteral("Осталось 30 с"));
     sLabel5->setAccessibleDescription(QStringLiteral("Время до конца игры"));
 
+    // Beside the start button, in the free space of the top row.
+    bestLabel = place(new QLabel(this), 300, 44, 178, 18);
+    bestLabel->setObjectName("bestLabel");
+    bestLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bestLabel->hide();
+
     Edit1->setEnabled(false);
+}
+
+void TTrenazher::showEvent(QShowEvent* e) {
+    Guard::run([this] { showBest(); });
+    TForm::showEvent(e);
+}
+
+void TTrenazher::showBest(bool fresh) {
+    const std::optional<int> best =
+        Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+    bestLabel->setVisible(best.has_value());
+    if (!best) return;
+    bestLabel->setText(fresh ? QStringLiteral("Новый лучший результат: %1!").arg(*best)
+                             : Record::bestText(*best));
+    bestLabel->setStyleSheet(fresh ? "QLabel { color: rgb(0, 110, 40); font-weight: bold; }"
+                                   : "QLabel { color: rgb(66, 69, 82); }");
+    bestLabel->setAccessibleName(bestLabel->text());
 }
 
 void TTrenazher::FormCreate() {
@@ -228,7 +251,9 @@ void TTrenazher::Timer1Timer() {
     if (over) {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
-        Msg::plain(Trainer::scoreMessage(s));
+        const std::optional<int> before =
+            Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+        Msg::plain(Trainer::scoreMessage(s), scoreBoxKeysIgnoredMs);
         // The game ends the same way whether the score could be stored or not; the score
         // and the game's row in the record land together.
         int written = 1;
@@ -241,11 +266,12 @@ void TTrenazher::Timer1Timer() {
         }
         endGame();
         accountGone = written != 1;
+        if (!accountGone) showBest(before ? s > *before : s > 0);
     }
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
-    const QString spoken = QStringLiteral("Осталось %1 сек").arg(countdown.seconds);
+    const QString spoken = QStringLiteral("Осталось %1 с").arg(countdown.seconds);
     if (sLabel5->accessibleName() != spoken) sLabel5->setAccessibleName(spoken);
     if (accountGone) Session::expectAccountWritten(0);
 }

@@ -35,7 +35,8 @@ public:
     QLabel* sLabel3;
     QLabel* sLabel4;
     QLabel* sLabel5;
-    QLabel* sLabel6;  // the expected command after a wrong answer
+    QLabel* sLabel6;    // the expected command after a wrong answer
+    QLabel* bestLabel;  // "Лучший результат: N", greeting a new best after a game
     QTimer* Timer1;
     QTimer* Timer2;  // hides sLabel6 again
     static constexpr int expectedShownMs = 3000;
@@ -53,9 +54,16 @@ public:
     void FormClose();
     void showExpected(const QString& command);
     void hideExpected();
+    // The learner's best score as stored; `fresh` greets it as just reached.
+    void showBest(bool fresh = false);
+
+    // Keys are ignored this long in the score box: an Enter typed as the game ends is no
+    // answer to it.
+    static constexpr int scoreBoxKeysIgnoredMs = 500;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QRandomGenerator random_;

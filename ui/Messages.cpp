@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,6 +29,25 @@ QMessageBox::Icon toQt(Icon i) {
     }
     return QMessageBox::NoIcon;
 }
+
+// Swallows the keys that reach a box before it has been on screen for a while.
+class KeyDelay : public QObject {
+public:
+    KeyDelay(int ms, QObject* parent) : QObject(parent), ms_(ms) { since_.start(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) &&
+            since_.elapsed() < ms_)
+            return true;
+        return false;
+    }
+
+private:
+    int ms_;
+    QElapsedTimer since_;
+};
 
 // A standard button's text as Qt's own translation gives it; the Russian one without it.
 QString standard(const char* english, const char* russian) {
@@ -53,6 +74,7 @@ int ask(const Box& b) {
         if (last) box.setEscapeButton(p);
     }
     if (!buttons.isEmpty()) box.setDefaultButton(buttons.first());
+    if (b.keysIgnoredMs > 0) qApp->installEventFilter(new KeyDelay(b.keysIgnoredMs, &box));
     box.exec();
     const int i = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return i < 0 ? escape : i;
@@ -107,8 +129,10 @@ bool infoOr(const QString& text, const QString& other) {
     b.escape = 0;
     return ask(b) == 1;
 }
-void plain(const QString& text) {
-    ask(boxFor(Kind::Plain, text));
+void plain(const QString& text, int keysIgnoredMs) {
+    Box b = boxFor(Kind::Plain, text);
+    b.keysIgnoredMs = keysIgnoredMs;
+    ask(b);
 }
 void error(const QString& text) {
     ask(boxFor(Kind::Error, text));

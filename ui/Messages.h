@@ -17,6 +17,9 @@ struct Box {
     QStringList buttons;  // as shown, e.g. {"&Да", "&Нет"}
     Icon icon = Icon::None;
     int escape = -1;  // the button that Escape or the close box means; -1: the last
+    // Keys do nothing for this long after the box appears: typing meant for the window
+    // before it does not press a button unseen.
+    int keysIgnoredMs = 0;
 };
 
 // The box a call shows, before it is shown (what a responder receives).
@@ -32,7 +35,7 @@ void info(const QString& text);     // "Информация", OK
 bool confirm(const QString& text);  // "Подтверждение", &Да / &Нет; true for Да
 // An information box with a second button beside OK; true when that one was pressed.
 bool infoOr(const QString& text, const QString& other);
-void plain(const QString& text);  // captioned "Тривеста", OK
+void plain(const QString& text, int keysIgnoredMs = 0);  // captioned "Тривеста", OK
 void error(const QString& text);  // critical, captioned "Тривеста", OK
 bool confirmDelete();  // "Удалить запись?", "Подтверждение", OK / Отмена
 

@@ -1,5 +1,6 @@
 // Message boxes as shown, the scripted responder, and the error box of the event loop.
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void realBoxes_data();
     void realBoxes();
     void qtDialogsSpeakRussian();
+    void keysIgnoredAtFirst();
     void carriageReturnShowsAsLineBreak_data();
     void carriageReturnShowsAsLineBreak();
     void textIsNotMarkup();
@@ -82,6 +84,38 @@ private Q_SLOTS:
 void TestBoxes::qtDialogsSpeakRussian() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString("&Нет"));
+}
+
+// An Enter that lands right after the box appears presses nothing; one after the delay does.
+void TestBoxes::keysIgnoredAtFirst() {
+    Msg::setResponder({});
+    QElapsedTimer shown;
+    bool openAfterEarlyKey = false;
+    qint64 closedAfter = -1;
+    QTimer::singleShot(0, [&] {
+        shown.start();
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        openAfterEarlyKey = QApplication::activeModalWidget() == box;
+        QTimer::singleShot(600, [&] {
+            QWidget* still = QApplication::activeModalWidget();
+            if (!still) return;
+            QTest::keyClick(still->focusWidget() ? still->focusWidget() : still, Qt::Key_Return);
+        });
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    giveUp.start(3000);
+    Msg::plain("Ваши очки равны: 10", 500);
+    closedAfter = shown.elapsed();
+    giveUp.stop();
+    QVERIFY(openAfterEarlyKey);
+    QVERIFY2(closedAfter >= 500 && closedAfter < 2000, qPrintable(QString::number(closedAfter)));
 }
 
 void TestBoxes::realBoxes_data() {
