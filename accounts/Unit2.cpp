@@ -62,13 +62,13 @@ void TAuthorization::showMessage(const QString& text, bool refusal) {
     const int h = messageLabel->heightForWidth(messageLabel->width());
     messageLabel->setFixedHeight(h);
     messageLabel->show();
-    setFixedSize(224, 135 + h + 6);
+    setClientSize(224, 135 + h + 6);
 }
 
 void TAuthorization::clearMessage() {
     messageLabel->hide();
     messageLabel->clear();
-    setFixedSize(224, 135);
+    setClientSize(224, 135);
 }
 
 void TAuthorization::hideEvent(QHideEvent* e) {

@@ -435,10 +435,10 @@ private Q_SLOTS:
             spoken = a->text(QAccessible::Name);
             shown = Trenazher->sLabel5->text();
         }
-        QCOMPARE(textChanges, 180);
+        QCOMPARE(textChanges, 3);  // the text shows whole seconds too
         QCOMPARE(nameChanges, 3);
-        QCOMPARE(Trenazher->sLabel5->accessibleName(), QStringLiteral("Осталось 27 сек"));
-        QCOMPARE(Trenazher->sLabel5->text(), QStringLiteral("Осталось 27 сек 00 мc "));
+        QCOMPARE(Trenazher->sLabel5->accessibleName(), QStringLiteral("Осталось 27 с"));
+        QCOMPARE(Trenazher->sLabel5->text(), QStringLiteral("Осталось 27 с"));
     }
 };
 
