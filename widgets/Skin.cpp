@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include "widgets/FocusRing.h"
 #include "widgets/ScreenFit.h"
 
 namespace {
@@ -78,6 +79,7 @@ void apply(QApplication& app) {
     if (!app.property("screenFit").toBool()) {
         app.setProperty("screenFit", true);
         ScreenFit::install(app);
+        FocusRing::install(app);
     }
 }
 
