@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "ui/Guard.h"
+
 namespace {
 // It lives among the controls of the window in hand, and goes when that window goes.
 QPointer<FocusRing> ring;
@@ -22,10 +24,10 @@ FocusRing::FocusRing() {
 void FocusRing::install(QApplication& app) {
     if (installed) return;
     installed = true;
-    QObject::connect(&app, &QApplication::focusChanged, &app, [](QWidget*, QWidget* now) {
+    QObject::connect(&app, &QApplication::focusChanged, &app, guard([](QWidget*, QWidget* now) {
         if (!ring) ring = new FocusRing;
         ring->follow(now);
-    });
+    }));
 }
 
 FocusRing* FocusRing::instance() {

@@ -67,17 +67,17 @@ void TForm::wrapInScroller() {
     }
     scroll_->show();
     // A control reached with Tab scrolls into view.
-    connect(qApp, &QApplication::focusChanged, scroll_, [this](QWidget*, QWidget* now) {
-        if (!now || !content_->isAncestorOf(now)) return;
-        const QSize view = scroll_->viewport()->size();
-        if (now->width() + 16 <= view.width() && now->height() + 16 <= view.height()) {
-            scroll_->ensureWidgetVisible(now, 8, 8);
-        } else {
-            // Larger than the view: its beginning is what the learner reads first.
-            const QPoint at = now->mapTo(content_, QPoint(0, 0));
-            scroll_->ensureVisible(at.x(), at.y(), 8, 8);
-        }
-    });
+    connect(qApp, &QApplication::focusChanged, scroll_, guard([this](QWidget*, QWidget* now) {
+                if (!now || !content_->isAncestorOf(now)) return;
+                const QSize view = scroll_->viewport()->size();
+                if (now->width() + 16 <= view.width() && now->height() + 16 <= view.height()) {
+                    scroll_->ensureWidgetVisible(now, 8, 8);
+                } else {
+                    // Larger than the view: its beginning is what the learner reads first.
+                    const QPoint at = now->mapTo(content_, QPoint(0, 0));
+                    scroll_->ensureVisible(at.x(), at.y(), 8, 8);
+                }
+            }));
 }
 
 void TForm::Show() {

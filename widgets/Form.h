@@ -1,12 +1,12 @@
 // A window of the program: fixed client size, dialog frame or none, centred at first show.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-class QScrollArea;
-
+#include "ui/Guard.h"
 #include "ui/Windows.h"
+
+class QScrollArea;
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -52,9 +52,9 @@ template <class W>
 void bindInstance(W* self, W*& instance, Win id) {
     instance = self;
     Windows::attach(id, self);
-    QObject::connect(self, &QObject::destroyed, [&instance, self] {
-        if (instance == self) instance = nullptr;
-    });
+    QObject::connect(self, &QObject::destroyed, guard([&instance, self] {
+                         if (instance == self) instance = nullptr;
+                     }));
 }
 
 // Places a child at an absolute position and size, as a form designer does.
