@@ -58,6 +58,8 @@ public:
     TDBMemo* sDBMemo5 = nullptr;
     TDBMemo* sDBMemo6 = nullptr;
     QPushButton* sButton1 = nullptr;
+    QLabel* keysLabel = nullptr;                // the keys and "N из 10 отвечено"
+    QPushButton* nextQuestionButton = nullptr;  // "Следующий вопрос", as Page Down
 
     // Shows one of the three panels, switching them in the fixed order.
     enum class Panel { Start, Browser, Test };
@@ -119,6 +121,8 @@ public:
     bool testPanelKey(QKeyEvent* k);
     void markChosen();  // the current question's answer stands out
     void moveQuestion(int step);
+    int answeredCount() const;
+    void showAnswered();  // the count under the question, after every answer and move
 
 protected:
     void closeEvent(QCloseEvent* e) override;

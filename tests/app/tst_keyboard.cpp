@@ -104,10 +104,11 @@ private Q_SLOTS:
                                       "sButton7", "sButton8", "sButton10", "sButton3", "sButton4"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test" << QStringList{"tree",     "sDBMemo1",   "sDBMemo2", "sDBMemo3", "sDBMemo4",
-                                     "sDBMemo5", "sDBMemo6",   "sButton1", "DBGrid1",  "sButton6",
-                                     "sButton9", "searchEdit", "sButton7", "sButton8", "sButton10",
-                                     "sButton3", "sButton4"};
+            << "test"
+            << QStringList{"tree",      "sDBMemo1", "sDBMemo2",   "sDBMemo3",           "sDBMemo4",
+                           "sDBMemo5",  "sDBMemo6", "sButton1",   "nextQuestionButton", "DBGrid1",
+                           "sButton6",  "sButton9", "searchEdit", "sButton7",           "sButton8",
+                           "sButton10", "sButton3", "sButton4"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"

@@ -321,6 +321,34 @@ private Q_SLOTS:
         QCOMPARE(t->CellText(4, t->FieldIndex("vashotvet")), QStringLiteral("D"));
     }
 
+    // The line under the question names the keys and counts the answered questions; the
+    // next-question button steps like Page Down and stops at the last question.
+    void keysLineAndNextQuestion() {
+        TestEnv env;
+        setPool(env, 3, 10);
+        signIn(env, 3, 3, false);
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        const QString line = "Ответ: 1–5 или A–E · следующий вопрос: PgDn · %1 из 10 отвечено";
+        QCOMPARE(Book->keysLabel->text(), line.arg(0));
+        Table* t = DM->ADOTtemp_test;
+        QCOMPARE(t->RecNo(), 0);
+        Book->answer("B");
+        QCOMPARE(Book->keysLabel->text(), line.arg(1));
+        Book->answer("C");  // another answer to the same question counts once
+        QCOMPARE(Book->keysLabel->text(), line.arg(1));
+        for (int i = 1; i < 10; ++i) {
+            QVERIFY(Book->nextQuestionButton->isEnabled());
+            click(Book->nextQuestionButton);
+            QCOMPARE(t->RecNo(), i);
+            Book->answer("A");
+            QCOMPARE(Book->keysLabel->text(), line.arg(i + 1));
+        }
+        QVERIFY(!Book->nextQuestionButton->isEnabled());
+        QVERIFY(Book->stestpanel->geometry().contains(
+            Book->nextQuestionButton->geometry().translated(Book->stestpanel->pos())));
+    }
+
     // The second click of a double-click on "Начать тестирование" falls on an answer of the
     // panel it opened: it records nothing. A click after the interval does.
     void clickRightAfterThePanelAppearsIsNoAnswer() {
