@@ -255,6 +255,7 @@ void toVersion5(Database& db, Report& r) {
     const Schema s = parsedSchema();
     (void)r;
     addLackingColumns(db, "test", s.tables.value("test"));
+    if (!hasTable(db, "learner_prefs")) db.exec(s.tables.value("learner_prefs"));
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

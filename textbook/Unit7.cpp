@@ -12,6 +12,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "data/Errors.h"
+#include "data/LearnerPrefs.h"
 #include "data/Unit6.h"
 #include "testing/Grading.h"
 #include "textbook/BookSearch.h"
@@ -123,7 +124,7 @@ void TBook::buildControls() {
 
 void TBook::wireHandlers() {
     Windows::Requests& r = Windows::requests();
-    r.greet = [this](const QString& text) { Label2->setText(text); };
+    r.greet = [this](const QString& text) { resume(text); };
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
     r.showHistory = [this] { openHistory(); };
@@ -306,6 +307,54 @@ TBook::Panel TBook::shownPanel() const {
 
 void TBook::guardedLoad(int n) {
     browser->Navigate(PageMap::guardedFile(path, n, Session::current().user.progress));
+    rememberPage(n);
+}
+
+void TBook::rememberPage(int n) {
+    const CurrentUser& user = Session::current().user;
+    if (user.user_id <= 0 || n == rememberedPage_ || PageMap::kindOf(n) != PageMap::Kind::Content ||
+        !PageMap::isOpen(n, user.progress))
+        return;
+    try {
+        LearnerPrefs::saveLastPage(DM->ADOConnection_base, user.user_id, n);
+        rememberedPage_ = n;
+    } catch (const DbError&) {
+        // A file this user cannot write still lets them read; only the place is not kept.
+    }
+}
+
+QString TBook::titleOf(int n) {
+    for (const PageMap::Node& node : PageMap::nodes())
+        if (node.page == n) return node.text;
+    return {};
+}
+
+void TBook::resume(const QString& greeting) {
+    const CurrentUser& user = Session::current().user;
+    LearnerPrefs::Prefs p;
+    if (user.user_id > 0) p = LearnerPrefs::load(DM->ADOConnection_base, user.user_id);
+    // The page left last, while it is still open to them; a new learner starts at the
+    // introduction.
+    int n = 0;
+    if (p.lastPage > 0 && PageMap::kindOf(p.lastPage) == PageMap::Kind::Content &&
+        PageMap::isOpen(p.lastPage, user.progress))
+        n = p.lastPage;
+    Label2->setText(n > 0 ? greeting + QStringLiteral("  Продолжить: ") + titleOf(n) : greeting);
+    rememberedPage_ = n;
+    if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
+    selectPage(n);
+}
+
+void TBook::selectPage(int n) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
+        if (tree->selectedItems().value(0) == *it)
+            treeChange(*it);  // selecting it again would change nothing
+        else
+            tree->setCurrentItem(*it);
+        tree->scrollToItem(*it);
+        return;
+    }
 }
 
 TBookSearch* TBook::searchWindow() {

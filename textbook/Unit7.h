@@ -72,6 +72,12 @@ public:
     void sButton7Click();
     void guardedLoad(int n);
 
+    // After sign-in: the greeting, and the page the learner left last ("Продолжить: …"),
+    // or the introduction for a new learner.
+    void resume(const QString& greeting);
+    void selectPage(int n);  // through the tree, as a click on its node
+    static QString titleOf(int n);
+
     // The search window: Ctrl+F, or Enter in the search field.
     void searchShortcut();
     void searchEditReturn();
@@ -144,6 +150,8 @@ private:
     QTreeWidgetItem* underlined_ = nullptr;
     TBookSearch* search_ = nullptr;
     QElapsedTimer testShown_;  // since the test panel last appeared
+    int rememberedPage_ = -1;  // the learner's last page as stored
+    void rememberPage(int n);
     void answerClick(const QString& letter);
 };
 

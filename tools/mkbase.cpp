@@ -293,9 +293,10 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 }
 
 // The program's tables on a server, listed for --force; the collation stays.
-const char* const kServerTables[] = {
-    "account_sessions", "account_keys", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",         "commands",     "test",          "accounts",      "meta"};
+const char* const kServerTables[] = {"account_sessions", "account_keys",  "learner_prefs",
+                                     "trainer_games",    "answer_counts", "attempt_answers",
+                                     "attempts",         "commands",      "test",
+                                     "accounts",         "meta"};
 const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
                                         "trivesta_password_changed()", "trivesta_count_answer()"};
 
@@ -313,6 +314,7 @@ QStringList learnerGrants(const QString& role) {
         "ON accounts TO " +
             r,
         "GRANT INSERT ON attempts, attempt_answers, trainer_games TO " + r,
+        "GRANT SELECT, INSERT, UPDATE ON learner_prefs TO " + r,
         "GRANT USAGE, SELECT ON SEQUENCE accounts_id_seq, attempts_id_seq, trainer_games_id_seq, "
         "attempt_answers_rowid_seq TO " +
             r,

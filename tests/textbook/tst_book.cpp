@@ -109,6 +109,9 @@ private Q_SLOTS:
     void panelsAfterEverySwitch();
     void leavingATest_data();
     void leavingATest();
+    void continueWhereLeft_data();
+    void continueWhereLeft();
+    void pagesRemembered();
     void clock();
     void minimiseAll();
     void trainerAndProfile();
@@ -564,6 +567,66 @@ void TestBook::leavingATest() {
     }
     // Nothing of the dropped test was graded.
     QCOMPARE(env.scalar("SELECT COUNT(*) FROM attempts").toInt(), 0);
+}
+
+void TestBook::continueWhereLeft_data() {
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("stored");  // the last page kept, -1 for no row
+    QTest::addColumn<int>("opened");
+    QTest::newRow("new learner") << 1 << -1 << 0;
+    QTest::newRow("left on 33") << 3 << 33 << 33;
+    QTest::newRow("left on the introduction") << 2 << 0 << 0;
+    QTest::newRow("closed since (progress reset)") << 1 << 33 << 0;
+}
+
+// After sign-in the textbook opens where the learner left it, and the greeting says so.
+void TestBook::continueWhereLeft() {
+    QFETCH(int, progress);
+    QFETCH(int, stored);
+    QFETCH(int, opened);
+    TestEnv env;
+    const int id = env.addAccount("learner", "secret", progress);
+    if (stored >= 0)
+        env.sql("INSERT INTO learner_prefs (account_id, last_page) VALUES (:id, :p)",
+                {{"id", id}, {"p", stored}});
+    env.start();
+    Main->Show();
+    Authorization->Show();
+    Authorization->sEdit1->setText("learner");
+    Authorization->sEdit2->setText("secret");
+    click(Authorization->sButton1);
+    QVERIFY(Book->isVisible());
+    QCOMPARE(Book->tree->selectedItems(), QList<QTreeWidgetItem*>{node(opened)});
+    QCOMPARE(lastLoad(), file(opened));
+    QCOMPARE(::page, opened);
+    const QString hello = "Здравствуйте, Иван Петров!";
+    QCOMPARE(Book->Label2->text(),
+             opened > 0 ? hello + "  Продолжить: " + TBook::titleOf(opened) : hello);
+    QVERIFY(env.boxes.isEmpty());
+}
+
+// The last page read is kept: a page shown by the tree, Next or a link; never a test node
+// nor a page the learner cannot open yet.
+void TestBook::pagesRemembered() {
+    TestEnv env;
+    const int id = signIn(env, 1, 1);
+    auto last = [&] {
+        return env.scalar("SELECT last_page FROM learner_prefs WHERE account_id = :id",
+                          {{"id", id}});
+    };
+    QVERIFY(last().isNull());
+    select(12);
+    QCOMPARE(last().toInt(), 12);
+    click(Book->sButton8);
+    QCOMPARE(last().toInt(), 13);
+    select(18);  // the test node
+    QCOMPARE(last().toInt(), 13);
+    Book->openPage(33);  // closed: the access page shows
+    QCOMPARE(lastLoad(), denied());
+    QCOMPARE(last().toInt(), 13);
+    select(0);
+    QCOMPARE(last().toInt(), 0);
+    QCOMPARE(env.scalar("SELECT count(*) FROM learner_prefs").toInt(), 1);
 }
 
 void TestBook::clock() {
