@@ -2,6 +2,7 @@
 // the progress step, the page shown next).
 #include "testing/Grading.h"
 
+#include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 
@@ -72,6 +73,16 @@ QString progressStatement(int userId) {
 
 QString accountStatement(int userId) {
     return QStringLiteral("SELECT * FROM accounts WHERE id=") + QString::number(userId);
+}
+
+QVector<QVariant> marks(Database& db, int userId) {
+    const ResultSet rs =
+        db.select("SELECT g1, g2, g3, g4, g5, g6, g7, g8, exam FROM accounts WHERE ID = :id",
+                  {{"id", userId}});
+    QVector<QVariant> out(9);
+    if (!rs.rows.isEmpty())
+        for (int i = 0; i < 9; ++i) out[i] = rs.rows[0].value(i);
+    return out;
 }
 
 bool openAccount(Query& q, int userId) {

@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 class Dataset;
 class Query;
+class Database;
 
 namespace Testing {
 
@@ -44,6 +47,8 @@ Outcome outcome(bool exam, int glava, int right, int userId);
 
 QString progressStatement(int userId);
 QString accountStatement(int userId);
+// The account's marks g1 … g8 and exam, in that order; a null for a test not passed.
+QVector<QVariant> marks(Database& db, int userId);
 // Opens the account `userId` into `q` (the profile shows that row); false when it is gone.
 bool openAccount(Query& q, int userId);
 // The page file after a test: path + "/content/" + progress × 10 + ".html", or 100.html.

@@ -352,5 +352,6 @@ void TBook::sButton1Click() {
                         QStringLiteral("Разбор"));
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
+    markTree();
     if (review) sButton10Click();
 }

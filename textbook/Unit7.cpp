@@ -5,11 +5,14 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QLocale>
+#include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTime>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 #include "data/Errors.h"
 #include "data/LearnerPrefs.h"
@@ -254,6 +257,11 @@ void TBook::buildTree() {
         }
         item->setData(0, Qt::UserRole, n.page);
     }
+    // A second, narrow column for a passed chapter's mark.
+    tree->setColumnCount(2);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree->collapseAll();
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
@@ -269,6 +277,83 @@ void TBook::buildTree() {
                 const QList<QTreeWidgetItem*> sel = tree->selectedItems();
                 if (!sel.isEmpty()) treeChange(sel.first());
             }));
+}
+
+namespace {
+
+// The tree's marks, drawn rather than taken from a font that may lack the symbols.
+QIcon drawnIcon(const std::function<void(QPainter&)>& draw) {
+    QPixmap pm(32, 32);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pm);
+}
+
+const QIcon& lockIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(110, 116, 130), 1.6));
+        p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+        p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+        p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+        p.setBrush(QColor(110, 116, 130));
+        p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.5, 1.5);
+    });
+    return i;
+}
+
+const QIcon& tickIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(30, 130, 60), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    });
+    return i;
+}
+
+const QIcon& dotIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 100, 190));
+        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+    });
+    return i;
+}
+
+}  // namespace
+
+void TBook::markTree() {
+    const CurrentUser& u = Session::current().user;
+    const QVector<QVariant> marks =
+        u.user_id > 0 ? Testing::marks(DM->ADOConnection_base, u.user_id) : QVector<QVariant>(9);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* t = tree->topLevelItem(i);
+        const int ch = PageMap::chapterOf(t->data(0, Qt::UserRole).toInt());
+        if (ch < 1 || ch > 9) continue;
+        QString state, tip, mark;
+        if (ch > u.progress) {
+            state = "locked";
+            tip = ch == 9 ? "Экзамен откроется после всех глав"
+                          : "Глава откроется после теста по предыдущей";
+            t->setIcon(0, lockIcon());
+        } else if (ch < u.progress) {
+            state = "passed";
+            mark = marks.value(ch - 1).toString();
+            tip = mark.isEmpty() ? QStringLiteral("Тест сдан")
+                                 : QStringLiteral("Тест сдан, оценка: ") + mark;
+            t->setIcon(0, tickIcon());
+        } else {
+            state = "current";
+            tip = "Глава, которую вы изучаете сейчас";
+            t->setIcon(0, dotIcon());
+        }
+        t->setData(0, kMarkRole, state);
+        t->setText(1, mark);
+        t->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        t->setToolTip(0, tip);
+        t->setToolTip(1, tip);
+    }
 }
 
 // Underlines the selected node only, and keeps one chapter's branch open at a time.
@@ -340,6 +425,7 @@ void TBook::resume(const QString& greeting) {
         PageMap::isOpen(p.lastPage, user.progress))
         n = p.lastPage;
     Label2->setText(n > 0 ? greeting + QStringLiteral("  Продолжить: ") + titleOf(n) : greeting);
+    markTree();
     rememberedPage_ = n;
     if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
     selectPage(n);
@@ -427,12 +513,31 @@ void TBook::sButton8Click() {
     if (!leaveTest()) return;
     page = PageMap::nextPage(page);
     guardedLoad(page);
+    followInTree(page);
 }
 
 void TBook::sButton7Click() {
     if (!leaveTest()) return;
     page = PageMap::backPage(page);
     guardedLoad(page);
+    followInTree(page);
+}
+
+void TBook::followInTree(int n) {
+    if (PageMap::kindOf(n) != PageMap::Kind::Content) return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
+        if (tree->selectedItems().value(0) == *it) return;
+        {
+            // The page is loaded already: the tree only shows where the learner is.
+            const QSignalBlocker quiet(tree);
+            tree->setCurrentItem(*it);
+        }
+        tree->viewport()->update();
+        markSelected();
+        tree->scrollToItem(*it);
+        return;
+    }
 }
 
 QString TBook::clockText(const QTime& t) {

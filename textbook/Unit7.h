@@ -76,6 +76,12 @@ public:
     // or the introduction for a new learner.
     void resume(const QString& greeting);
     void selectPage(int n);  // through the tree, as a click on its node
+    // Each chapter's node: a lock while closed, a tick and the mark once passed, a dot for
+    // the chapter in hand (its state also under kMarkRole: "locked", "passed", "current").
+    void markTree();
+    static constexpr int kMarkRole = Qt::UserRole + 1;
+    // The tree shows the page that Next, Back or a link opened, without loading it again.
+    void followInTree(int n);
     static QString titleOf(int n);
 
     // The search window: Ctrl+F, or Enter in the search field.

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void continueWhereLeft_data();
     void continueWhereLeft();
     void pagesRemembered();
+    void treeMarks();
     void clock();
     void minimiseAll();
     void trainerAndProfile();
@@ -460,8 +461,13 @@ void TestBook::nextBack() {
     QCOMPARE(::page, page);
     QCOMPARE(lastLoad(), open ? file(page) : denied());
     QCOMPARE(panels(), panel);
-    QCOMPARE(Book->tree->selectedItems(), sel);
-    QCOMPARE(underlined(), sel);
+    // The tree follows to the page shown; a test node's stays as it was.
+    const QList<QTreeWidgetItem*> now =
+        PageMap::kindOf(page) == PageMap::Kind::Content ? QList<QTreeWidgetItem*>{node(page)} : sel;
+    QCOMPARE(Book->tree->selectedItems(), now);
+    QCOMPARE(underlined(), now);
+    QCOMPARE(Book->browser->navigations.size(),
+             1 + (selected >= 0 && PageMap::kindOf(selected) == PageMap::Kind::Content));
 }
 
 // Exactly one panel after every switch, each in the right place.
@@ -627,6 +633,40 @@ void TestBook::pagesRemembered() {
     select(0);
     QCOMPARE(last().toInt(), 0);
     QCOMPARE(env.scalar("SELECT count(*) FROM learner_prefs").toInt(), 1);
+}
+
+// Each chapter's node shows where the learner stands: passed with its mark, in hand, closed;
+// passing the chapter in hand moves the marks on.
+void TestBook::treeMarks() {
+    TestEnv env;
+    const int id = signIn(env, 4, 4);
+    env.sql("UPDATE accounts SET g1 = 100, g2 = 70, g3 = 60 WHERE ID = :id", {{"id", id}});
+    Book->resume("Здравствуйте!");
+    auto states = [] {
+        QStringList out;
+        for (int ch = 1; ch <= 9; ++ch) {
+            QTreeWidgetItem* t = node(ch * 10);
+            out << t->data(0, TBook::kMarkRole).toString() + ":" + t->text(1);
+            if (t->icon(0).isNull()) out.last() += " (no icon)";
+        }
+        return out;
+    };
+    QCOMPARE(states(), (QStringList{"passed:100", "passed:70", "passed:60", "current:", "locked:",
+                                    "locked:", "locked:", "locked:", "locked:"}));
+    QCOMPARE(node(30)->toolTip(0), QString("Тест сдан, оценка: 60"));
+
+    // Chapter 4 passed with 8 right.
+    select(47);
+    click(Book->sButton5);
+    Table* t = DM->ADOTtemp_test;
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        t->MoveTo(r);
+        const QString ok = t->FieldByName("pravilno").AsString();
+        Book->answer(r < 8 ? ok : (ok == "A" ? "B" : "A"));
+    }
+    click(Book->sButton1);
+    QCOMPARE(states(), (QStringList{"passed:100", "passed:70", "passed:60", "passed:80",
+                                    "current:", "locked:", "locked:", "locked:", "locked:"}));
 }
 
 void TestBook::clock() {
