@@ -46,6 +46,7 @@ struct Answer {
     QString correct;     // the letter that was right
     QVariant page;       // the page that teaches it, from the bank (null: none, or deleted)
     bool inBank = true;  // false once the question is deleted from the bank
+    QString anchor;      // the passage on that page (an element's id), or empty
     bool right() const { return chosen == correct; }
 };
 

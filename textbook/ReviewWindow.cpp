@@ -135,8 +135,9 @@ QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Ans
             const int n = q.page.toInt();
             const QString title = pageTitle(n);
             if (!title.isEmpty())
-                html += QString("<p><a href=\"page:%1\">Перечитать: %2</a></p>")
+                html += QString("<p><a href=\"page:%1%2\">Перечитать: %3</a></p>")
                             .arg(n)
+                            .arg(q.anchor.isEmpty() ? QString() : "#" + q.anchor.toHtmlEscaped())
                             .arg(title.toHtmlEscaped());
         }
         html += "<hr/>";
@@ -151,5 +152,8 @@ void TReview::answersViewAnchorClicked(const QUrl& link) {
     if (!ok) return;
     // The textbook shows it under the tree's access rule: a closed chapter gives the
     // access page.
-    Windows::ask(Windows::requests().openPage, n);
+    if (link.hasFragment() && !link.fragment().isEmpty())
+        Windows::ask(Windows::requests().openPassage, n, link.fragment());
+    else
+        Windows::ask(Windows::requests().openPage, n);
 }

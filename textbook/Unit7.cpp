@@ -130,6 +130,7 @@ void TBook::wireHandlers() {
     r.greet = [this](const QString& text) { resume(text); };
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
+    r.openPassage = [this](int n, const QString& anchor) { openPage(n, anchor); };
     r.showHistory = [this] { openHistory(); };
     r.pageTitles = [] {
         QVector<QPair<int, QString>> out;
@@ -191,6 +192,7 @@ void TBook::describeControls() {
 TBook::~TBook() {
     Windows::Requests& r = Windows::requests();
     r.openPage = nullptr;
+    r.openPassage = nullptr;
     r.showHistory = nullptr;
     r.pageTitles = nullptr;
 }
@@ -221,13 +223,13 @@ void TBook::openHistory() {
     history_->open();
 }
 
-void TBook::openPage(int n) {
+void TBook::openPage(int n, const QString& anchor) {
     if (!leaveTest()) return;
     // Through the tree when the page is in it, so the tree shows where the learner is.
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == n &&
             PageMap::kindOf(n) == PageMap::Kind::Content) {
-            openFound(n, {});
+            openFound(n, anchor.isEmpty() ? QStringList() : QStringList{"#" + anchor});
             return;
         }
     page = n;

@@ -88,7 +88,8 @@ public:
     void searchShortcut();
     void searchEditReturn();
     TBookSearch* searchWindow();  // made on first use
-    // A page chosen among the results, shown as the tree shows it, the words marked.
+    // A page chosen among the results, shown as the tree shows it, the words marked ("#id"
+    // marks the element with that id).
     void openFound(int page, const QStringList& words);
 
     void Timer1Timer();
@@ -105,7 +106,8 @@ public:
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }
     // A page asked for by another window, under the tree's access rule.
-    void openPage(int n);
+    // With an anchor, the passage with that id is scrolled to and marked.
+    void openPage(int n, const QString& anchor = {});
 
     // Every way out of a running test asks first whether to drop it; false keeps the test.
     bool leaveTest();

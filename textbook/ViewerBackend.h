@@ -19,8 +19,8 @@ public:
                                 std::function<void(bool)> loaded) = 0;
     // Shows the url in place of whatever the view showed; returns at once.
     virtual void load(QWidget* view, const QUrl& url) = 0;
-    // Marks every occurrence of the words (whole words, any case) in the page shown and
-    // scrolls to the first.
+    // Marks every occurrence of the words (whole words, any case) in the page shown, and
+    // the element of each "#id", and scrolls to the passage or else the first word.
     virtual void highlight(QWidget* view, const QStringList& words) = 0;
 };
 

@@ -38,6 +38,8 @@ struct Requests {
     std::function<void()> startIntro;           // the intro plays its page and its timer
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
+    // The same, scrolled to the passage with that id and marked as search marks words.
+    std::function<void(int, const QString&)> openPassage;
     std::function<void()> showHistory;  // the learner's results ("Мои результаты")
     // The textbook's reading pages in tree order: number and title.
     std::function<QVector<QPair<int, QString>>()> pageTitles;

@@ -197,6 +197,28 @@ private Q_SLOTS:
                  int(failed.count(QRegularExpression("Ваш ответ: [CDE]\\."))));
     }
 
+    // A question that names its passage links to it; the link scrolls the page there and
+    // marks it as search marks words; a passage on a closed page marks nothing.
+    void linkLandsOnThePassage() {
+        TestEnv env;
+        signIn(env, 3);
+        env.sql("UPDATE test SET anchor = 'kernel-role' WHERE glava = 3 AND page = 33");
+        takeTest(8);
+        click(Book->sButton10);
+        const QString html = Book->review()->answersView->toHtml();
+        QVERIFY(html.contains("page:33#kernel-role"));
+        QVERIFY(html.contains("\"page:32\""));  // one without an anchor links to its page
+        Book->browser->navigations.clear();
+        Book->review()->answersViewAnchorClicked(QUrl("page:33#kernel-role"));
+        QCOMPARE(Book->browser->navigations, QStringList{path + "/content/33.html"});
+        QCOMPARE(Book->browser->highlighted, QStringList{"#kernel-role"});
+        QCOMPARE(Book->tree->selectedItems().value(0)->data(0, Qt::UserRole).toInt(), 33);
+        Authorization->current_user.progress = 2;
+        Book->review()->answersViewAnchorClicked(QUrl("page:33#kernel-role"));
+        QCOMPARE(Book->browser->navigations.last(), path + "/content/accessx.html");
+        QVERIFY(Book->browser->highlighted.isEmpty());
+    }
+
     // A link opens its page in the textbook under the tree's access rule.
     void linkOpensPageUnderAccessRule() {
         TestEnv env;

@@ -16,10 +16,27 @@
 namespace {
 
 // Wraps each whole-word occurrence of the words and phrases in the body's text in a <mark>,
-// outside scripts and styles, and brings the first into view. The words arrive as a JSON array.
+// outside scripts and styles, marks the elements named "#id", and brings the first into
+// view. The words arrive as a JSON array.
 const char* const kHighlight = R"JS(
 (function (words) {
   if (!document.body || !words.length) return 0;
+  // "#id" names a passage: the element itself is marked, as words are.
+  var ids = words.filter(function (w) { return w.charAt(0) === '#'; });
+  words = words.filter(function (w) { return w.charAt(0) !== '#'; });
+  var passage = null;
+  ids.forEach(function (id) {
+    var el = document.getElementById(id.slice(1));
+    if (!el) return;
+    el.classList.add('found');
+    el.style.background = '#ffe27a';
+    el.style.outline = '2px solid #e0b400';
+    if (!passage) passage = el;
+  });
+  if (!words.length) {
+    if (passage) passage.scrollIntoView({block: 'center'});
+    return passage ? 1 : 0;
+  }
   // A phrase matches across any run of blanks, as the page may break or space it.
   var esc = words.map(function (w) {
     return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/\s+/g, '\\s+');
@@ -56,8 +73,8 @@ const char* const kHighlight = R"JS(
       node.parentNode.replaceChild(frag, node);
     }
   });
-  if (first) first.scrollIntoView({block: 'center'});
-  return count;
+  if (passage || first) (passage || first).scrollIntoView({block: 'center'});
+  return count + (passage ? 1 : 0);
 })(%1);
 )JS";
 
