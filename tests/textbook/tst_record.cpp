@@ -161,29 +161,17 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 0);
     }
 
-    // The review of a passed test shows each right answer and a link for every question;
-    // a failed one shows which were wrong and links only those, never the right letters.
+    // The review of a failed test shows which were wrong and links only those, never the
+    // right letters; a passed test shows each right answer and a link for every question;
+    // once the chapter is passed, its earlier failed attempt shows its right answers too.
     void reviewPassedAndFailed() {
         TestEnv env;
         signIn(env, 3);
         takeTest(4);
-        Authorization->current_user.progress = 3;
-        Book->showPanel(TBook::Panel::Start);
-        takeTest(10);
         click(Book->sButton10);
         TReview* r = Book->review();
         QVERIFY(r && r->isVisible());
-        QCOMPARE(r->windowTitle(), QString("Разбор теста"));
-        QCOMPARE(r->attemptList->count(), 2);
-        QCOMPARE(r->attemptList->currentRow(), 0);  // the latest
-        QVERIFY2(r->attemptList->item(0)->text().contains("оценка 100"),
-                 qPrintable(r->attemptList->item(0)->text()));
-        const QString passed = r->answersView->toHtml();
-        QCOMPARE(int(passed.count("правильный ответ")), 10);
-        QCOMPARE(links(r->answersView->toPlainText()), 10);
-        QVERIFY(r->answersView->toPlainText().contains("Перечитать: " + pageTitle(32)));
-
-        r->attemptList->setCurrentRow(1);
+        QCOMPARE(r->attemptList->count(), 1);
         const QString failed = r->answersView->toPlainText();
         QVERIFY2(r->summary->text().contains("не сдан"), qPrintable(r->summary->text()));
         QCOMPARE(int(failed.count("правильный ответ")), 0);
@@ -195,6 +183,31 @@ private Q_SLOTS:
         QCOMPARE(int(failed.count("ответ C")) + int(failed.count("ответ D")) +
                      int(failed.count("ответ E")),
                  int(failed.count(QRegularExpression("Ваш ответ: [CDE]\\."))));
+        r->close();
+
+        Authorization->current_user.progress = 3;
+        Book->showPanel(TBook::Panel::Start);
+        takeTest(10);
+        click(Book->sButton10);
+        QVERIFY(r->isVisible());
+        QCOMPARE(r->windowTitle(), QString("Разбор теста"));
+        QCOMPARE(r->attemptList->count(), 2);
+        QCOMPARE(r->attemptList->currentRow(), 0);  // the latest
+        QVERIFY2(r->attemptList->item(0)->text().contains("оценка 100"),
+                 qPrintable(r->attemptList->item(0)->text()));
+        const QString passed = r->answersView->toHtml();
+        QCOMPARE(int(passed.count("правильный ответ")), 10);
+        QCOMPARE(links(r->answersView->toPlainText()), 10);
+        QVERIFY(r->answersView->toPlainText().contains("Перечитать: " + pageTitle(32)));
+
+        r->attemptList->setCurrentRow(1);
+        const QString since = r->answersView->toPlainText();
+        QVERIFY2(r->summary->text().contains("не сдан"), qPrintable(r->summary->text()));
+        QCOMPARE(int(since.count("правильный ответ")), 10);
+        QVERIFY(since.contains("с тех пор вы его сдали"));
+        QCOMPARE(
+            int(since.count(QRegularExpression("^Неверно$", QRegularExpression::MultilineOption))),
+            6);
     }
 
     // A question that names its passage links to it; the link scrolls the page there and
