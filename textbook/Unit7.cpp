@@ -91,12 +91,12 @@ void TBook::buildControls() {
     sbrowserpanel = place(panel("sbrowserpanel", this), 256, 56, 697, 529);
     browser = place(new TWebViewer("browser", sbrowserpanel), 0, 0, 697, 529);
 
-    sstartpanel = place(panel("sstartpanel", this), 256, 56, 697, 529);
+    sstartpanel = place(panel("sstartpanel", this), 256, 56 + 529 - kStartStrip, 697, kStartStrip);
     sLabel1 = place(label("sLabel1", "   \"Тривеста\"\r\n\r\n" + QString(22, ' ') + "Тестирование",
                           "QLabel { font-size: 24px; color: rgb(66, 69, 82); }", sstartpanel),
-                    176, 162, 353, 87);
+                    40, 2, 353, 87);
     sLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 232, 264, 249, 33);
+    sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 420, 29, 249, 33);
     sstartpanel->hide();
 
     stestpanel = place(panel("stestpanel", this), 255, 57, 698, 528);
@@ -381,8 +381,14 @@ void TBook::markSelected() {
 
 void TBook::showPanel(Panel p) {
     if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
-    sstartpanel->setVisible(p == Panel::Start);
-    sbrowserpanel->setVisible(p == Panel::Browser);
+    // The start panel is a strip under the test's own page, whose chapter summary is read
+    // before the test starts.
+    const bool start = p == Panel::Start;
+    const int strip = start ? kStartStrip : 0;
+    sbrowserpanel->setGeometry(256, 56, 697, 529 - strip);
+    browser->setGeometry(0, 0, 697, 529 - strip);
+    sstartpanel->setVisible(start);
+    sbrowserpanel->setVisible(p == Panel::Browser || start);
     stestpanel->setVisible(p == Panel::Test);
 }
 
@@ -483,7 +489,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
     const PageMap::Kind kind = PageMap::kindOf(n);
     if (kind == PageMap::Kind::Content) {
         exam_mode = false;
-        if (sbrowserpanel->isHidden()) showPanel(Panel::Browser);
+        if (shownPanel() != Panel::Browser) showPanel(Panel::Browser);
         guardedLoad(n);
         return;
     }
@@ -504,6 +510,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
             exam_mode = kind == PageMap::Kind::Exam;
             user.glava = glava;
             showPanel(Panel::Start);
+            guardedLoad(n);  // the test's page: what the chapter taught, what the test asks
             break;
         case PageMap::Due::NotYetOpen:
             Msg::info("Тестирование по данной главе вам недоступно");

@@ -63,6 +63,7 @@ public:
 
     // Shows one of the three panels, switching them in the fixed order.
     enum class Panel { Start, Browser, Test };
+    static constexpr int kStartStrip = 92;  // the start panel's height, under the page
     void showPanel(Panel p);
     Panel shownPanel() const;
 

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(env.boxes[0].text, kEmptyPool);
         QVERIFY(showing(Book->sstartpanel));
         QVERIFY(!showing(Book->stestpanel));
-        QVERIFY(!showing(Book->sbrowserpanel));
+        QCOMPARE(Book->shownPanel(), TBook::Panel::Start);
         QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 0);
     }
 

@@ -54,13 +54,17 @@ QString lastLoad() {
     return n.isEmpty() ? QString() : n.last();
 }
 
-// Exactly one panel shows; returns which, as a letter (S, B, T), or "?" when not one.
+// Which panel shows, as a letter (S, B, T), or "?" when not one: the start panel is a
+// strip under the page, which stays in view above it (shortened to make room).
 QString panels() {
     const bool s = !Book->sstartpanel->isHidden();
     const bool b = !Book->sbrowserpanel->isHidden();
     const bool t = !Book->stestpanel->isHidden();
-    if (s + b + t != 1) return "?";
-    return s ? "S" : b ? "B" : "T";
+    if (s && b && !t)
+        return Book->sbrowserpanel->geometry().bottom() < Book->sstartpanel->geometry().top() ? "S"
+                                                                                              : "?";
+    if (s + b + t != 1 || s) return "?";
+    return b ? "B" : "T";
 }
 
 QList<QTreeWidgetItem*> underlined() {
@@ -132,14 +136,14 @@ void TestBook::layout_data() {
     row("tree", {8, 56, 241, 529}, {});
     row("sbrowserpanel", {256, 56, 697, 529}, {});
     row("browser", {0, 0, 697, 529}, {});
-    row("sstartpanel", {256, 56, 697, 529}, {}, false);
+    // A strip under the test's page, not a panel over it.
+    row("sstartpanel", {256, 56 + 529 - TBook::kStartStrip, 697, TBook::kStartStrip}, {}, false);
     row("stestpanel", {255, 57, 698, 528}, {}, false);
     row("sLabel2", {408, 24, 418, 20}, "Учебное пособие по операционной системе Linux");
     row("sPanel1", {872, 16, 81, 25}, {});
     row("sLabelFX1", {8, 1, 81, 24}, "sLabelFX1");
-    row("sLabel1", {176, 162, 353, 87},
-        "   \"Тривеста\"\r\n\r\n                      Тестирование");
-    row("sButton5", {232, 264, 249, 33}, "Начать тестирование");
+    row("sLabel1", {40, 2, 353, 87}, "   \"Тривеста\"\r\n\r\n                      Тестирование");
+    row("sButton5", {420, 29, 249, 33}, "Начать тестирование");
     row("sButton6", {64, 592, 145, 25}, "# Командный тренажер");
     row("sButton9", {256, 592, 137, 25}, "Информация о профиле");
     row("sButton7", {528, 592, 75, 25}, "< Назад");
@@ -340,7 +344,10 @@ void TestBook::testNode() {
     Authorization->current_user.glava = 0;
     select(page);
     QCOMPARE(::page, page);
-    QVERIFY(Book->browser->navigations.isEmpty());
+    // A due test shows its own page (the chapter's summary) above the start panel.
+    QCOMPARE(
+        Book->browser->navigations,
+        box.isEmpty() ? QStringList{PageMap::guardedFile(path, page, inMemory)} : QStringList{});
     QCOMPARE(Authorization->current_user.progress, inMemory);
     if (box.isEmpty()) {
         QVERIFY(env.boxes.isEmpty());
@@ -377,6 +384,7 @@ void TestBook::refusalKeepsEarlierTest() {
     signIn(env, stored, stored);
     select(due);
     QCOMPARE(panels(), "S");
+    Book->browser->navigations.clear();  // the due test's own page
     if (startTest) {
         click(Book->sButton5);
         QCOMPARE(panels(), "T");
@@ -457,6 +465,7 @@ void TestBook::nextBack() {
     signIn(env, progress, progress);
     if (selected >= 0) select(selected);
     const QList<QTreeWidgetItem*> sel = Book->tree->selectedItems();
+    const qsizetype loads = Book->browser->navigations.size();
     click(button == "next" ? Book->sButton8 : Book->sButton7);
     QCOMPARE(::page, page);
     QCOMPARE(lastLoad(), open ? file(page) : denied());
@@ -466,8 +475,7 @@ void TestBook::nextBack() {
         PageMap::kindOf(page) == PageMap::Kind::Content ? QList<QTreeWidgetItem*>{node(page)} : sel;
     QCOMPARE(Book->tree->selectedItems(), now);
     QCOMPARE(underlined(), now);
-    QCOMPARE(Book->browser->navigations.size(),
-             1 + (selected >= 0 && PageMap::kindOf(selected) == PageMap::Kind::Content));
+    QCOMPARE(Book->browser->navigations.size(), loads + 1);
 }
 
 // Exactly one panel after every switch, each in the right place.
