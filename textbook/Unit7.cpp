@@ -2,6 +2,7 @@
 #include "textbook/Unit7.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -119,6 +120,10 @@ void TBook::buildControls() {
     searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
     searchEdit->setMaxLength(Search::kMaxQueryLength);
 
+    // In the free space of the top row, left of the title.
+    darkBox = place(new QCheckBox("Тёмная тема", this), 256, 26, 140, 20);
+    darkBox->setObjectName("darkBox");
+
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -162,6 +167,22 @@ void TBook::wireHandlers() {
     connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
     connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
 
+    // The page's zoom: Ctrl+plus (Ctrl+= on keyboards without a plus key), Ctrl+minus, Ctrl+0.
+    const struct {
+        QKeySequence key;
+        int direction;
+    } zooms[] = {{QKeySequence::ZoomIn, +1},
+                 {QKeySequence("Ctrl+="), +1},
+                 {QKeySequence::ZoomOut, -1},
+                 {QKeySequence("Ctrl+0"), 0}};
+    for (const auto& z : zooms) {
+        auto* k = new QShortcut(z.key, this);
+        k->setContext(Qt::WindowShortcut);
+        const int d = z.direction;
+        connect(k, &QShortcut::activated, this, guard([this, d] { zoomPage(d); }));
+    }
+    connect(darkBox, &QCheckBox::toggled, this, guard([this](bool on) { setDark(on); }));
+
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
 }
@@ -180,6 +201,9 @@ void TBook::describeControls() {
     searchEdit->setAccessibleName("Поиск по учебнику");
     searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
     sLabelFX1->setAccessibleName("Часы");
+    darkBox->setToolTip(
+        "Светлый текст на тёмном фоне; масштаб страницы: Ctrl+плюс, Ctrl+минус, "
+        "Ctrl+0");
 
     // The added controls are visited where they stand on the row of buttons: the search
     // field between the profile and Back, the review between Next and Minimise.
@@ -435,8 +459,57 @@ void TBook::resume(const QString& greeting) {
     Label2->setText(n > 0 ? greeting + QStringLiteral("  Продолжить: ") + titleOf(n) : greeting);
     markTree();
     rememberedPage_ = n;
+    // The learner's own way of reading, as they left it.
+    browser->setZoom(p.zoom);
+    {
+        const QSignalBlocker quiet(darkBox);
+        darkBox->setChecked(p.dark);
+    }
+    browser->setDark(p.dark);
     if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
     selectPage(n);
+}
+
+int TBook::zoomStep(int current, int direction) {
+    static const int steps[] = {50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+    if (direction == 0) return LearnerPrefs::kDefaultZoom;
+    if (direction > 0) {
+        for (int s : steps)
+            if (s > current) return s;
+        return steps[std::size(steps) - 1];
+    }
+    for (auto it = std::rbegin(steps); it != std::rend(steps); ++it)
+        if (*it < current) return *it;
+    return steps[0];
+}
+
+void TBook::zoomPage(int direction) {
+    const int z = zoomStep(browser->zoom(), direction);
+    if (z == browser->zoom()) return;
+    browser->setZoom(z);
+    const int id = Session::current().user.user_id;
+    if (id <= 0) return;
+    try {
+        LearnerPrefs::saveZoom(DM->ADOConnection_base, id, z);
+    } catch (const DbError&) {
+        // Kept for this session only where the file cannot be written.
+    }
+}
+
+void TBook::setDark(bool on) {
+    if (darkBox->isChecked() != on) {
+        const QSignalBlocker quiet(darkBox);
+        darkBox->setChecked(on);
+    }
+    if (browser->dark() == on) return;
+    browser->setDark(on);
+    const int id = Session::current().user.user_id;
+    if (id <= 0) return;
+    try {
+        LearnerPrefs::saveDark(DM->ADOConnection_base, id, on);
+    } catch (const DbError&) {
+        // Kept for this session only where the file cannot be written.
+    }
 }
 
 void TBook::selectPage(int n) {

@@ -13,6 +13,7 @@
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
+class QCheckBox;
 class QCloseEvent;
 class TBookSearch;
 class QKeyEvent;
@@ -34,6 +35,7 @@ public:
     QPushButton* sButton2;   // "test load", never visible
     QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
     QPushButton* sButton10;  // "Разбор": the review of the finished tests
+    QCheckBox* darkBox;      // "Тёмная тема" for the pages, kept per learner
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -84,6 +86,10 @@ public:
     // The tree shows the page that Next, Back or a link opened, without loading it again.
     void followInTree(int n);
     static QString titleOf(int n);
+    // The page's zoom one step in `direction` (+1, -1; 0 back to 100 %), kept per learner.
+    void zoomPage(int direction);
+    static int zoomStep(int current, int direction);
+    void setDark(bool on);
 
     // The search window: Ctrl+F, or Enter in the search field.
     void searchShortcut();

@@ -95,20 +95,24 @@ private Q_SLOTS:
         QTest::newRow("help") << "Correct"
                               << "" << QStringList{"sButton1"};
         QTest::newRow("textbook") << "Book"
-                                  << "" << QStringList{"tree",       "sButton6", "sButton9",
-                                                       "searchEdit", "sButton7", "sButton8",
-                                                       "sButton10",  "sButton3", "sButton4"};
+                                  << ""
+                                  << QStringList{"tree",     "sButton6", "sButton9",  "searchEdit",
+                                                 "sButton7", "sButton8", "sButton10", "sButton3",
+                                                 "sButton4", "darkBox"};
         QTest::newRow("textbook, start panel")
             << "Book"
-            << "start" << QStringList{"tree",     "sButton5", "sButton6",  "sButton9", "searchEdit",
-                                      "sButton7", "sButton8", "sButton10", "sButton3", "sButton4"};
+            << "start" << QStringList{"tree",       "sButton5", "sButton6", "sButton9",
+                                      "searchEdit", "sButton7", "sButton8", "sButton10",
+                                      "sButton3",   "sButton4", "darkBox"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test"
-            << QStringList{"tree",      "sDBMemo1", "sDBMemo2",   "sDBMemo3",           "sDBMemo4",
-                           "sDBMemo5",  "sDBMemo6", "sButton1",   "nextQuestionButton", "DBGrid1",
-                           "sButton6",  "sButton9", "searchEdit", "sButton7",           "sButton8",
-                           "sButton10", "sButton3", "sButton4"};
+            << "test" << QStringList{"tree",       "sDBMemo1", "sDBMemo2",
+                                     "sDBMemo3",   "sDBMemo4", "sDBMemo5",
+                                     "sDBMemo6",   "sButton1", "nextQuestionButton",
+                                     "DBGrid1",    "sButton6", "sButton9",
+                                     "searchEdit", "sButton7", "sButton8",
+                                     "sButton10",  "sButton3", "sButton4",
+                                     "darkBox"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"

@@ -1,5 +1,6 @@
 // The textbook window driven by control name: layout, tree, navigation and access, the due
 // check, the panels, the clock, minimising and the exit question.
+#include <QCheckBox>
 #include <QFrame>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -117,6 +118,9 @@ private Q_SLOTS:
     void continueWhereLeft();
     void pagesRemembered();
     void treeMarks();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomAndDarkKept();
     void clock();
     void minimiseAll();
     void trainerAndProfile();
@@ -675,6 +679,63 @@ void TestBook::treeMarks() {
     click(Book->sButton1);
     QCOMPARE(states(), (QStringList{"passed:100", "passed:70", "passed:60", "passed:80",
                                     "current:", "locked:", "locked:", "locked:", "locked:"}));
+}
+
+void TestBook::zoomSteps_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("next");
+    QTest::newRow("in from 100") << 100 << +1 << 110;
+    QTest::newRow("out from 100") << 100 << -1 << 90;
+    QTest::newRow("in at the top") << 300 << +1 << 300;
+    QTest::newRow("out at the bottom") << 50 << -1 << 50;
+    QTest::newRow("in from between steps") << 137 << +1 << 150;
+    QTest::newRow("out from between steps") << 137 << -1 << 125;
+    QTest::newRow("back to 100") << 250 << 0 << 100;
+}
+void TestBook::zoomSteps() {
+    QFETCH(int, current);
+    QFETCH(int, direction);
+    QFETCH(int, next);
+    QCOMPARE(TBook::zoomStep(current, direction), next);
+}
+
+// Ctrl+plus and the dark theme apply to the pages at once and are the learner's own at the
+// next sign-in; another learner reads with their own.
+void TestBook::zoomAndDarkKept() {
+    TestEnv env;
+    const int id = signIn(env, 1, 1);
+    const int other = env.addAccount("other", "secret", 1);
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 100);
+    QVERIFY(!Book->browser->dark());
+    Book->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Book));
+    QTest::keyClick(Book, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(Book, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 125);
+    QTest::keyClick(Book, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 110);
+    Book->darkBox->click();
+    QVERIFY(Book->browser->dark());
+    const QList<QVariantMap> kept =
+        env.rows("SELECT zoom, dark FROM learner_prefs WHERE account_id = :id", {{"id", id}});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0]["zoom"].toInt(), 110);
+    QCOMPARE(kept[0]["dark"].toInt(), 1);
+
+    Authorization->current_user.user_id = other;
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 100);
+    QVERIFY(!Book->browser->dark());
+    QVERIFY(!Book->darkBox->isChecked());
+    Authorization->current_user.user_id = id;
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 110);
+    QVERIFY(Book->browser->dark());
+    QVERIFY(Book->darkBox->isChecked());
+    QTest::keyClick(Book, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 100);
 }
 
 void TestBook::clock() {

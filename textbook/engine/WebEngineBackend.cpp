@@ -78,6 +78,22 @@ const char* const kHighlight = R"JS(
 })(%1);
 )JS";
 
+// Turns the page dark (or back) by a style of its own: the page is inverted and turned
+// back round the colour wheel, so its hues stay; pictures and video are inverted again
+// and look as they are.
+const char* const kDark = R"JS(
+(function (on) {
+  var s = document.getElementById('trivesta-dark');
+  if (!on) { if (s) s.remove(); return; }
+  if (s) return;
+  s = document.createElement('style');
+  s.id = 'trivesta-dark';
+  s.textContent = 'html { filter: invert(0.9) hue-rotate(180deg); background: #fff; }' +
+                  'img, video, picture, svg, canvas { filter: invert(1) hue-rotate(180deg); }';
+  (document.head || document.documentElement).appendChild(s);
+})(%1);
+)JS";
+
 // A view that owns its profile, and drops its page before the profile as the engine asks.
 class PageView : public QWebEngineView {
 public:
@@ -101,6 +117,8 @@ public:
         delete page_;
         delete profile_;
     }
+
+    bool dark = false;
 
 private:
     QWebEngineProfile* profile_;
@@ -131,6 +149,19 @@ public:
         return v;
     }
     void load(QWidget* view, const QUrl& url) override { static_cast<PageView*>(view)->load(url); }
+    void setZoom(QWidget* view, qreal factor) override {
+        static_cast<PageView*>(view)->setZoomFactor(factor);
+    }
+    void setDark(QWidget* view, bool dark) override {
+        auto* v = static_cast<PageView*>(view);
+        v->dark = dark;
+        v->page()->setBackgroundColor(dark ? QColor(30, 32, 38) : QColor(Qt::white));
+        applyDark(v);
+    }
+    static void applyDark(PageView* v) {
+        v->page()->runJavaScript(QString::fromLatin1(kDark).arg(v->dark ? "true" : "false"),
+                                 QWebEngineScript::ApplicationWorld);
+    }
     void highlight(QWidget* view, const QStringList& words) override {
         const QByteArray list =
             QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
