@@ -324,7 +324,8 @@ void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
+    const int examPass = exam ? Testing::examPassMark(DM->ADOConnection_base) : 0;
+    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id, examPass);
 
     Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
@@ -346,10 +347,10 @@ void TBook::sButton1Click() {
     // A failed test says how far it was from a pass, and offers the review of its answers.
     bool review = false;
     if (!o.failureMessage.isEmpty())
-        review =
-            Msg::infoOr(o.failureMessage + QChar(13) +
-                            Testing::countLine(right, int(a.total), Testing::passingCount(exam)),
-                        QStringLiteral("Разбор"));
+        review = Msg::infoOr(
+            o.failureMessage + QChar(13) +
+                Testing::countLine(right, int(a.total), exam ? examPass : Testing::kPassRight),
+            QStringLiteral("Разбор"));
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
     markTree();

@@ -41,6 +41,8 @@ struct Requests {
     // The same, scrolled to the passage with that id and marked as search marks words.
     std::function<void(int, const QString&)> openPassage;
     std::function<void()> showHistory;  // the learner's results ("Мои результаты")
+    // One learner's attempts and their review, for the teacher (test 0: the latest).
+    std::function<void(int accountId, int test, const QString& who)> showLearnerReview;
     // The textbook's reading pages in tree order: number and title.
     std::function<QVector<QPair<int, QString>>()> pageTitles;
 };

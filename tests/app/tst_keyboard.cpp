@@ -122,13 +122,14 @@ private Q_SLOTS:
                                                       "sDBGrid1", "sButton1", "sButton2"};
         QTest::newRow("administration")
             << "testredaktor"
-            << ""
-            << QStringList{"DBGrid1",    "sDBComboBox3", "sDBMemo1", "sDBMemo2",     "sDBMemo3",
-                           "sDBMemo4",   "sDBMemo5",     "sDBMemo6", "sDBComboBox1", "sDBComboBox2",
-                           "anchorEdit", "sDBGrid1",     "sDBEdit1", "sDBEdit2",     "sDBEdit3",
-                           "sDBGrid2",   "sDBEdit4",     "sButton4", "sButton5",     "sButton1",
-                           "sButton3",   "sButton2",     "sEdit2",   "sComboBox1",   "sEdit1",
-                           "sButton9",   "sButton7",     "sButton8", "sButton6"};
+            << "" << QStringList{"DBGrid1",      "sDBComboBox3", "sDBMemo1",   "sDBMemo2",
+                                 "sDBMemo3",     "sDBMemo4",     "sDBMemo5",   "sDBMemo6",
+                                 "sDBComboBox1", "sDBComboBox2", "anchorEdit", "sDBGrid1",
+                                 "sDBEdit1",     "sDBEdit2",     "sDBEdit3",   "sDBGrid2",
+                                 "sDBEdit4",     "sButton4",     "sButton5",   "sButton1",
+                                 "sButton11",    "sButton3",     "sButton2",   "sEdit2",
+                                 "sComboBox1",   "sEdit1",       "sButton9",   "sSpinEdit1",
+                                 "sButton10",    "sButton7",     "sButton8",   "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
         QTest::newRow("textbook search") << "BookSearch"
@@ -150,7 +151,7 @@ private Q_SLOTS:
         // The questions page first: its tabs, the chapter filter above the table, the table.
         QTest::newRow("statistics")
             << "Statistics"
-            << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "gridQuestions"};
+            << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "sbMinAsked", "gridQuestions"};
         QTest::newRow("new password")
             << "NewPassword"
             << "" << QStringList{"edOld", "edNew", "edRepeat", "btnOk", "btnCancel"};
