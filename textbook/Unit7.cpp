@@ -674,6 +674,12 @@ bool TBook::closeWindow() {
     return true;
 }
 
+void TBook::showEvent(QShowEvent* e) {
+    // The marks as the progress stands now: the introduction may have opened chapter 1.
+    Guard::run([this] { markTree(); });
+    TForm::showEvent(e);
+}
+
 void TBook::closeEvent(QCloseEvent* e) {
     FormClose(e);
 }

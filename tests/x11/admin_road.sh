@@ -190,8 +190,8 @@ click "$ADMIN" 160 596                  # "Правильный ответ"
 keys ctrl+a BackSpace
 type_text "$new"
 click "$ADMIN" "$POST" $NAV_Y
-answer_box Confirm regrade-asked        # the preview; Yes
-answer_box Information regrade-done
+answer_box Подтверждение regrade-asked        # the preview; Yes
+answer_box Информация regrade-done
 expect_sql "SELECT count(*) FROM attempt_answers WHERE question_id = $target AND correct <> '$new'" 0
 expect_sql "SELECT pravilno FROM test WHERE id_test = $target" "$new"
 shot regraded
@@ -206,7 +206,7 @@ sleep 0.5
 shot save-as-dialog
 type_text "$WORK/журнал.csv"
 keys Return
-answer_box Information saved-csv
+answer_box Информация saved-csv
 [ -s "$WORK/журнал.csv" ] || fail "no CSV at $WORK/журнал.csv"
 head -c 3 "$WORK/журнал.csv" | od -An -tx1 | grep -q "ef bb bf" || fail "the CSV has no BOM"
 grep -q "^.*Фамилия;Имя;Группа;Глава 1;" "$WORK/журнал.csv" || fail "the CSV's header: $(head -n 1 "$WORK/журнал.csv")"

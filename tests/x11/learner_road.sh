@@ -71,13 +71,14 @@ keys Down Down                          # "Глава 1 …", then "Что та�
 sleep 1.5
 shot chapter1-page
 expect_no_box
+wait_sql "SELECT last_page FROM learner_prefs" 11   # kept for the next sign-in
 
 step "the test of chapter 1"
 keys Down Down Down Down Down Down Down # on down to "Тест по главе 1": due, no box
 sleep 0.5
 expect_no_box
 shot start-panel
-click "$BOOK" 612 336                   # "Начать тестирование"
+click "$BOOK" 800 538                   # "Начать тестирование", under the test's page
 sleep 1
 shot test-panel
 
