@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "testing/Record.h"
@@ -338,6 +339,10 @@ void TBook::sButton1Click() {
     a.total = DM->ADOTtemp_test->RecordCount();
     Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
+    // The wrong answers go to the spaced review; marks and progress stay as graded.
+    Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
+                                   QDateTime::currentDateTimeUtc());
+    refreshRepetition();
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();

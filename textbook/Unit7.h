@@ -36,6 +36,7 @@ public:
     QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
     QPushButton* sButton10;  // "Разбор": the review of the finished tests
     QCheckBox* darkBox;      // "Тёмная тема" for the pages, kept per learner
+    QPushButton* sButton11;  // "Повторение (N)": the spaced review, N items due today
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -109,6 +110,9 @@ public:
     // The learning record's windows, made on first use: the review (Ctrl+R, "Разбор"; not
     // while a test is in progress) and the history (Ctrl+H, and the profile's "История").
     void sButton10Click();
+    // The spaced review (Ctrl+P; not while a test is in progress), and its count of today.
+    void sButton11Click();
+    void refreshRepetition();
     void openHistory();
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }
