@@ -704,8 +704,10 @@ bool TBook::closeWindow() {
 }
 
 void TBook::showEvent(QShowEvent* e) {
-    // The marks as the progress stands now: the introduction may have opened chapter 1.
+    // The marks as the progress stands once the handler showing the window is done: the
+    // introduction's end opens chapter 1 after it shows the textbook.
     Guard::run([this] { markTree(); });
+    QTimer::singleShot(0, this, guard(this, &TBook::markTree));
     TForm::showEvent(e);
 }
 

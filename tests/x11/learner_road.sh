@@ -117,6 +117,12 @@ wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
 sleep 1
 shot chapter2-opened
 expect_no_box
+click "$BOOK" 170 42                    # "Тёмная тема" on, then off again
+wait_sql "SELECT dark FROM learner_prefs" 1
+sleep 1
+shot chapter2-dark
+click "$BOOK" 170 42
+wait_sql "SELECT dark FROM learner_prefs" 0
 
 step "the textbook search"
 SEARCH="Поиск по учебнику"
