@@ -123,14 +123,14 @@ private Q_SLOTS:
                                                 "sButton1", "sButton2", "sButton3"};
         QTest::newRow("administration")
             << "testredaktor"
-            << "" << QStringList{"DBGrid1",      "sDBComboBox3", "sDBMemo1",   "sDBMemo2",
-                                 "sDBMemo3",     "sDBMemo4",     "sDBMemo5",   "sDBMemo6",
-                                 "sDBComboBox1", "sDBComboBox2", "anchorEdit", "sDBGrid1",
-                                 "sDBEdit1",     "sDBEdit2",     "sDBEdit3",   "sDBGrid2",
-                                 "sDBEdit4",     "sButton4",     "sButton5",   "sButton1",
-                                 "sButton11",    "sButton3",     "sButton2",   "sEdit2",
-                                 "sComboBox1",   "sEdit1",       "sButton9",   "sSpinEdit1",
-                                 "sButton10",    "sButton7",     "sButton8",   "sButton6"};
+            << ""
+            << QStringList{"DBGrid1",    "sDBComboBox3", "sDBMemo1", "sDBMemo2",     "sDBMemo3",
+                           "sDBMemo4",   "sDBMemo5",     "sDBMemo6", "sDBComboBox1", "sDBComboBox2",
+                           "anchorEdit", "sDBGrid1",     "sDBEdit1", "sDBEdit2",     "sDBEdit3",
+                           "sDBGrid2",   "sDBEdit4",     "sButton4", "sButton10",    "sButton5",
+                           "sButton1",   "sButton11",    "sButton3", "sButton2",     "sEdit2",
+                           "sComboBox1", "sEdit1",       "sButton9", "sSpinEdit1",   "sButton7",
+                           "sButton8",   "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
         QTest::newRow("textbook search") << "BookSearch"
@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTest::newRow("statistics")
             << "Statistics"
             << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "sbMinAsked", "gridQuestions"};
+        // The class: the group, the text filter, the frozen names, the tests.
+        QTest::newRow("class") << "ClassWindow"
+                               << "" << QStringList{"cbGroup", "edFind", "gridNames", "gridTests"};
         // A question due: its five answers, then Close (the verdict's buttons come later).
         QTest::newRow("repetition")
             << "Repetition"
