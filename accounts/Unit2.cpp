@@ -35,6 +35,11 @@ TAuthorization::TAuthorization(QWidget* parent)
     setTabOrder(sEdit2, sButton1);
     setTabOrder(sButton1, sButton3);
     setTabOrder(sButton3, sButton2);
+    messageLabel = place(new QLabel(this), 8, 135, 208, 0);
+    messageLabel->setObjectName("messageLabel");
+    messageLabel->setWordWrap(true);
+    messageLabel->hide();
+
     sLabel1->setBuddy(sEdit1);
     sLabel2->setBuddy(sEdit2);
     sEdit1->setAccessibleName("Логин");
@@ -49,14 +54,46 @@ TAuthorization::TAuthorization(QWidget* parent)
         connect(e, &QLineEdit::returnPressed, sButton1, &QPushButton::click);
 }
 
+QString TAuthorization::refusedText() {
+    return QStringLiteral("Неверный логин или пароль");
+}
+
+void TAuthorization::showMessage(const QString& text, bool refusal) {
+    messageLabel->setText(text);
+    messageLabel->setStyleSheet(refusal ? "QLabel { color: rgb(200, 0, 0); }"
+                                        : "QLabel { color: rgb(0, 110, 40); }");
+    const int h = messageLabel->heightForWidth(messageLabel->width());
+    messageLabel->setFixedHeight(h);
+    messageLabel->show();
+    setClientSize(224, 135 + h + 6);
+}
+
+void TAuthorization::clearMessage() {
+    messageLabel->hide();
+    messageLabel->clear();
+    setClientSize(224, 135);
+}
+
+void TAuthorization::hideEvent(QHideEvent* e) {
+    clearMessage();  // the next visit starts without the last one's line
+    TForm::hideEvent(e);
+}
+
 void TAuthorization::sButton1Click() {
+    clearMessage();
     Login::lookup(sEdit1->text());
     Query* q = DM->seach;
-    if (q->Eof()) return;
+    if (q->Eof()) {
+        showMessage(refusedText(), true);
+        return;
+    }
 
     const QString typed = sEdit2->text();
     const Login::Match m = Login::check(q->FieldByName("Password").AsString(), typed);
-    if (m == Login::Match::No) return;
+    if (m == Login::Match::No) {
+        showMessage(refusedText(), true);
+        return;
+    }
 
     const qint64 id = q->FieldByName("ID").AsInteger();
     // On a classroom server this connection may now write for this account alone.

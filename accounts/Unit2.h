@@ -22,10 +22,20 @@ public:
     QPushButton* sButton1;
     QPushButton* sButton3;
     QPushButton* sButton2;
+    QLabel* messageLabel;  // below the buttons, shown only with a message
+
+    // A line below the buttons: red for a refused sign-in; the window grows to hold it.
+    void showMessage(const QString& text, bool refusal);
+    void clearMessage();
+    // The same words for a wrong login and a wrong password: logins cannot be probed.
+    static QString refusedText();
 
     void sButton1Click();
     void sButton2Click();
     void sButton3Click();
+
+protected:
+    void hideEvent(QHideEvent* e) override;
 };
 
 extern TAuthorization* Authorization;

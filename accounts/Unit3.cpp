@@ -3,6 +3,7 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
+#include "accounts/Unit2.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/TypedText.h"
@@ -136,6 +137,18 @@ void TRegistration::sButton1Click() {
     Windows::ask(Windows::requests().greet, Login::greeting(t->FieldByName("Name").AsString(),
                                                             t->FieldByName("Surname").AsString()));
     hide();
+    if (!sCheckBox1->isChecked() && Authorization) {
+        // Without the introduction the learner signs in as usual, the login already typed.
+        Authorization->sEdit1->setText(sEdit4->text());
+        Authorization->sEdit2->clear();
+        Authorization->Show();
+        Authorization->showMessage(createdText(), false);
+        Authorization->sEdit2->setFocus();
+    }
+}
+
+QString TRegistration::createdText() {
+    return QStringLiteral("Учётная запись создана. Войдите со своим логином и паролем.");
 }
 
 void TRegistration::sButton2Click() {

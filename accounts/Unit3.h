@@ -29,6 +29,8 @@ public:
     QPushButton* sButton2;
 
     void sButton1Click();
+    // Said in the sign-in window after a registration without the introduction.
+    static QString createdText();
     void sButton2Click();
 };
 

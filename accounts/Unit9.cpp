@@ -6,6 +6,7 @@
 #include "accounts/Buttons.h"
 #include "data/Unit6.h"
 #include "review/Repetition.h"
+#include "testing/Record.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
@@ -58,6 +59,10 @@ TInfoprof::TInfoprof(QWidget* parent)
     sButton3->setToolTip("Повторение ошибок, назначенных на сегодня");
     connect(sButton3, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton3Click));
 
+    // The trainer's best beside its last score, in the free space left of OK.
+    bestLabel = label(this, "bestLabel", "", 8, 134, 300, 16);
+    bestLabel->hide();
+
     // Reading order: the fields left to right, the marks, then ОК.
     setTabOrder(sDBEdit2, sDBEdit1);
     setTabOrder(sDBEdit1, sDBEdit3);
@@ -71,6 +76,17 @@ TInfoprof::TInfoprof(QWidget* parent)
     sDBGrid1->setAccessibleName("Оценки");
     sDBGrid1->setAccessibleDescription("Баллы по главам, за экзамен и очки командного тренажёра");
     sButton2->setAccessibleDescription("Мои результаты: попытки и графики");
+}
+
+void TInfoprof::showEvent(QShowEvent* e) {
+    Guard::run([this] {
+        const std::optional<int> best =
+            Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+        bestLabel->setText(best ? Record::bestText(*best) : QString());
+        bestLabel->setVisible(best.has_value());
+    });
+    TForm::showEvent(e);
+    Guard::run([this] { refreshRepetition(); });
 }
 
 void TInfoprof::sButton1Click() {
@@ -94,9 +110,4 @@ void TInfoprof::refreshRepetition() {
                         : 0;
     sButton3->setText(due > 0 ? QString("Повторение (%1)").arg(due) : QString("Повторение"));
     sButton3->setAccessibleName(QString("Повторение, на сегодня заданий: %1").arg(due));
-}
-
-void TInfoprof::showEvent(QShowEvent* e) {
-    TForm::showEvent(e);
-    Guard::run([this] { refreshRepetition(); });
 }

@@ -15,6 +15,7 @@ public:
     QLabel* sStickyLabel2;
     QLabel* sStickyLabel1;
     QLabel* sStickyLabel3;
+    QLabel* bestLabel;  // the trainer's best score, "Лучший результат: N"
     TDBEdit* sDBEdit2;  // Surname
     TDBEdit* sDBEdit1;  // Name
     TDBEdit* sDBEdit3;  // Group

@@ -97,6 +97,13 @@ void Ttestredaktor::buildBankEditor() {
     if (auto* v = sDBComboBox3->view()) v->setMinimumWidth(360);
     sLabel9 = label(g, "sLabel9", "Правильный ответ", 96, 564);
     sLabel10 = label(g, "sLabel10", "Глава", 268, 564);
+    // The passage on that page (an element's id), at the free end of the same row.
+    anchorEdit = place(new TDBEdit("anchorEdit", src, "anchor", g), 420, 580, 69, 21);
+    anchorEdit->setMaxLength(100);
+    anchorEdit->setToolTip("Место на странице: id абзаца, к которому ведёт «Перечитать»");
+    anchorEdit->setAccessibleName("Место на странице");
+    anchorLabel = label(g, "anchorLabel", "Место", 420, 564);
+    anchorLabel->setBuddy(anchorEdit);
 
     // Spoken names: the memos' labels are only letters, the group's title says nothing.
     DBGrid1->setAccessibleName("Вопросы");

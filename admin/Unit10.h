@@ -46,6 +46,8 @@ public:
     TDBComboBox* sDBComboBox1;
     TDBComboBox* sDBComboBox2;
     TDBLookupComboBox* sDBComboBox3;  // the page that teaches the question
+    TDBEdit* anchorEdit;              // the passage on that page: an element's id
+    QLabel* anchorLabel;
 
     // "Пользователи"
     QGroupBox* sGroupBox2;

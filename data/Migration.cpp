@@ -300,6 +300,7 @@ void toVersion5(Database& db, Report& r) {
     for (const char* t : {"review_items", "review_log"})
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     createIndexes(db, s);
+    if (!hasTable(db, "learner_prefs")) db.exec(s.tables.value("learner_prefs"));
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

@@ -152,6 +152,15 @@ BEGIN
     ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
 END;
 
+-- Where each learner left the textbook and how they read it (the page's zoom in per cent,
+-- the dark theme); one row a learner, made at their first page.
+CREATE TABLE learner_prefs (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts (ID) ON DELETE CASCADE,
+    last_page INTEGER NOT NULL DEFAULT 0 CHECK (last_page BETWEEN 0 AND 100),
+    zoom INTEGER NOT NULL DEFAULT 100 CHECK (zoom BETWEEN 25 AND 500),
+    dark INTEGER NOT NULL DEFAULT 0 CHECK (dark IN (0, 1))
+) STRICT;
+
 CREATE TABLE trainer_games (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,

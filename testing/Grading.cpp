@@ -44,6 +44,10 @@ int rightCount(Dataset& temp) {
     return right;
 }
 
+QString countLine(int right, int total, int needed) {
+    return QStringLiteral("Верно %1 из %2, для зачёта нужно %3.").arg(right).arg(total).arg(needed);
+}
+
 QString gradeWord(bool exam, int right) {
     const int good = exam ? 30 : 7;
     const int best = exam ? 35 : 9;
@@ -87,6 +91,22 @@ QString progressStatement(int userId) {
 
 QString accountStatement(int userId) {
     return QStringLiteral("SELECT * FROM accounts WHERE id=") + QString::number(userId);
+}
+
+QVector<QVariant> marks(Database& db, int userId) {
+    const ResultSet rs =
+        db.select("SELECT g1, g2, g3, g4, g5, g6, g7, g8, exam FROM accounts WHERE ID = :id",
+                  {{"id", userId}});
+    QVector<QVariant> out(9);
+    if (!rs.rows.isEmpty())
+        for (int i = 0; i < 9; ++i) out[i] = rs.rows[0].value(i);
+    return out;
+}
+
+bool openAccount(Query& q, int userId) {
+    q.SetSQL(accountStatement(userId));
+    q.Open();
+    return q.RecordCount() > 0;
 }
 
 QString pageFile(const QString& root, const Outcome& o, int progress) {

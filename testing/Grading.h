@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 class Database;
 class Dataset;
+class Query;
+class Database;
 
 namespace Testing {
 
@@ -28,6 +32,9 @@ void setExamPassMark(Database& db, int right);
 
 // Rows whose pravilno equals vashotvet exactly, letter case counting.
 int rightCount(Dataset& temp);
+
+// What a failed test adds: how many were right and how many it needs.
+QString countLine(int right, int total, int needed);
 
 // "Удовлетворительно", "Хорошо" or "Отлично" for a passing count.
 QString gradeWord(bool exam, int right);
@@ -53,6 +60,10 @@ Outcome outcome(bool exam, int glava, int right, int userId, int examPass);
 
 QString progressStatement(int userId);
 QString accountStatement(int userId);
+// The account's marks g1 … g8 and exam, in that order; a null for a test not passed.
+QVector<QVariant> marks(Database& db, int userId);
+// Opens the account `userId` into `q` (the profile shows that row); false when it is gone.
+bool openAccount(Query& q, int userId);
 // The page file after a test: path + "/content/" + progress × 10 + ".html", or 100.html.
 QString pageFile(const QString& root, const Outcome& o, int progress);
 

@@ -136,7 +136,8 @@ QVector<Answer> answers(Database& db, qint64 attemptId) {
     // question deleted since still shows, without a page to re-read.
     const ResultSet rs = db.select(
         "SELECT x.position, x.question_id, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.chosen, "
-        "x.correct, t.page, t.id_test IS NOT NULL FROM attempt_answers x LEFT JOIN test t ON "
+        "x.correct, t.page, t.id_test IS NOT NULL, t.anchor FROM attempt_answers x "
+        "LEFT JOIN test t ON "
         "t.id_test = x.question_id "
         "WHERE x.attempt_id = :attempt ORDER BY x.position",
         {{"attempt", attemptId}});
@@ -152,6 +153,7 @@ QVector<Answer> answers(Database& db, qint64 attemptId) {
         a.correct = r[9].toString();
         a.page = r[10];
         a.inBank = r[11].toInt() != 0;
+        a.anchor = r[12].toString();
         out << a;
     }
     return out;
@@ -167,6 +169,18 @@ QVector<Game> games(Database& db, int accountId) {
     for (const auto& r : rs.rows)
         out << Game{r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt(), r[4].toInt()};
     return out;
+}
+
+std::optional<int> bestScore(Database& db, int accountId) {
+    const ResultSet rs =
+        db.select("SELECT MAX(score) FROM trainer_games WHERE account_id = :account",
+                  {{"account", accountId}});
+    if (rs.rows.isEmpty() || rs.rows[0][0].isNull()) return std::nullopt;
+    return rs.rows[0][0].toInt();
+}
+
+QString bestText(int score) {
+    return QStringLiteral("Лучший результат: ") + QString::number(score);
 }
 
 QString testName(int test) {

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <array>
 #include <functional>
+#include <optional>
 
 class Database;
 class Query;
@@ -45,6 +46,7 @@ struct Answer {
     QString correct;     // the letter that was right
     QVariant page;       // the page that teaches it, from the bank (null: none, or deleted)
     bool inBank = true;  // false once the question is deleted from the bank
+    QString anchor;      // the passage on that page (an element's id), or empty
     bool right() const { return chosen == correct; }
 };
 
@@ -73,6 +75,10 @@ int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int s
 QVector<Attempt> attempts(Database& db, int accountId);
 QVector<Answer> answers(Database& db, qint64 attemptId);
 QVector<Game> games(Database& db, int accountId);
+// The learner's best trainer score, or none before their first game.
+std::optional<int> bestScore(Database& db, int accountId);
+// "Лучший результат: N".
+QString bestText(int score);
 
 // "Глава 3" or "Экзамен".
 QString testName(int test);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
 
 #include "data/Unit6.h"
 #include "textbook/PageMap.h"
@@ -109,13 +110,23 @@ void TReview::attemptListChange() {
                          .arg(a.total)
                          .arg(a.passed() ? QString("сдан, оценка %1").arg(a.mark.toString())
                                          : QString("не сдан")));
-    answersView->setHtml(attemptHtml(a, Record::answers(DM->ADOConnection_base, a.id)));
+    const bool chapterPassed =
+        Session::current().user.progress > a.test ||
+        std::any_of(attempts_.begin(), attempts_.end(),
+                    [&](const Record::Attempt& b) { return b.test == a.test && b.passed(); });
+    answersView->setHtml(
+        attemptHtml(a, Record::answers(DM->ADOConnection_base, a.id), chapterPassed));
 }
 
-QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Answer>& answers) {
-    const bool passed = a.passed();
+QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Answer>& answers,
+                             bool chapterPassed) {
+    // Right answers show once the test is passed, in this attempt or a later one.
+    const bool passed = a.passed() || chapterPassed;
     QString html;
-    if (!passed)
+    if (!a.passed() && passed)
+        html +=
+            "<p><i>Тест не сдан, но с тех пор вы его сдали: показаны и правильные ответы.</i></p>";
+    else if (!passed)
         html +=
             "<p><i>Тест не сдан: показано, какие ответы неверны, и что перечитать. "
             "Правильные ответы откроются в разборе сданного теста.</i></p>";
@@ -154,8 +165,9 @@ QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Ans
             const int n = q.page.toInt();
             const QString title = pageTitle(n);
             if (!title.isEmpty())
-                html += QString("<p><a href=\"page:%1\">Перечитать: %2</a></p>")
+                html += QString("<p><a href=\"page:%1%2\">Перечитать: %3</a></p>")
                             .arg(n)
+                            .arg(q.anchor.isEmpty() ? QString() : "#" + q.anchor.toHtmlEscaped())
                             .arg(title.toHtmlEscaped());
         }
         html += "<hr/>";
@@ -170,5 +182,8 @@ void TReview::answersViewAnchorClicked(const QUrl& link) {
     if (!ok) return;
     // The textbook shows it under the tree's access rule: a closed chapter gives the
     // access page.
-    Windows::ask(Windows::requests().openPage, n);
+    if (link.hasFragment() && !link.fragment().isEmpty())
+        Windows::ask(Windows::requests().openPassage, n, link.fragment());
+    else
+        Windows::ask(Windows::requests().openPage, n);
 }

@@ -44,7 +44,10 @@ public:
 
     // The review of one attempt as HTML: a passed one shows every right answer, a failed
     // one only which answers were wrong and the pages to re-read.
-    static QString attemptHtml(const Record::Attempt& a, const QVector<Record::Answer>& answers);
+    // `chapterPassed`: the same test has been passed since, so a failed attempt's right
+    // answers may show too.
+    static QString attemptHtml(const Record::Attempt& a, const QVector<Record::Answer>& answers,
+                               bool chapterPassed = false);
     static QString attemptCaption(const Record::Attempt& a);
     // "21.12.2026 14:05" in local time, from the stored UTC text.
     static QString localTime(const QString& utc);

@@ -149,9 +149,21 @@ void TBook::buildTestPanel() {
         place(new QPushButton(QStringLiteral("Завершить тестирование"), p), 248, 456, 153, 25);
     sButton1->setObjectName("sButton1");
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TBook::sButton1Click));
+
+    // The keys and the count, under the question; the next question beside the finish.
+    keysLabel = place(panelLabel("keysLabel", QString(), p), 24, 118, 577, 16);
+    keysLabel->setAlignment(Qt::AlignCenter);
+    nextQuestionButton =
+        place(new QPushButton(QStringLiteral("Следующий вопрос"), p), 416, 456, 129, 25);
+    nextQuestionButton->setObjectName("nextQuestionButton");
+    nextQuestionButton->setAutoDefault(false);
+    nextQuestionButton->setToolTip(QStringLiteral("Page Down"));
+    connect(nextQuestionButton, &QPushButton::clicked, this, guard([this] { moveQuestion(+1); }));
+    connect(DM->DStemp_test, &DataSource::dataChanged, this, guard(this, &TBook::showAnswered));
+    connect(DM->DStemp_test, &DataSource::recordChanged, this, guard(this, &TBook::showAnswered));
     // Reading order: the question, its answers, the finish, then the list on the right.
-    QWidget* order[] = {sDBMemo1, sDBMemo2, sDBMemo3, sDBMemo4,
-                        sDBMemo5, sDBMemo6, sButton1, DBGrid1};
+    QWidget* order[] = {sDBMemo1, sDBMemo2, sDBMemo3,           sDBMemo4, sDBMemo5,
+                        sDBMemo6, sButton1, nextQuestionButton, DBGrid1};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -263,6 +275,26 @@ void TBook::markChosen() {
                                     : QStringLiteral("Вопрос"));
 }
 
+int TBook::answeredCount() const {
+    const Table* t = DM->ADOTtemp_test;
+    if (!t->Active()) return 0;
+    const int col = t->FieldIndex("vashotvet");
+    int n = 0;
+    for (int r = 0; col >= 0 && r < t->RecordCount(); ++r)
+        if (!t->CellText(r, col).isEmpty()) ++n;
+    return n;
+}
+
+void TBook::showAnswered() {
+    const Table* t = DM->ADOTtemp_test;
+    const int total = t->Active() ? t->RecordCount() : 0;
+    keysLabel->setText(
+        QStringLiteral("Ответ: 1–5 или A–E · следующий вопрос: PgDn · %1 из %2 отвечено")
+            .arg(answeredCount())
+            .arg(total));
+    nextQuestionButton->setEnabled(total > 0 && t->RecNo() < total - 1);
+}
+
 void TBook::moveQuestion(int step) {
     Table* t = DM->ADOTtemp_test;
     if (!t->Active() || t->RecordCount() == 0) return;
@@ -304,9 +336,8 @@ void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o =
-        Testing::outcome(exam, user.glava, right, user.user_id,
-                         exam ? Testing::examPassMark(DM->ADOConnection_base) : 0);
+    const int examPass = exam ? Testing::examPassMark(DM->ADOConnection_base) : 0;
+    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id, examPass);
 
     Query* q = DM->ADOQuery1;
     const int total = DM->ADOTtemp_test->RecordCount();
@@ -335,9 +366,16 @@ void TBook::sButton1Click() {
         if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
         showPanel(Panel::Browser);
     }
-    if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage, count);
-    markClosed();
+    // A failed test says how far it was from a pass, and offers the review of its answers.
+    bool review = false;
+    if (!o.failureMessage.isEmpty())
+        review = Msg::infoOr(
+            o.failureMessage + QChar(13) +
+                Testing::countLine(right, int(a.total), exam ? examPass : Testing::kPassRight),
+            QStringLiteral("Разбор"));
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
+    markTree();
     tree->setFocus(Qt::OtherFocusReason);
+    if (review) sButton10Click();
 }

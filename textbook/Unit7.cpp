@@ -2,15 +2,21 @@
 #include "textbook/Unit7.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QLocale>
+#include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 #include "data/Errors.h"
+#include "data/LearnerPrefs.h"
 #include "data/Unit6.h"
 #include "review/Repetition.h"
 #include "testing/Grading.h"
@@ -88,12 +94,12 @@ void TBook::buildControls() {
     sbrowserpanel = place(panel("sbrowserpanel", this), 256, 56, 697, 529);
     browser = place(new TWebViewer("browser", sbrowserpanel), 0, 0, 697, 529);
 
-    sstartpanel = place(panel("sstartpanel", this), 256, 56, 697, 529);
+    sstartpanel = place(panel("sstartpanel", this), 256, 56 + 529 - kStartStrip, 697, kStartStrip);
     sLabel1 = place(label("sLabel1", "   \"Тривеста\"\r\n\r\n" + QString(22, ' ') + "Тестирование",
                           "QLabel { font-size: 24px; color: rgb(66, 69, 82); }", sstartpanel),
-                    176, 162, 353, 87);
+                    40, 2, 353, 87);
     sLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 232, 264, 249, 33);
+    sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 420, 29, 249, 33);
     sstartpanel->hide();
 
     stestpanel = place(panel("stestpanel", this), 255, 57, 698, 528);
@@ -118,6 +124,10 @@ void TBook::buildControls() {
     searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
     searchEdit->setMaxLength(Search::kMaxQueryLength);
 
+    // In the free space beside the tree's title.
+    darkBox = place(new QCheckBox("Тёмная тема", this), 162, 33, 92, 18);
+    darkBox->setObjectName("darkBox");
+
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -127,11 +137,12 @@ void TBook::buildControls() {
 void TBook::wireHandlers() {
     Windows::Requests& r = Windows::requests();
     r.greet = [this](const QString& text) {
-        Label2->setText(text);
+        resume(text);
         refreshRepetition();
     };
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
+    r.openPassage = [this](int n, const QString& anchor) { openPage(n, anchor); };
     r.showHistory = [this] { openHistory(); };
     r.pageTitles = [] {
         QVector<QPair<int, QString>> out;
@@ -165,6 +176,22 @@ void TBook::wireHandlers() {
     connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
     connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
 
+    // The page's zoom: Ctrl+plus (Ctrl+= on keyboards without a plus key), Ctrl+minus, Ctrl+0.
+    const struct {
+        QKeySequence key;
+        int direction;
+    } zooms[] = {{QKeySequence::ZoomIn, +1},
+                 {QKeySequence("Ctrl+="), +1},
+                 {QKeySequence::ZoomOut, -1},
+                 {QKeySequence("Ctrl+0"), 0}};
+    for (const auto& z : zooms) {
+        auto* k = new QShortcut(z.key, this);
+        k->setContext(Qt::WindowShortcut);
+        const int d = z.direction;
+        connect(k, &QShortcut::activated, this, guard([this, d] { zoomPage(d); }));
+    }
+    connect(darkBox, &QCheckBox::toggled, this, guard([this](bool on) { setDark(on); }));
+
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
 }
@@ -184,6 +211,9 @@ void TBook::describeControls() {
     searchEdit->setAccessibleName("Поиск по учебнику");
     searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
     sLabelFX1->setAccessibleName("Часы");
+    darkBox->setToolTip(
+        "Светлый текст на тёмном фоне; масштаб страницы: Ctrl+плюс, Ctrl+минус, "
+        "Ctrl+0");
 
     // The added controls are visited where they stand on the row of buttons: the search
     // field between the profile and Back, the review between Next and Minimise.
@@ -205,6 +235,7 @@ void TBook::describeControls() {
 TBook::~TBook() {
     Windows::Requests& r = Windows::requests();
     r.openPage = nullptr;
+    r.openPassage = nullptr;
     r.showHistory = nullptr;
     r.pageTitles = nullptr;
 }
@@ -220,17 +251,17 @@ void TBook::markClosed() {
     }
 }
 
-void TBook::showEvent(QShowEvent* e) {
-    markClosed();
-    TForm::showEvent(e);
+bool TBook::leaveTest() {
+    if (shownPanel() != Panel::Test) return true;
+    if (!Msg::confirm("Прервать тест? Ответы этого теста не сохранятся.")) return false;
+    // The dropped test is never graded; the next draw empties its answers.
+    showPanel(Panel::Browser);
+    return true;
 }
 
 void TBook::sButton10Click() {
-    // The test in progress is not reviewed: its answers would show before it is graded.
-    if (shownPanel() == Panel::Test) {
-        Msg::info("Разбор недоступен, пока идёт тестирование. Сначала завершите тест.");
-        return;
-    }
+    // Its answers would show before it is graded: the test in progress is dropped first.
+    if (!leaveTest()) return;
     if (!review_) review_ = std::make_unique<TReview>();
     review_->open();
 }
@@ -259,13 +290,13 @@ void TBook::openHistory() {
     history_->open();
 }
 
-void TBook::openPage(int n) {
-    if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
+void TBook::openPage(int n, const QString& anchor) {
+    if (!leaveTest()) return;
     // Through the tree when the page is in it, so the tree shows where the learner is.
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == n &&
             PageMap::kindOf(n) == PageMap::Kind::Content) {
-            openFound(n, {});
+            openFound(n, anchor.isEmpty() ? QStringList() : QStringList{"#" + anchor});
             return;
         }
     page = n;
@@ -295,14 +326,104 @@ void TBook::buildTree() {
         }
         item->setData(0, Qt::UserRole, n.page);
     }
+    // A second, narrow column for a passed chapter's mark.
+    tree->setColumnCount(2);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree->collapseAll();
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
     connect(tree, &QTreeWidget::itemSelectionChanged, this, guard([this] {
+                if (!leaveTest()) {
+                    // Kept: the running test's node stays the selected one.
+                    const QSignalBlocker quiet(tree);
+                    tree->clearSelection();
+                    if (underlined_) tree->setCurrentItem(underlined_);
+                    return;
+                }
                 markSelected();
                 const QList<QTreeWidgetItem*> sel = tree->selectedItems();
                 if (!sel.isEmpty()) treeChange(sel.first());
             }));
+}
+
+namespace {
+
+// The tree's marks, drawn rather than taken from a font that may lack the symbols.
+QIcon drawnIcon(const std::function<void(QPainter&)>& draw) {
+    QPixmap pm(32, 32);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pm);
+}
+
+const QIcon& lockIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(110, 116, 130), 1.6));
+        p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+        p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+        p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+        p.setBrush(QColor(110, 116, 130));
+        p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.5, 1.5);
+    });
+    return i;
+}
+
+const QIcon& tickIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(30, 130, 60), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    });
+    return i;
+}
+
+const QIcon& dotIcon() {
+    static const QIcon i = drawnIcon([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 100, 190));
+        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+    });
+    return i;
+}
+
+}  // namespace
+
+void TBook::markTree() {
+    const CurrentUser& u = Session::current().user;
+    const QVector<QVariant> marks =
+        u.user_id > 0 ? Testing::marks(DM->ADOConnection_base, u.user_id) : QVector<QVariant>(9);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* t = tree->topLevelItem(i);
+        const int ch = PageMap::chapterOf(t->data(0, Qt::UserRole).toInt());
+        if (ch < 1 || ch > 9) continue;
+        QString state, tip, mark;
+        if (ch > u.progress) {
+            state = "locked";
+            tip = ch == 9 ? "Экзамен откроется после всех глав"
+                          : "Глава откроется после теста по предыдущей";
+            t->setIcon(0, lockIcon());
+        } else if (ch < u.progress) {
+            state = "passed";
+            mark = marks.value(ch - 1).toString();
+            tip = mark.isEmpty() ? QStringLiteral("Тест сдан")
+                                 : QStringLiteral("Тест сдан, оценка: ") + mark;
+            t->setIcon(0, tickIcon());
+        } else {
+            state = "current";
+            tip = "Глава, которую вы изучаете сейчас";
+            t->setIcon(0, dotIcon());
+        }
+        t->setData(0, kMarkRole, state);
+        t->setText(1, mark);
+        t->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        t->setToolTip(0, tip);
+        t->setToolTip(1, tip);
+    }
+    markClosed();
 }
 
 // Underlines the selected node only, and keeps one chapter's branch open at a time.
@@ -328,13 +449,20 @@ void TBook::markSelected() {
 
 void TBook::showPanel(Panel p) {
     if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
-    // The new panel first, then the others go: a focus in the panel going then moves into
-    // the new one, not through the rest of the window (a screen reader would say each).
+    // The start panel is a strip under the test's own page, whose chapter summary is read
+    // before the test starts.
+    const bool start = p == Panel::Start;
+    const int strip = start ? kStartStrip : 0;
+    sbrowserpanel->setGeometry(256, 56, 697, 529 - strip);
+    browser->setGeometry(0, 0, 697, 529 - strip);
+    // The panels to show first, then the others go: a focus in a panel going then moves
+    // into a shown one, not through the rest of the window (a screen reader would say each).
     QWidget* const panels[] = {sstartpanel, sbrowserpanel, stestpanel};
-    QWidget* const shown = panels[int(p)];
-    shown->setVisible(true);
-    for (QWidget* w : panels)
-        if (w != shown) w->setVisible(false);
+    const bool shown[] = {start, p == Panel::Browser || start, p == Panel::Test};
+    for (int i = 0; i < 3; ++i)
+        if (shown[i]) panels[i]->setVisible(true);
+    for (int i = 0; i < 3; ++i)
+        if (!shown[i]) panels[i]->setVisible(false);
 }
 
 TBook::Panel TBook::shownPanel() const {
@@ -345,6 +473,104 @@ TBook::Panel TBook::shownPanel() const {
 
 void TBook::guardedLoad(int n) {
     browser->Navigate(PageMap::guardedFile(path, n, Session::current().user.progress));
+    rememberPage(n);
+}
+
+void TBook::rememberPage(int n) {
+    const CurrentUser& user = Session::current().user;
+    if (user.user_id <= 0 || n == rememberedPage_ || PageMap::kindOf(n) != PageMap::Kind::Content ||
+        !PageMap::isOpen(n, user.progress))
+        return;
+    try {
+        LearnerPrefs::saveLastPage(DM->ADOConnection_base, user.user_id, n);
+        rememberedPage_ = n;
+    } catch (const DbError&) {
+        // A file this user cannot write still lets them read; only the place is not kept.
+    }
+}
+
+QString TBook::titleOf(int n) {
+    for (const PageMap::Node& node : PageMap::nodes())
+        if (node.page == n) return node.text;
+    return {};
+}
+
+void TBook::resume(const QString& greeting) {
+    const CurrentUser& user = Session::current().user;
+    LearnerPrefs::Prefs p;
+    if (user.user_id > 0) p = LearnerPrefs::load(DM->ADOConnection_base, user.user_id);
+    // The page left last, while it is still open to them; a new learner starts at the
+    // introduction.
+    int n = 0;
+    if (p.lastPage > 0 && PageMap::kindOf(p.lastPage) == PageMap::Kind::Content &&
+        PageMap::isOpen(p.lastPage, user.progress))
+        n = p.lastPage;
+    Label2->setText(n > 0 ? greeting + QStringLiteral("  Продолжить: ") + titleOf(n) : greeting);
+    markTree();
+    rememberedPage_ = n;
+    // The learner's own way of reading, as they left it.
+    browser->setZoom(p.zoom);
+    {
+        const QSignalBlocker quiet(darkBox);
+        darkBox->setChecked(p.dark);
+    }
+    browser->setDark(p.dark);
+    if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
+    selectPage(n);
+}
+
+int TBook::zoomStep(int current, int direction) {
+    static const int steps[] = {50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+    if (direction == 0) return LearnerPrefs::kDefaultZoom;
+    if (direction > 0) {
+        for (int s : steps)
+            if (s > current) return s;
+        return steps[std::size(steps) - 1];
+    }
+    for (auto it = std::rbegin(steps); it != std::rend(steps); ++it)
+        if (*it < current) return *it;
+    return steps[0];
+}
+
+void TBook::zoomPage(int direction) {
+    const int z = zoomStep(browser->zoom(), direction);
+    if (z == browser->zoom()) return;
+    browser->setZoom(z);
+    const int id = Session::current().user.user_id;
+    if (id <= 0) return;
+    try {
+        LearnerPrefs::saveZoom(DM->ADOConnection_base, id, z);
+    } catch (const DbError&) {
+        // Kept for this session only where the file cannot be written.
+    }
+}
+
+void TBook::setDark(bool on) {
+    if (darkBox->isChecked() != on) {
+        const QSignalBlocker quiet(darkBox);
+        darkBox->setChecked(on);
+    }
+    if (browser->dark() == on) return;
+    browser->setDark(on);
+    const int id = Session::current().user.user_id;
+    if (id <= 0) return;
+    try {
+        LearnerPrefs::saveDark(DM->ADOConnection_base, id, on);
+    } catch (const DbError&) {
+        // Kept for this session only where the file cannot be written.
+    }
+}
+
+void TBook::selectPage(int n) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
+        if (tree->selectedItems().value(0) == *it)
+            treeChange(*it);  // selecting it again would change nothing
+        else
+            tree->setCurrentItem(*it);
+        tree->scrollToItem(*it);
+        return;
+    }
 }
 
 TBookSearch* TBook::searchWindow() {
@@ -363,6 +589,7 @@ void TBook::searchEditReturn() {
 }
 
 void TBook::openFound(int n, const QStringList& words) {
+    if (!leaveTest()) return;
     QTreeWidgetItem* node = nullptr;
     for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == n) node = *it;
@@ -384,7 +611,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
     const PageMap::Kind kind = PageMap::kindOf(n);
     if (kind == PageMap::Kind::Content) {
         exam_mode = false;
-        if (sbrowserpanel->isHidden()) showPanel(Panel::Browser);
+        if (shownPanel() != Panel::Browser) showPanel(Panel::Browser);
         guardedLoad(n);
         return;
     }
@@ -405,6 +632,7 @@ void TBook::treeChange(QTreeWidgetItem* node) {
             exam_mode = kind == PageMap::Kind::Exam;
             user.glava = glava;
             showPanel(Panel::Start);
+            guardedLoad(n);  // the test's page: what the chapter taught, what the test asks
             break;
         case PageMap::Due::NotYetOpen:
             Msg::info("Тестирование по данной главе вам недоступно");
@@ -413,13 +641,34 @@ void TBook::treeChange(QTreeWidgetItem* node) {
 }
 
 void TBook::sButton8Click() {
+    if (!leaveTest()) return;
     page = PageMap::nextPage(page);
     guardedLoad(page);
+    followInTree(page);
 }
 
 void TBook::sButton7Click() {
+    if (!leaveTest()) return;
     page = PageMap::backPage(page);
     guardedLoad(page);
+    followInTree(page);
+}
+
+void TBook::followInTree(int n) {
+    if (PageMap::kindOf(n) != PageMap::Kind::Content) return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
+        if (tree->selectedItems().value(0) == *it) return;
+        {
+            // The page is loaded already: the tree only shows where the learner is.
+            const QSignalBlocker quiet(tree);
+            tree->setCurrentItem(*it);
+        }
+        tree->viewport()->update();
+        markSelected();
+        tree->scrollToItem(*it);
+        return;
+    }
 }
 
 QString TBook::clockText(const QTime& t) {
@@ -453,7 +702,13 @@ void TBook::sButton5Click() {
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();
-    if (shownPanel() == Panel::Test) focusQuestion();
+    if (shownPanel() == Panel::Test) {
+        // The keyboard leaves the tree at once, for the first question's answers (the arrows
+        // would move the tree); the reader's focus follows on the question itself.
+        DM->ADOTtemp_test->First();
+        sDBMemo2->setFocus(Qt::OtherFocusReason);
+        focusQuestion();
+    }
 }
 
 // The reader starts at the question, and hears the next one when the learner moves on:
@@ -472,10 +727,8 @@ void TBook::sButton6Click() {
 
 void TBook::sButton9Click() {
     // The profile shows the account signed in; one deleted meanwhile has nothing to show.
-    Query* q = DM->ADOQuery1;
-    q->SetSQL(Testing::accountStatement(Session::current().user.user_id));
-    q->Open();
-    if (q->RecordCount() == 0) throw AppError(Session::accountGoneText());
+    if (!Testing::openAccount(*DM->ADOQuery1, Session::current().user.user_id))
+        throw AppError(Session::accountGoneText());
     Windows::Show(Win::Infoprof);
 }
 
@@ -489,12 +742,20 @@ bool TBook::closeWindow() {
     return true;
 }
 
+void TBook::showEvent(QShowEvent* e) {
+    // The marks as the progress stands once the handler showing the window is done: the
+    // introduction's end opens chapter 1 after it shows the textbook.
+    Guard::run([this] { markTree(); });
+    QTimer::singleShot(0, this, guard(this, &TBook::markTree));
+    TForm::showEvent(e);
+}
+
 void TBook::closeEvent(QCloseEvent* e) {
     FormClose(e);
 }
 
 void TBook::FormClose(QCloseEvent* e) {
-    if (Msg::confirm("Вы действительно хотите выйти?")) {
+    if (leaveTest() && Msg::confirm("Вы действительно хотите выйти?")) {
         e->accept();
         QCoreApplication::exit(0);
     } else {

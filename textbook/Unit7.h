@@ -13,6 +13,7 @@
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
+class QCheckBox;
 class QCloseEvent;
 class TBookSearch;
 class QKeyEvent;
@@ -34,6 +35,7 @@ public:
     QPushButton* sButton2;   // "test load", never visible
     QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
     QPushButton* sButton10;  // "Разбор": the review of the finished tests
+    QCheckBox* darkBox;      // "Тёмная тема" for the pages, kept per learner
     QPushButton* sButton11;  // "Повторение (N)": the spaced review, N items due today
 
     QLabel* Label1;
@@ -59,9 +61,12 @@ public:
     TDBMemo* sDBMemo5 = nullptr;
     TDBMemo* sDBMemo6 = nullptr;
     QPushButton* sButton1 = nullptr;
+    QLabel* keysLabel = nullptr;                // the keys and "N из 10 отвечено"
+    QPushButton* nextQuestionButton = nullptr;  // "Следующий вопрос", as Page Down
 
     // Shows one of the three panels, switching them in the fixed order.
     enum class Panel { Start, Browser, Test };
+    static constexpr int kStartStrip = 92;  // the start panel's height, under the page
     void showPanel(Panel p);
     Panel shownPanel() const;
 
@@ -71,11 +76,28 @@ public:
     void sButton7Click();
     void guardedLoad(int n);
 
+    // After sign-in: the greeting, and the page the learner left last ("Продолжить: …"),
+    // or the introduction for a new learner.
+    void resume(const QString& greeting);
+    void selectPage(int n);  // through the tree, as a click on its node
+    // Each chapter's node: a lock while closed, a tick and the mark once passed, a dot for
+    // the chapter in hand (its state also under kMarkRole: "locked", "passed", "current").
+    void markTree();
+    static constexpr int kMarkRole = Qt::UserRole + 1;
+    // The tree shows the page that Next, Back or a link opened, without loading it again.
+    void followInTree(int n);
+    static QString titleOf(int n);
+    // The page's zoom one step in `direction` (+1, -1; 0 back to 100 %), kept per learner.
+    void zoomPage(int direction);
+    static int zoomStep(int current, int direction);
+    void setDark(bool on);
+
     // The search window: Ctrl+F, or Enter in the search field.
     void searchShortcut();
     void searchEditReturn();
     TBookSearch* searchWindow();  // made on first use
-    // A page chosen among the results, shown as the tree shows it, the words marked.
+    // A page chosen among the results, shown as the tree shows it, the words marked ("#id"
+    // marks the element with that id).
     void openFound(int page, const QStringList& words);
 
     void Timer1Timer();
@@ -95,7 +117,11 @@ public:
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }
     // A page asked for by another window, under the tree's access rule.
-    void openPage(int n);
+    // With an anchor, the passage with that id is scrolled to and marked.
+    void openPage(int n, const QString& anchor = {});
+
+    // Every way out of a running test asks first whether to drop it; false keeps the test.
+    bool leaveTest();
 
     // Closes the window through the exit question, also while the window is hidden;
     // returns whether the close went ahead. Other windows close the textbook this way.
@@ -121,6 +147,8 @@ public:
     void focusQuestion();
     // Tree nodes the learner cannot open yet say so to a screen reader.
     void markClosed();
+    int answeredCount() const;
+    void showAnswered();  // the count under the question, after every answer and move
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -143,6 +171,8 @@ private:
     QTreeWidgetItem* underlined_ = nullptr;
     TBookSearch* search_ = nullptr;
     QElapsedTimer testShown_;  // since the test panel last appeared
+    int rememberedPage_ = -1;  // the learner's last page as stored
+    void rememberPage(int n);
     void answerClick(const QString& letter);
 };
 

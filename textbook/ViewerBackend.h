@@ -19,12 +19,17 @@ public:
                                 std::function<void(bool)> loaded) = 0;
     // Shows the url in place of whatever the view showed; returns at once.
     virtual void load(QWidget* view, const QUrl& url) = 0;
-    // Marks every occurrence of the words (whole words, any case) in the page shown and
-    // scrolls to the first.
+    // Marks every occurrence of the words (whole words, any case) in the page shown, and
+    // the element of each "#id", and scrolls to the passage or else the first word.
     virtual void highlight(QWidget* view, const QStringList& words) = 0;
+    // The page's zoom (1 is its own size).
+    virtual void setZoom(QWidget* view, qreal factor) = 0;
+    // Dark pages: light text on a dark ground, pictures as they are, for the page shown
+    // (the viewer applies it again to each page that loads).
+    virtual void setDark(QWidget* view, bool dark) = 0;
 };
 
-#define ViewerBackend_iid "org.trivesta.ViewerBackend/2"
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/3"
 Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
 
 // File name of the module, looked for beside the executable.

@@ -82,6 +82,7 @@ void TWebViewer::createView() {
         ~Restore() { qInstallMessageHandler(usualHandler); }
     } restore;
     view_ = backend()->createView(this, background_, [this](bool ok) {
+        if (dark_) backend()->setDark(view_, true);
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -95,6 +96,8 @@ void TWebViewer::createView() {
         Q_EMIT loaded(ok);
     });
     view_->setGeometry(rect());
+    backend()->setZoom(view_, zoom_ / 100.0);
+    if (dark_) backend()->setDark(view_, true);
     view_->show();
     placeInTabOrder();
 }
@@ -109,6 +112,16 @@ void TWebViewer::placeInTabOrder() {
     setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(this, keys);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TWebViewer::setZoom(int percent) {
+    zoom_ = percent;
+    if (view_) backend()->setZoom(view_, percent / 100.0);
+}
+
+void TWebViewer::setDark(bool dark) {
+    dark_ = dark;
+    if (view_) backend()->setDark(view_, dark);
 }
 
 QString TWebViewer::missingPage(const QString& file) {

@@ -22,6 +22,12 @@ public:
     // The engine's view (a QWebEngineView), or null before the first page.
     QWidget* view() const { return view_; }
 
+    // The pages' zoom in per cent, and dark pages; kept for every page after.
+    void setZoom(int percent);
+    int zoom() const { return zoom_; }
+    void setDark(bool dark);
+    bool dark() const { return dark_; }
+
     // Colour behind a page while it loads (the intro is black, not white).
     void setPageBackground(const QColor& c) { background_ = c; }
 
@@ -50,5 +56,7 @@ private:
     QString current_;
     QColor background_ = Qt::white;
     QStringList pending_;  // for the next navigation
+    int zoom_ = 100;
+    bool dark_ = false;
     QStringList marking_;  // for the page loading now
 };

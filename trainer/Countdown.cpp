@@ -24,8 +24,8 @@ QString twoDigits(int n) {
 }
 
 QString Countdown::label() const {
-    return QStringLiteral("Осталось ") + twoDigits(seconds) + QStringLiteral(" сек ") +
-           twoDigits(ticks) + QStringLiteral(" м") + QChar(u'c') + QStringLiteral(" ");
+    // Whole seconds: hundredths running past are read by nobody and distract the typing.
+    return QStringLiteral("Осталось %1 с").arg(seconds);
 }
 
 QString scoreMessage(int score) {

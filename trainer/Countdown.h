@@ -12,7 +12,7 @@ struct Countdown {
     // One tick down; true when this tick ended the game.
     bool tick();
     bool finished() const { return hours == 0 && minutes == 0 && seconds == 0 && ticks == 0; }
-    // "Осталось 29 сек 59 мc " (Cyrillic м, Latin c).
+    // "Осталось 29 с": whole seconds.
     QString label() const;
 };
 

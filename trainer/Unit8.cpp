@@ -128,7 +128,30 @@ TTrenazher::TTrenazher(QWidget* parent)
     sButton1->setAccessibleDescription(
         QStringLiteral("Начать игру на 30 секунд; F2 во время игры читает задание, время и счёт"));
 
+    // Beside the start button, in the free space of the top row.
+    bestLabel = place(new QLabel(this), 300, 44, 178, 18);
+    bestLabel->setObjectName("bestLabel");
+    bestLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bestLabel->hide();
+
     Edit1->setEnabled(false);
+}
+
+void TTrenazher::showEvent(QShowEvent* e) {
+    Guard::run([this] { showBest(); });
+    TForm::showEvent(e);
+}
+
+void TTrenazher::showBest(bool fresh) {
+    const std::optional<int> best =
+        Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+    bestLabel->setVisible(best.has_value());
+    if (!best) return;
+    bestLabel->setText(fresh ? QStringLiteral("Новый лучший результат: %1!").arg(*best)
+                             : Record::bestText(*best));
+    bestLabel->setStyleSheet(fresh ? "QLabel { color: rgb(0, 110, 40); font-weight: bold; }"
+                                   : "QLabel { color: rgb(66, 69, 82); }");
+    bestLabel->setAccessibleName(bestLabel->text());
 }
 
 void TTrenazher::FormCreate() {
@@ -251,7 +274,9 @@ void TTrenazher::Timer1Timer() {
     if (over) {
         Timer1->stop();
         const int s = Trainer::score(verno, neverno);
-        Msg::plain(Trainer::scoreMessage(s));
+        const std::optional<int> before =
+            Record::bestScore(DM->ADOConnection_base, Session::current().user.user_id);
+        Msg::plain(Trainer::scoreMessage(s), scoreBoxKeysIgnoredMs);
         // The game ends the same way whether the score could be stored or not; the score
         // and the game's row in the record land together.
         int written = 1;
@@ -270,10 +295,12 @@ void TTrenazher::Timer1Timer() {
         }
         endGame();
         accountGone = written != 1;
+        if (!accountGone) showBest(before ? s > *before : s > 0);
     }
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
+    // Spoken in full: a reader says "с" as a letter.
     sLabel5->setValue(countdown.seconds, QStringLiteral("Осталось %1 сек").arg(countdown.seconds));
     if (accountGone) Session::expectAccountWritten(0);
 }

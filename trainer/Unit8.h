@@ -37,6 +37,7 @@ public:
     QLabel* sLabel4;
     TValueLabel* sLabel5;  // the countdown; a value of seconds to the reader
     QLabel* sLabel6;       // the expected command after a wrong answer
+    QLabel* bestLabel;     // "Лучший результат: N", greeting a new best after a game
     QTimer* Timer1;
     QTimer* Timer2;  // hides sLabel6 again
     static constexpr int expectedShownMs = 3000;
@@ -58,9 +59,16 @@ public:
     void hideExpected();
     // The task, the time left and the score, for a screen reader (F2).
     QString spokenState() const;
+    // The learner's best score as stored; `fresh` greets it as just reached.
+    void showBest(bool fresh = false);
+
+    // Keys are ignored this long in the score box: an Enter typed as the game ends is no
+    // answer to it.
+    static constexpr int scoreBoxKeysIgnoredMs = 500;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     Testing::ClockRandom random_;

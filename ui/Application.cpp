@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QLibraryInfo>
 #include <QList>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -70,6 +73,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc),
     // (the administration window, say) must not end it.
     setQuitOnLastWindowClosed(false);
     installEventFilter(new ButtonKeys(this));
+    // Qt's own dialogs and standard buttons speak Russian, whatever the system's locale.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Russian), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

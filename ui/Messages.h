@@ -14,9 +14,13 @@ struct Box {
     Kind kind;
     QString caption;
     QString text;
-    QStringList buttons;  // as shown, e.g. {"&Yes", "&No"}
+    QStringList buttons;  // as shown, e.g. {"&Да", "&Нет"}
     Icon icon = Icon::None;
-    QString detail;  // a second line under the text, or empty
+    QString detail;   // a second line under the text, or empty
+    int escape = -1;  // the button that Escape or the close box means; -1: the last
+    // Keys do nothing for this long after the box appears: typing meant for the window
+    // before it does not press a button unseen.
+    int keysIgnoredMs = 0;
 };
 
 // The box a call shows, before it is shown (what a responder receives).
@@ -28,12 +32,14 @@ QString displayText(const QString& text);
 using Responder = std::function<int(const Box&)>;
 void setResponder(Responder r);  // tests; an empty responder restores real boxes
 
-void info(const QString& text);  // "Information", OK
+void info(const QString& text);  // "Информация", OK
+// The same with a second line under the text.
 void info(const QString& text, const QString& detail);
-bool confirm(const QString& text);  // "Confirm", &Yes / &No; true for Yes
-void plain(const QString& text);    // captioned "Тривеста", OK
-void plain(const QString& text, const QString& detail);
+bool confirm(const QString& text);  // "Подтверждение", &Да / &Нет; true for Да
+// An information box with a second button beside OK; true when that one was pressed.
+bool infoOr(const QString& text, const QString& other);
+void plain(const QString& text, int keysIgnoredMs = 0);  // captioned "Тривеста", OK
 void error(const QString& text);  // critical, captioned "Тривеста", OK
-bool confirmDelete();             // "Delete record?", "Confirm", OK / Cancel
+bool confirmDelete();  // "Удалить запись?", "Подтверждение", OK / Отмена
 
 }  // namespace Msg

@@ -38,6 +38,8 @@ struct Requests {
     std::function<void()> startIntro;           // the intro plays its page and its timer
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
+    // The same, scrolled to the passage with that id and marked as search marks words.
+    std::function<void(int, const QString&)> openPassage;
     std::function<void()> showHistory;  // the learner's results ("Мои результаты")
     // One learner's attempts and their review, for the teacher (test 0: the latest).
     std::function<void(int accountId, int test, const QString& who)> showLearnerReview;

@@ -6,6 +6,8 @@
 #include "ui/Guard.h"
 #include "ui/Windows.h"
 
+class QScrollArea;
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -20,11 +22,25 @@ public:
     // whichever of its controls has the focus, unless that control uses Escape itself.
     void closeOnEscape() { closeOnEscape_ = true; }
 
+    // The client size the window is designed for; it changes only through here.
+    QSize clientSize() const { return designed_; }
+    void setClientSize(int width, int height);
+    // Takes at most `room` on the screen: when the designed size does not fit, the content
+    // keeps its size and scrolls, so nothing is cut.
+    void fitTo(const QSize& room);
+    // The scrolling frame, once the window has needed one.
+    QScrollArea* scroller() const { return scroll_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void wrapInScroller();
+    QSize designed_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QSize room_;  // the last room given; empty before the first fit
     bool centred_ = false;
     bool closeOnEscape_ = false;
     Position pos_;

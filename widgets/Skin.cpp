@@ -9,6 +9,9 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include "widgets/FocusRing.h"
+#include "widgets/ScreenFit.h"
+
 namespace {
 
 // Sans faces with Arial's metrics, so texts sized for the small dialog font fit their labels.
@@ -72,6 +75,12 @@ void apply(QApplication& app) {
 
     QFile qss(QStringLiteral(":/widgets/skin.qss"));
     if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+
+    if (!app.property("screenFit").toBool()) {
+        app.setProperty("screenFit", true);
+        ScreenFit::install(app);
+        FocusRing::install(app);
+    }
 }
 
 }  // namespace Skin

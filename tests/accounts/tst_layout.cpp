@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
@@ -21,16 +22,27 @@ void LayoutTest::captionsFit() {
     Skin::apply(*qApp);
     TestEnv env;
     env.start();
-    for (QWidget* w : QList<QWidget*>{Authorization, Registration, Correct, Infoprof}) {
+    // The sign-in window also with each of its message lines, the longest wrapped.
+    QList<std::function<void()>> states = {{}, {}, {}, {}, {}, {}};
+    QList<QWidget*> windows{Authorization, Registration,  Correct,
+                            Infoprof,      Authorization, Authorization};
+    states[4] = [] { Authorization->showMessage(TAuthorization::refusedText(), true); };
+    states[5] = [] { Authorization->showMessage(TRegistration::createdText(), false); };
+    for (int i = 0; i < windows.size(); ++i) {
+        QWidget* w = windows[i];
         w->show();
+        if (states[i]) states[i]();
         for (QLabel* l : w->findChildren<QLabel*>()) {
-            const int need = l->fontMetrics().horizontalAdvance(l->text().trimmed());
-            QVERIFY2(
-                need <= l->contentsRect().width() && l->fontMetrics().height() <= l->height() + 2,
-                qPrintable(QString("%1.%2: %3 px wide, text needs %4")
-                               .arg(w->objectName(), l->objectName())
-                               .arg(l->contentsRect().width())
-                               .arg(need)));
+            if (l->isHidden()) continue;
+            const int need = l->wordWrap()
+                                 ? l->heightForWidth(l->contentsRect().width()) - l->height()
+                                 : l->fontMetrics().horizontalAdvance(l->text().trimmed());
+            const int room = l->wordWrap() ? 0 : l->contentsRect().width();
+            QVERIFY2(need <= room && l->fontMetrics().height() <= l->height() + 2,
+                     qPrintable(QString("%1.%2: %3 px wide, text needs %4")
+                                    .arg(w->objectName(), l->objectName())
+                                    .arg(l->contentsRect().width())
+                                    .arg(need)));
         }
         for (QPushButton* b : w->findChildren<QPushButton*>()) {
             const int need = b->fontMetrics().horizontalAdvance(b->text()) + 8;
@@ -43,9 +55,10 @@ void LayoutTest::captionsFit() {
                                     .arg(c->width())
                                     .arg(c->sizeHint().width())));
         for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            QVERIFY2(
-                w->rect().contains(child->geometry()),
-                qPrintable(w->objectName() + "." + child->objectName() + " outside its window"));
+            if (!child->isHidden())
+                QVERIFY2(w->rect().contains(child->geometry()),
+                         qPrintable(w->objectName() + "." + child->objectName() +
+                                    " outside its window"));
         w->hide();
     }
 }

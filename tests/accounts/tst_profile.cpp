@@ -75,6 +75,18 @@ void ProfileTest::showsRowOfLastLookUp() {
     QCOMPARE(shownEdits(), QStringList({"Иванов", "Иван", "ИТ-11"}));
     QCOMPARE(Infoprof->sDBGrid1->model()->rowCount(), 1);
     QCOMPARE(gridRow(), QStringList({"100", "70", "", "", "", "", "", "", "12", "-15"}));
+    QVERIFY(Infoprof->bestLabel->isHidden());  // no game played yet
+    // The best of the learner's games, not the last one's score nor another learner's.
+    Infoprof->hide();
+    const QString game =
+        "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+        "VALUES (:id, '2026-01-01T10:00:00Z', 0, 0, :score)";
+    env.sql(game, {{"id", a}, {"score", 40}});
+    env.sql(game, {{"id", a}, {"score", -15}});
+    env.sql(game, {{"id", a + 1}, {"score", 90}});
+    Infoprof->Show();
+    QVERIFY(!Infoprof->bestLabel->isHidden());
+    QCOMPARE(Infoprof->bestLabel->text(), QString("Лучший результат: 40"));
 
     // A failed attempt is a look-up too: the window follows it.
     openSignIn();

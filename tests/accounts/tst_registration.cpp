@@ -214,6 +214,13 @@ void RegistrationTest::untickedLeavesStartWindow() {
 
     click(Registration->sButton1);
 
+    // The sign-in window says what to do next, the login already in place.
+    QVERIFY(Authorization->isVisible());
+    QCOMPARE(Authorization->messageLabel->text(),
+             QString("Учётная запись создана. Войдите со своим логином и паролем."));
+    QVERIFY(!Authorization->messageLabel->isHidden());
+    QCOMPARE(Authorization->sEdit1->text(), QString("ipetrov"));
+    QCOMPARE(Authorization->sEdit2->text(), QString());
     QVERIFY(Main->isVisible());
     QVERIFY(!Registration->isVisible());
     QVERIFY(!Movie->isVisible());

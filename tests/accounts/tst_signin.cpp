@@ -125,6 +125,10 @@ void SignInTest::credentials() {
         QVERIFY(!Movie->isVisible());
         QCOMPARE(Authorization->sEdit1->text(), login);
         QCOMPARE(Authorization->sEdit2->text(), password);
+        // One red line, the same for a wrong login and a wrong password.
+        QVERIFY(!Authorization->messageLabel->isHidden());
+        QCOMPARE(Authorization->messageLabel->text(), QString("Неверный логин или пароль"));
+        QVERIFY(Authorization->rect().contains(Authorization->messageLabel->geometry()));
     } else {
         QCOMPARE(Authorization->current_user.user_id, ids[who]);
         QCOMPARE(Authorization->current_user.progress, QList<int>({2, 4, 5})[who]);

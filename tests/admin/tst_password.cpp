@@ -58,7 +58,7 @@ void TestPassword::wrongPasswordIsRefused() {
         QCOMPARE(env.boxes.size(), press);
         const Msg::Box& b = env.boxes.last();
         QCOMPARE(b.kind, Msg::Kind::Information);
-        QCOMPARE(b.caption, QString("Information"));
+        QCOMPARE(b.caption, QString("Информация"));
         QCOMPARE(b.text, QString("Вы ввели неверный пароль"));
         QCOMPARE(b.buttons, QStringList{"OK"});
         QCOMPARE(Password->sEdit1->text(), typed);

@@ -183,8 +183,8 @@ void TestBank::deleteAsks() {
     press(TDBNavigator::Delete);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::DeleteRecord);
-    QCOMPARE(env.boxes[0].text, QString("Delete record?"));
-    QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(env.boxes[0].text, QString("Удалить запись?"));
+    QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Отмена"}));
     QCOMPARE(bankSize(env), removed ? before - 1 : before);
     QCOMPARE(questionRow(env, id) == "<none>", removed);
     QCOMPARE(DM->ADOtest->FieldByName("id_test").AsInteger() == id, !removed);
@@ -292,9 +292,19 @@ void TestBank::pageComboShowsAndWritesThePage() {
     press(TDBNavigator::Post);
     QVERIFY(env.scalar("SELECT page FROM test WHERE id_test = :id", {{"id", id}}).isNull());
 
+    // The passage on the page: typed, stored, and shown for each row.
+    testredaktor->anchorEdit->setFocus();
+    testredaktor->anchorEdit->selectAll();
+    QTest::keyClicks(testredaktor->anchorEdit, "kernel-role");
+    press(TDBNavigator::Post);
+    QCOMPARE(env.scalar("SELECT anchor FROM test WHERE id_test = :id", {{"id", id}}).toString(),
+             QString("kernel-role"));
+    QCOMPARE(testredaktor->anchorEdit->maxLength(), 100);
+
     // The row moves: the combo follows it.
     press(TDBNavigator::Next);
     QCOMPARE(c->currentData().toString(), QString("32"));
+    QCOMPARE(testredaktor->anchorEdit->text(), QString());
     env.sql("UPDATE test SET page = 19 WHERE id_test = :id", {{"id", id}});
     press(TDBNavigator::Refresh);
     press(TDBNavigator::First);

@@ -175,7 +175,7 @@ void TestUsers::deleteAsks() {
         press(TDBNavigator::Delete);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::DeleteRecord);
-    QCOMPARE(env.boxes[0].text, QString("Delete record?"));
+    QCOMPARE(env.boxes[0].text, QString("Удалить запись?"));
     QCOMPARE(accountCount(env), removed ? 2 : 3);
     QCOMPARE(
         env.scalar("SELECT count(*) FROM accounts WHERE ID = :id", {{"id", l.petrova}}).toInt(),

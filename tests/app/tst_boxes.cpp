@@ -1,5 +1,6 @@
 // Message boxes as shown, the scripted responder, and the error box of the event loop.
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -68,6 +69,8 @@ class TestBoxes : public QObject {
 private Q_SLOTS:
     void realBoxes_data();
     void realBoxes();
+    void qtDialogsSpeakRussian();
+    void keysIgnoredAtFirst();
     void carriageReturnShowsAsLineBreak_data();
     void carriageReturnShowsAsLineBreak();
     void textIsNotMarkup();
@@ -76,6 +79,44 @@ private Q_SLOTS:
     void errorsEscapingHandlers();
     void windowHandlerDatabaseError();
 };
+
+// The application object loads Qt's own Russian texts: its dialogs' buttons, not only ours.
+void TestBoxes::qtDialogsSpeakRussian() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QString("&Нет"));
+}
+
+// An Enter that lands right after the box appears presses nothing; one after the delay does.
+void TestBoxes::keysIgnoredAtFirst() {
+    Msg::setResponder({});
+    QElapsedTimer shown;
+    bool openAfterEarlyKey = false;
+    qint64 closedAfter = -1;
+    QTimer::singleShot(0, [&] {
+        shown.start();
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        openAfterEarlyKey = QApplication::activeModalWidget() == box;
+        QTimer::singleShot(600, [&] {
+            QWidget* still = QApplication::activeModalWidget();
+            if (!still) return;
+            QTest::keyClick(still->focusWidget() ? still->focusWidget() : still, Qt::Key_Return);
+        });
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    giveUp.start(3000);
+    Msg::plain("Ваши очки равны: 10", 500);
+    closedAfter = shown.elapsed();
+    giveUp.stop();
+    QVERIFY(openAfterEarlyKey);
+    QVERIFY2(closedAfter >= 500 && closedAfter < 2000, qPrintable(QString::number(closedAfter)));
+}
 
 void TestBoxes::realBoxes_data() {
     QTest::addColumn<Msg::Kind>("kind");
@@ -89,26 +130,26 @@ void TestBoxes::realBoxes_data() {
     const QString t = "Проверка текста";
     const int info = QMessageBox::Information, q = QMessageBox::Question,
               crit = QMessageBox::Critical, none = QMessageBox::NoIcon;
-    QTest::newRow("info") << Msg::Kind::Information << "Information" << t << info
+    QTest::newRow("info") << Msg::Kind::Information << "Информация" << t << info
                           << QStringList{"OK"} << 0 << -1;
-    QTest::newRow("confirm yes") << Msg::Kind::Confirmation << "Confirm" << t << q
-                                 << QStringList{"&Yes", "&No"} << 0 << 1;
-    QTest::newRow("confirm no") << Msg::Kind::Confirmation << "Confirm" << t << q
-                                << QStringList{"&Yes", "&No"} << 1 << 0;
-    QTest::newRow("confirm escape")
-        << Msg::Kind::Confirmation << "Confirm" << t << q << QStringList{"&Yes", "&No"} << -1 << 0;
+    QTest::newRow("confirm yes") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                 << QStringList{"&Да", "&Нет"} << 0 << 1;
+    QTest::newRow("confirm no") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                << QStringList{"&Да", "&Нет"} << 1 << 0;
+    QTest::newRow("confirm escape") << Msg::Kind::Confirmation << "Подтверждение" << t << q
+                                    << QStringList{"&Да", "&Нет"} << -1 << 0;
     QTest::newRow("plain") << Msg::Kind::Plain << "Тривеста" << t << none << QStringList{"OK"} << 0
                            << -1;
     QTest::newRow("error") << Msg::Kind::Error << "Тривеста" << t << crit << QStringList{"OK"} << 0
                            << -1;
-    QTest::newRow("delete ok") << Msg::Kind::DeleteRecord << "Confirm"
-                               << "Delete record?" << q << QStringList{"OK", "Cancel"} << 0 << 1;
+    QTest::newRow("delete ok") << Msg::Kind::DeleteRecord << "Подтверждение"
+                               << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << 0 << 1;
     QTest::newRow("delete cancel")
-        << Msg::Kind::DeleteRecord << "Confirm"
-        << "Delete record?" << q << QStringList{"OK", "Cancel"} << 1 << 0;
+        << Msg::Kind::DeleteRecord << "Подтверждение"
+        << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << 1 << 0;
     QTest::newRow("delete escape")
-        << Msg::Kind::DeleteRecord << "Confirm"
-        << "Delete record?" << q << QStringList{"OK", "Cancel"} << -1 << 0;
+        << Msg::Kind::DeleteRecord << "Подтверждение"
+        << "Удалить запись?" << q << QStringList{"OK", "Отмена"} << -1 << 0;
 }
 
 void TestBoxes::realBoxes() {
@@ -187,11 +228,11 @@ void TestBoxes::responderRecordsAndAnswers() {
     QVERIFY(!modalSeen);
     QCOMPARE(env.boxes.size(), 5);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Confirmation);
-    QCOMPARE(env.boxes[0].caption, QString("Confirm"));
+    QCOMPARE(env.boxes[0].caption, QString("Подтверждение"));
     QCOMPARE(env.boxes[0].text, QString("Выйти?"));
-    QCOMPARE(env.boxes[0].buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(env.boxes[0].buttons, (QStringList{"&Да", "&Нет"}));
     QCOMPARE(env.boxes[0].icon, Msg::Icon::Question);
-    QCOMPARE(env.boxes[1].text, QString("Delete record?"));
+    QCOMPARE(env.boxes[1].text, QString("Удалить запись?"));
     QCOMPARE(env.boxes[4].kind, Msg::Kind::Error);
     QCOMPARE(env.boxes[4].icon, Msg::Icon::Critical);
     QCOMPARE(env.boxes[4].caption, QString("Тривеста"));

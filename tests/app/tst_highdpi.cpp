@@ -185,13 +185,26 @@ private Q_SLOTS:
             // The text is not cut by any control it lies in, nor by the window, give or
             // take a pixel of its edge.
             const QRect text = fit->text.adjusted(1, 1, -1, -1);
-            for (QWidget* p = c; p != w; p = p->parentWidget()) {
+            // Inside a scrolling window, the content is whole; scrolling shows the rest.
+            for (QWidget* p = c; p != w && p->objectName() != "screenFitContent";
+                 p = p->parentWidget()) {
                 const QRect inP(c->mapTo(p->parentWidget(), text.topLeft()), text.size());
                 QVERIFY2(p->parentWidget()->rect().contains(inP),
                          qPrintable(what + " is cut by " + p->parentWidget()->objectName()));
             }
         }
         QVERIFY(checked > 0 || win == "Movie");
+        // The whole frame on the screen, title bar included.
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1: frame %2,%3 %4×%5 on %6×%7")
+                                                      .arg(win)
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
         photograph(w, win + (state.isEmpty() ? QString() : "-" + state));
     }
 };

@@ -100,18 +100,19 @@ private Q_SLOTS:
                                   << ""
                                   << QStringList{"tree",       "sButton11", "sButton6", "sButton9",
                                                  "searchEdit", "sButton7",  "sButton8", "sButton10",
-                                                 "sButton3",   "sButton4"};
+                                                 "sButton3",   "sButton4",  "darkBox"};
         QTest::newRow("textbook, start panel")
             << "Book"
             << "start" << QStringList{"tree",      "sButton11",  "sButton5", "sButton6",
                                       "sButton9",  "searchEdit", "sButton7", "sButton8",
-                                      "sButton10", "sButton3",   "sButton4"};
+                                      "sButton10", "sButton3",   "sButton4", "darkBox"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test" << QStringList{"tree",      "sButton11", "sDBMemo1",   "sDBMemo2", "sDBMemo3",
-                                     "sDBMemo4",  "sDBMemo5",  "sDBMemo6",   "sButton1", "DBGrid1",
-                                     "sButton6",  "sButton9",  "searchEdit", "sButton7", "sButton8",
-                                     "sButton10", "sButton3",  "sButton4"};
+            << "test"
+            << QStringList{"tree",     "sButton11", "sDBMemo1", "sDBMemo2",   "sDBMemo3",
+                           "sDBMemo4", "sDBMemo5",  "sDBMemo6", "sButton1",   "nextQuestionButton",
+                           "DBGrid1",  "sButton6",  "sButton9", "searchEdit", "sButton7",
+                           "sButton8", "sButton10", "sButton3", "sButton4",   "darkBox"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"
@@ -122,14 +123,14 @@ private Q_SLOTS:
                                                 "sButton1", "sButton2", "sButton3"};
         QTest::newRow("administration")
             << "testredaktor"
-            << "" << QStringList{"DBGrid1",      "sDBComboBox3", "sDBMemo1", "sDBMemo2",
-                                 "sDBMemo3",     "sDBMemo4",     "sDBMemo5", "sDBMemo6",
-                                 "sDBComboBox1", "sDBComboBox2", "sDBGrid1", "sDBEdit1",
-                                 "sDBEdit2",     "sDBEdit3",     "sDBGrid2", "sDBEdit4",
-                                 "sButton4",     "sButton10",    "sButton5", "sButton1",
-                                 "sButton11",    "sButton3",     "sButton2", "sEdit2",
-                                 "sComboBox1",   "sEdit1",       "sButton9", "sSpinEdit1",
-                                 "sButton7",     "sButton8",     "sButton6"};
+            << ""
+            << QStringList{"DBGrid1",    "sDBComboBox3", "sDBMemo1", "sDBMemo2",     "sDBMemo3",
+                           "sDBMemo4",   "sDBMemo5",     "sDBMemo6", "sDBComboBox1", "sDBComboBox2",
+                           "anchorEdit", "sDBGrid1",     "sDBEdit1", "sDBEdit2",     "sDBEdit3",
+                           "sDBGrid2",   "sDBEdit4",     "sButton4", "sButton10",    "sButton5",
+                           "sButton1",   "sButton11",    "sButton3", "sButton2",     "sEdit2",
+                           "sComboBox1", "sEdit1",       "sButton9", "sSpinEdit1",   "sButton7",
+                           "sButton8",   "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
         QTest::newRow("textbook search") << "BookSearch"
@@ -465,12 +466,12 @@ private Q_SLOTS:
             value = v->currentValue().toInt();
             shown = Trenazher->sLabel5->text();
         }
-        QCOMPARE(textChanges, 180);
+        QCOMPARE(textChanges, 3);  // the text shows whole seconds too
         QCOMPARE(valueChanges, 3);
         QCOMPARE(value, 27);
         QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Осталось 27 сек"));
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Время до конца игры"));
-        QCOMPARE(Trenazher->sLabel5->text(), QStringLiteral("Осталось 27 сек 00 мc "));
+        QCOMPARE(Trenazher->sLabel5->text(), QStringLiteral("Осталось 27 с"));
     }
 };
 

@@ -78,7 +78,12 @@ class KillTest : public QObject {
         p.kill();  // SIGKILL
         p.waitForFinished(10000);
         out += p.readAllStandardOutput();
-        const QByteArray err = p.readAllStandardError();
+        QByteArray err;
+        // The offscreen platform's notices of what it cannot do to a window are no failure
+        // of the writer.
+        for (const QByteArray& line : p.readAllStandardError().split('\n'))
+            if (!line.isEmpty() && !line.startsWith("This plugin does not support "))
+                err += line + '\n';
         if (!err.isEmpty()) {
             QTest::qFail(qPrintable("the writer failed: " + QString::fromUtf8(err)), __FILE__,
                          __LINE__);

@@ -365,13 +365,15 @@ private Q_SLOTS:
     }
 
     // A file of the release before this one (4) gains the question's place on its page,
-    // empty for every question it holds, with the checks of a new file, and loses nothing.
+    // empty for every question it holds, with the checks of a new file, and the learners'
+    // reading settings (none yet), and loses nothing.
     void anchorAddedToVersion4() {
         QStringList before;
         {
             Database db;
             db.open(file_, Settings::kDefaultPassword);
             db.exec("ALTER TABLE test DROP COLUMN anchor");
+            db.exec("DROP TABLE learner_prefs");
             db.exec("UPDATE test SET page = 12 WHERE id_test = 3");
             db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
             before = dump(db, "test", columns(db, "test"));
@@ -393,6 +395,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = :a WHERE id_test = 3",
                                                   {{"a", QString(101, 'x')}}));
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = NULL"));
+        QCOMPARE(db.select("SELECT count(*) FROM learner_prefs").rows[0][0].toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec("INSERT INTO learner_prefs (account_id, zoom) VALUES "
+                                         "((SELECT min(ID) FROM accounts), 1000)"));
     }
 
     // A file of the release before this one (4) gets the forms this release accepts for a

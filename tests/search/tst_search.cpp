@@ -156,6 +156,10 @@ private Q_SLOTS:
         QTest::newRow("path") << "/etc/fstab"
                               << "\"etc fstab\""
                               << "";
+        // A phrase is no command: the option after it is a term of its own.
+        QTest::newRow("option after phrase") << "\"фраза\" -l"
+                                             << "\"фраз\" AND \"l\""
+                                             << "";
         QTest::newRow("option first") << "-l ls"
                                       << "\"l\" AND \"ls\""
                                       << "";

@@ -15,6 +15,13 @@ namespace {
 
 const QString kFailure =
     QStringLiteral("Вы не набрали нужное количество баллов. Повторите материал.");
+// The failure box with its count line.
+QString failure(int right, int total, int needed = 6) {
+    return kFailure + QStringLiteral("\rВерно %1 из %2, для зачёта нужно %3.")
+                          .arg(right)
+                          .arg(total)
+                          .arg(needed);
+}
 const QString kEmptyPool =
     QStringLiteral("В банке вопросов нет вопросов для этого теста. Обратитесь к администратору.");
 
@@ -233,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(env.boxes[0].text, kEmptyPool);
         QVERIFY(showing(Book->sstartpanel));
         QVERIFY(!showing(Book->stestpanel));
-        QVERIFY(!showing(Book->sbrowserpanel));
+        QCOMPARE(Book->shownPanel(), TBook::Panel::Start);
         QCOMPARE(env.scalar("SELECT count(*) FROM temp_test").toInt(), 0);
     }
 
@@ -317,6 +324,34 @@ private Q_SLOTS:
         QCOMPARE(t->CellText(4, t->FieldIndex("vashotvet")), QStringLiteral("D"));
     }
 
+    // The line under the question names the keys and counts the answered questions; the
+    // next-question button steps like Page Down and stops at the last question.
+    void keysLineAndNextQuestion() {
+        TestEnv env;
+        setPool(env, 3, 10);
+        signIn(env, 3, 3, false);
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        const QString line = "Ответ: 1–5 или A–E · следующий вопрос: PgDn · %1 из 10 отвечено";
+        QCOMPARE(Book->keysLabel->text(), line.arg(0));
+        Table* t = DM->ADOTtemp_test;
+        QCOMPARE(t->RecNo(), 0);
+        Book->answer("B");
+        QCOMPARE(Book->keysLabel->text(), line.arg(1));
+        Book->answer("C");  // another answer to the same question counts once
+        QCOMPARE(Book->keysLabel->text(), line.arg(1));
+        for (int i = 1; i < 10; ++i) {
+            QVERIFY(Book->nextQuestionButton->isEnabled());
+            click(Book->nextQuestionButton);
+            QCOMPARE(t->RecNo(), i);
+            Book->answer("A");
+            QCOMPARE(Book->keysLabel->text(), line.arg(i + 1));
+        }
+        QVERIFY(!Book->nextQuestionButton->isEnabled());
+        QVERIFY(Book->stestpanel->geometry().contains(
+            Book->nextQuestionButton->geometry().translated(Book->stestpanel->pos())));
+    }
+
     // The second click of a double-click on "Начать тестирование" falls on an answer of the
     // panel it opened: it records nothing. A click after the interval does.
     void clickRightAfterThePanelAppearsIsNoAnswer() {
@@ -363,7 +398,7 @@ private Q_SLOTS:
         }
         click(Book->sButton1);
         QCOMPARE(env.boxes.size(), 1);
-        QCOMPARE(env.boxes[0].text, passes ? result(100, "Отлично") : kFailure);
+        QCOMPARE(env.boxes[0].text, passes ? result(100, "Отлично") : failure(0, 10));
         QCOMPARE(env.scalar(QStringLiteral("SELECT g3 FROM accounts WHERE ID=%1").arg(id)).isNull(),
                  !passes);
     }
@@ -436,7 +471,7 @@ private Q_SLOTS:
         for (int right = 0; right <= 10; ++right) {
             const QString name = QStringLiteral("chapter %1 right").arg(right);
             if (right <= 5) {
-                QTest::newRow(qPrintable(name)) << false << right << QStringList{kFailure}
+                QTest::newRow(qPrintable(name)) << false << right << QStringList{failure(right, 10)}
                                                 << QVariant() << 3 << "/content/30.html"
                                                 << "";
                 continue;
@@ -466,14 +501,16 @@ private Q_SLOTS:
         for (const auto& e : exams) {
             const QString name = QStringLiteral("exam %1 right").arg(e.right);
             if (e.right <= 1)
-                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(3) << 9 << "/content/90.html"
-                                                << "";
+                QTest::newRow(qPrintable(name))
+                    << true << e.right << QStringList{failure(e.right, 40)} << QVariant(3) << 9
+                    << "/content/90.html"
+                    << "";
             else if (e.right <=
                      5)  // a failed exam still keeps its count, but says only that it failed
-                QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(e.right) << 9 << "/content/90.html"
-                                                << "";
+                QTest::newRow(qPrintable(name))
+                    << true << e.right << QStringList{failure(e.right, 40)} << QVariant(e.right)
+                    << 9 << "/content/90.html"
+                    << "";
             else
                 QTest::newRow(qPrintable(name))
                     << true << e.right << QStringList{result(e.right, QString::fromUtf8(e.grade))}
@@ -483,7 +520,8 @@ private Q_SLOTS:
         // The teacher's pass mark: the exam passes from it on, the count is kept either way;
         // a chapter test does not follow it; a kept value out of range is not used.
         QTest::newRow("exam 23 right, pass mark 24")
-            << true << 23 << QStringList{kFailure} << QVariant(23) << 9 << "/content/90.html"
+            << true << 23 << QStringList{failure(23, 40, 24)} << QVariant(23) << 9
+            << "/content/90.html"
             << "24";
         QTest::newRow("exam 24 right, pass mark 24")
             << true << 24 << QStringList{result(24, "Удовлетворительно")} << QVariant(24) << 10
@@ -506,8 +544,8 @@ private Q_SLOTS:
         for (const char* kept : {"5", "много"})
             QTest::newRow(qPrintable(
                 QStringLiteral("exam 5 right, pass mark kept as %1").arg(QString::fromUtf8(kept))))
-                << true << 5 << QStringList{kFailure} << QVariant(5) << 9 << "/content/90.html"
-                << QString::fromUtf8(kept);
+                << true << 5 << QStringList{failure(5, 40)} << QVariant(5) << 9
+                << "/content/90.html" << QString::fromUtf8(kept);
     }
     void outcomes() {
         QFETCH(bool, exam);
@@ -549,7 +587,7 @@ private Q_SLOTS:
         const QVariant stored = env.scalar(markSql);
         QCOMPARE(stored.isNull(), mark.isNull());
         if (!mark.isNull()) QCOMPARE(stored.toInt(), mark.toInt());
-        if (messages[0] != kFailure) {
+        if (!messages[0].startsWith(kFailure)) {
             // The result box came before the mark was written.
             QCOMPARE(markAtBox[0].isNull(), !exam);
             if (exam) QCOMPARE(markAtBox[0].toInt(), 3);

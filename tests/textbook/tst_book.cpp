@@ -1,5 +1,6 @@
 // The textbook window driven by control name: layout, tree, navigation and access, the due
 // check, the panels, the clock, minimising and the exit question.
+#include <QCheckBox>
 #include <QFrame>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -8,8 +9,10 @@
 #include "accounts/Unit2.h"
 #include "accounts/Unit9.h"
 #include "app/Unit1.h"
+#include "data/Unit6.h"
 #include "support/TestEnv.h"
 #include "textbook/PageMap.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
 #include "ui/Session.h"
@@ -20,6 +23,7 @@ namespace {
 const QString kPassed = QStringLiteral("Вы уже прошли тестирование по данной главе");
 const QString kClosed = QStringLiteral("Тестирование по данной главе вам недоступно");
 const QString kExit = QStringLiteral("Вы действительно хотите выйти?");
+const QString kLeave = QStringLiteral("Прервать тест? Ответы этого теста не сохранятся.");
 
 // A learner whose stored progress is `stored` and whose in-memory copy is `inMemory`.
 int signIn(TestEnv& env, int stored, int inMemory) {
@@ -51,13 +55,17 @@ QString lastLoad() {
     return n.isEmpty() ? QString() : n.last();
 }
 
-// Exactly one panel shows; returns which, as a letter (S, B, T), or "?" when not one.
+// Which panel shows, as a letter (S, B, T), or "?" when not one: the start panel is a
+// strip under the page, which stays in view above it (shortened to make room).
 QString panels() {
     const bool s = !Book->sstartpanel->isHidden();
     const bool b = !Book->sbrowserpanel->isHidden();
     const bool t = !Book->stestpanel->isHidden();
-    if (s + b + t != 1) return "?";
-    return s ? "S" : b ? "B" : "T";
+    if (s && b && !t)
+        return Book->sbrowserpanel->geometry().bottom() < Book->sstartpanel->geometry().top() ? "S"
+                                                                                              : "?";
+    if (s + b + t != 1 || s) return "?";
+    return b ? "B" : "T";
 }
 
 QList<QTreeWidgetItem*> underlined() {
@@ -104,6 +112,15 @@ private Q_SLOTS:
     void nextBack_data();
     void nextBack();
     void panelsAfterEverySwitch();
+    void leavingATest_data();
+    void leavingATest();
+    void continueWhereLeft_data();
+    void continueWhereLeft();
+    void pagesRemembered();
+    void treeMarks();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomAndDarkKept();
     void clock();
     void minimiseAll();
     void trainerAndProfile();
@@ -123,14 +140,14 @@ void TestBook::layout_data() {
     row("tree", {8, 56, 241, 529}, {});
     row("sbrowserpanel", {256, 56, 697, 529}, {});
     row("browser", {0, 0, 697, 529}, {});
-    row("sstartpanel", {256, 56, 697, 529}, {}, false);
+    // A strip under the test's page, not a panel over it.
+    row("sstartpanel", {256, 56 + 529 - TBook::kStartStrip, 697, TBook::kStartStrip}, {}, false);
     row("stestpanel", {255, 57, 698, 528}, {}, false);
     row("sLabel2", {408, 24, 418, 20}, "Учебное пособие по операционной системе Linux");
     row("sPanel1", {872, 16, 81, 25}, {});
     row("sLabelFX1", {8, 1, 81, 24}, "sLabelFX1");
-    row("sLabel1", {176, 162, 353, 87},
-        "   \"Тривеста\"\r\n\r\n                      Тестирование");
-    row("sButton5", {232, 264, 249, 33}, "Начать тестирование");
+    row("sLabel1", {40, 2, 353, 87}, "   \"Тривеста\"\r\n\r\n                      Тестирование");
+    row("sButton5", {420, 29, 249, 33}, "Начать тестирование");
     row("sButton6", {64, 592, 145, 25}, "# Командный тренажер");
     row("sButton9", {256, 592, 137, 25}, "Информация о профиле");
     row("sButton7", {528, 592, 75, 25}, "< Назад");
@@ -331,7 +348,10 @@ void TestBook::testNode() {
     Authorization->current_user.glava = 0;
     select(page);
     QCOMPARE(::page, page);
-    QVERIFY(Book->browser->navigations.isEmpty());
+    // A due test shows its own page (the chapter's summary) above the start panel.
+    QCOMPARE(
+        Book->browser->navigations,
+        box.isEmpty() ? QStringList{PageMap::guardedFile(path, page, inMemory)} : QStringList{});
     QCOMPARE(Authorization->current_user.progress, inMemory);
     if (box.isEmpty()) {
         QVERIFY(env.boxes.isEmpty());
@@ -368,19 +388,24 @@ void TestBook::refusalKeepsEarlierTest() {
     signIn(env, stored, stored);
     select(due);
     QCOMPARE(panels(), "S");
+    Book->browser->navigations.clear();  // the due test's own page
     if (startTest) {
         click(Book->sButton5);
         QCOMPARE(panels(), "T");
     }
     const QString shown = panels();
     for (int n : refused) {
+        // A running test is left only when the learner says so; here Нет.
+        if (startTest) env.answers << 1;
         select(n);
-        QCOMPARE(::page, n);
+        QCOMPARE(::page, startTest ? due : n);
         QCOMPARE(Authorization->current_user.glava, due / 10);
         QCOMPARE(exam_mode, due == 90);
         QCOMPARE(panels(), shown);
     }
     QCOMPARE(env.boxes.size(), refused.size());
+    if (startTest)
+        for (const Msg::Box& b : std::as_const(env.boxes)) QCOMPARE(b.text, kLeave);
     QVERIFY(Book->browser->navigations.isEmpty());
 }
 
@@ -444,12 +469,17 @@ void TestBook::nextBack() {
     signIn(env, progress, progress);
     if (selected >= 0) select(selected);
     const QList<QTreeWidgetItem*> sel = Book->tree->selectedItems();
+    const qsizetype loads = Book->browser->navigations.size();
     click(button == "next" ? Book->sButton8 : Book->sButton7);
     QCOMPARE(::page, page);
     QCOMPARE(lastLoad(), open ? file(page) : denied());
     QCOMPARE(panels(), panel);
-    QCOMPARE(Book->tree->selectedItems(), sel);
-    QCOMPARE(underlined(), sel);
+    // The tree follows to the page shown; a test node's stays as it was.
+    const QList<QTreeWidgetItem*> now =
+        PageMap::kindOf(page) == PageMap::Kind::Content ? QList<QTreeWidgetItem*>{node(page)} : sel;
+    QCOMPARE(Book->tree->selectedItems(), now);
+    QCOMPARE(underlined(), now);
+    QCOMPARE(Book->browser->navigations.size(), loads + 1);
 }
 
 // Exactly one panel after every switch, each in the right place.
@@ -469,11 +499,9 @@ void TestBook::panelsAfterEverySwitch() {
                         "WHERE q.vopros_test = t.vopros_test AND q.glava = 3)")
                  .toInt(),
              0);
-    // Next and Back load into the covered viewer and keep the panel.
-    click(Book->sButton8);
-    QCOMPARE(panels(), "T");
-    QCOMPARE(lastLoad(), file(35));
+    // Leaving the running test is asked first; the responder says Да.
     select(33);
+    QCOMPARE(env.boxes.value(0).text, kLeave);
     QCOMPARE(panels(), "B");
     QCOMPARE(lastLoad(), file(33));
     select(35);
@@ -484,7 +512,230 @@ void TestBook::panelsAfterEverySwitch() {
     QCOMPARE(panels(), "T");
     Book->showPanel(TBook::Panel::Browser);
     QCOMPARE(panels(), "B");
+    QCOMPARE(env.boxes.size(), 1);
+}
+
+void TestBook::leavingATest_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("yes");
+    for (bool yes : {false, true})
+        for (const char* way : {"tree", "next", "back", "close", "search", "review", "openPage"})
+            QTest::addRow("%s, %s", way, yes ? "Да" : "Нет") << QString(way) << yes;
+}
+
+// Every way out of a running test asks first; Нет leaves the test, the tree and the viewer
+// as they were, Да drops the test and goes where the learner asked.
+void TestBook::leavingATest() {
+    QFETCH(QString, way);
+    QFETCH(bool, yes);
+    TestEnv env;
+    signIn(env, 3, 3);
+    select(31);
+    select(35);
+    click(Book->sButton5);
+    QCOMPARE(panels(), "T");
+    // The keyboard stands on the first question's answers, not in the tree.
+    QCOMPARE(Book->focusWidget(), Book->sDBMemo2);
+    QCOMPARE(DM->ADOTtemp_test->RecNo(), 0);
+    Book->answer("C");
+    const QStringList loads = Book->browser->navigations;
+    const int pageBefore = ::page;
+
+    env.answers << (yes ? 0 : 1) << 1;  // the exit question, if any, is answered Нет
+    if (way == "tree")
+        select(33);
+    else if (way == "next")
+        click(Book->sButton8);
+    else if (way == "back")
+        click(Book->sButton7);
+    else if (way == "close")
+        Book->closeWindow();
+    else if (way == "search")
+        Book->openFound(33, {});
+    else if (way == "review")
+        click(Book->sButton10);
+    else
+        Book->openPage(33);
+
+    QVERIFY(!env.boxes.isEmpty());
+    QCOMPARE(env.boxes[0].kind, Msg::Kind::Confirmation);
+    QCOMPARE(env.boxes[0].text, kLeave);
+    if (!yes) {
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(panels(), "T");
+        QCOMPARE(::page, pageBefore);
+        QCOMPARE(Book->browser->navigations, loads);
+        QCOMPARE(Book->tree->selectedItems(), QList<QTreeWidgetItem*>{node(35)});
+        QCOMPARE(underlined(), QList<QTreeWidgetItem*>{node(35)});
+        QCOMPARE(
+            env.scalar("SELECT vashotvet FROM temp_test ORDER BY nomervopros LIMIT 1").toString(),
+            QString("C"));
+        if (way == "review") QVERIFY(!Book->review() || !Book->review()->isVisible());
+        return;
+    }
+    QCOMPARE(panels(), "B");
+    if (way == "close") {
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[1].text, kExit);
+    } else if (way == "review") {
+        QVERIFY(Book->review()->isVisible());
+    } else {
+        QCOMPARE(env.boxes.size(), 1);
+        QVERIFY(Book->browser->navigations.size() > loads.size());
+    }
+    // Nothing of the dropped test was graded.
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM attempts").toInt(), 0);
+}
+
+void TestBook::continueWhereLeft_data() {
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("stored");  // the last page kept, -1 for no row
+    QTest::addColumn<int>("opened");
+    QTest::newRow("new learner") << 1 << -1 << 0;
+    QTest::newRow("left on 33") << 3 << 33 << 33;
+    QTest::newRow("left on the introduction") << 2 << 0 << 0;
+    QTest::newRow("closed since (progress reset)") << 1 << 33 << 0;
+}
+
+// After sign-in the textbook opens where the learner left it, and the greeting says so.
+void TestBook::continueWhereLeft() {
+    QFETCH(int, progress);
+    QFETCH(int, stored);
+    QFETCH(int, opened);
+    TestEnv env;
+    const int id = env.addAccount("learner", "secret", progress);
+    if (stored >= 0)
+        env.sql("INSERT INTO learner_prefs (account_id, last_page) VALUES (:id, :p)",
+                {{"id", id}, {"p", stored}});
+    env.start();
+    Main->Show();
+    Authorization->Show();
+    Authorization->sEdit1->setText("learner");
+    Authorization->sEdit2->setText("secret");
+    click(Authorization->sButton1);
+    QVERIFY(Book->isVisible());
+    QCOMPARE(Book->tree->selectedItems(), QList<QTreeWidgetItem*>{node(opened)});
+    QCOMPARE(lastLoad(), file(opened));
+    QCOMPARE(::page, opened);
+    const QString hello = "Здравствуйте, Иван Петров!";
+    QCOMPARE(Book->Label2->text(),
+             opened > 0 ? hello + "  Продолжить: " + TBook::titleOf(opened) : hello);
     QVERIFY(env.boxes.isEmpty());
+}
+
+// The last page read is kept: a page shown by the tree, Next or a link; never a test node
+// nor a page the learner cannot open yet.
+void TestBook::pagesRemembered() {
+    TestEnv env;
+    const int id = signIn(env, 1, 1);
+    auto last = [&] {
+        return env.scalar("SELECT last_page FROM learner_prefs WHERE account_id = :id",
+                          {{"id", id}});
+    };
+    QVERIFY(last().isNull());
+    select(12);
+    QCOMPARE(last().toInt(), 12);
+    click(Book->sButton8);
+    QCOMPARE(last().toInt(), 13);
+    select(18);  // the test node
+    QCOMPARE(last().toInt(), 13);
+    Book->openPage(33);  // closed: the access page shows
+    QCOMPARE(lastLoad(), denied());
+    QCOMPARE(last().toInt(), 13);
+    select(0);
+    QCOMPARE(last().toInt(), 0);
+    QCOMPARE(env.scalar("SELECT count(*) FROM learner_prefs").toInt(), 1);
+}
+
+// Each chapter's node shows where the learner stands: passed with its mark, in hand, closed;
+// passing the chapter in hand moves the marks on.
+void TestBook::treeMarks() {
+    TestEnv env;
+    const int id = signIn(env, 4, 4);
+    env.sql("UPDATE accounts SET g1 = 100, g2 = 70, g3 = 60 WHERE ID = :id", {{"id", id}});
+    Book->resume("Здравствуйте!");
+    auto states = [] {
+        QStringList out;
+        for (int ch = 1; ch <= 9; ++ch) {
+            QTreeWidgetItem* t = node(ch * 10);
+            out << t->data(0, TBook::kMarkRole).toString() + ":" + t->text(1);
+            if (t->icon(0).isNull()) out.last() += " (no icon)";
+        }
+        return out;
+    };
+    QCOMPARE(states(), (QStringList{"passed:100", "passed:70", "passed:60", "current:", "locked:",
+                                    "locked:", "locked:", "locked:", "locked:"}));
+    QCOMPARE(node(30)->toolTip(0), QString("Тест сдан, оценка: 60"));
+
+    // Chapter 4 passed with 8 right.
+    select(47);
+    click(Book->sButton5);
+    Table* t = DM->ADOTtemp_test;
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        t->MoveTo(r);
+        const QString ok = t->FieldByName("pravilno").AsString();
+        Book->answer(r < 8 ? ok : (ok == "A" ? "B" : "A"));
+    }
+    click(Book->sButton1);
+    QCOMPARE(states(), (QStringList{"passed:100", "passed:70", "passed:60", "passed:80",
+                                    "current:", "locked:", "locked:", "locked:", "locked:"}));
+}
+
+void TestBook::zoomSteps_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("next");
+    QTest::newRow("in from 100") << 100 << +1 << 110;
+    QTest::newRow("out from 100") << 100 << -1 << 90;
+    QTest::newRow("in at the top") << 300 << +1 << 300;
+    QTest::newRow("out at the bottom") << 50 << -1 << 50;
+    QTest::newRow("in from between steps") << 137 << +1 << 150;
+    QTest::newRow("out from between steps") << 137 << -1 << 125;
+    QTest::newRow("back to 100") << 250 << 0 << 100;
+}
+void TestBook::zoomSteps() {
+    QFETCH(int, current);
+    QFETCH(int, direction);
+    QFETCH(int, next);
+    QCOMPARE(TBook::zoomStep(current, direction), next);
+}
+
+// Ctrl+plus and the dark theme apply to the pages at once and are the learner's own at the
+// next sign-in; another learner reads with their own.
+void TestBook::zoomAndDarkKept() {
+    TestEnv env;
+    const int id = signIn(env, 1, 1);
+    const int other = env.addAccount("other", "secret", 1);
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 100);
+    QVERIFY(!Book->browser->dark());
+    Book->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Book));
+    QTest::keyClick(Book, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(Book, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 125);
+    QTest::keyClick(Book, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 110);
+    Book->darkBox->click();
+    QVERIFY(Book->browser->dark());
+    const QList<QVariantMap> kept =
+        env.rows("SELECT zoom, dark FROM learner_prefs WHERE account_id = :id", {{"id", id}});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0]["zoom"].toInt(), 110);
+    QCOMPARE(kept[0]["dark"].toInt(), 1);
+
+    Authorization->current_user.user_id = other;
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 100);
+    QVERIFY(!Book->browser->dark());
+    QVERIFY(!Book->darkBox->isChecked());
+    Authorization->current_user.user_id = id;
+    Book->resume("Здравствуйте!");
+    QCOMPARE(Book->browser->zoom(), 110);
+    QVERIFY(Book->browser->dark());
+    QVERIFY(Book->darkBox->isChecked());
+    QTest::keyClick(Book, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(Book->browser->zoom(), 100);
 }
 
 void TestBook::clock() {

@@ -127,7 +127,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), Book->sButton1);
         Book->sButton1->click();
         QVERIFY(!env.boxes.isEmpty());
-        QCOMPARE(env.boxes.first().detail, QStringLiteral("Верно %1 из 10").arg(right));
+        // A pass says it in the box's second line, a failure in its text with what a pass needs.
+        const Msg::Box& box = env.boxes.first();
+        QVERIFY2((box.text + box.detail).contains(QStringLiteral("Верно %1 из 10").arg(right)),
+                 qPrintable(box.text + " | " + box.detail));
         QCOMPARE(QApplication::focusWidget(), Book->tree);  // not the row of buttons
         // A passed chapter opens the next one to the reader too.
         const bool passed = right > 5;

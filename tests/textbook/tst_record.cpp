@@ -161,29 +161,17 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 0);
     }
 
-    // The review of a passed test shows each right answer and a link for every question;
-    // a failed one shows which were wrong and links only those, never the right letters.
+    // The review of a failed test shows which were wrong and links only those, never the
+    // right letters; a passed test shows each right answer and a link for every question;
+    // once the chapter is passed, its earlier failed attempt shows its right answers too.
     void reviewPassedAndFailed() {
         TestEnv env;
         signIn(env, 3);
         takeTest(4);
-        Authorization->current_user.progress = 3;
-        Book->showPanel(TBook::Panel::Start);
-        takeTest(10);
         click(Book->sButton10);
         TReview* r = Book->review();
         QVERIFY(r && r->isVisible());
-        QCOMPARE(r->windowTitle(), QString("Разбор теста"));
-        QCOMPARE(r->attemptList->count(), 2);
-        QCOMPARE(r->attemptList->currentRow(), 0);  // the latest
-        QVERIFY2(r->attemptList->item(0)->text().contains("оценка 100"),
-                 qPrintable(r->attemptList->item(0)->text()));
-        const QString passed = r->answersView->toHtml();
-        QCOMPARE(int(passed.count("правильный ответ")), 10);
-        QCOMPARE(links(r->answersView->toPlainText()), 10);
-        QVERIFY(r->answersView->toPlainText().contains("Перечитать: " + pageTitle(32)));
-
-        r->attemptList->setCurrentRow(1);
+        QCOMPARE(r->attemptList->count(), 1);
         const QString failed = r->answersView->toPlainText();
         QVERIFY2(r->summary->text().contains("не сдан"), qPrintable(r->summary->text()));
         QCOMPARE(int(failed.count("правильный ответ")), 0);
@@ -195,6 +183,53 @@ private Q_SLOTS:
         QCOMPARE(int(failed.count("ответ C")) + int(failed.count("ответ D")) +
                      int(failed.count("ответ E")),
                  int(failed.count(QRegularExpression("Ваш ответ: [CDE]\\."))));
+        r->close();
+
+        Authorization->current_user.progress = 3;
+        Book->showPanel(TBook::Panel::Start);
+        takeTest(10);
+        click(Book->sButton10);
+        QVERIFY(r->isVisible());
+        QCOMPARE(r->windowTitle(), QString("Разбор теста"));
+        QCOMPARE(r->attemptList->count(), 2);
+        QCOMPARE(r->attemptList->currentRow(), 0);  // the latest
+        QVERIFY2(r->attemptList->item(0)->text().contains("оценка 100"),
+                 qPrintable(r->attemptList->item(0)->text()));
+        const QString passed = r->answersView->toHtml();
+        QCOMPARE(int(passed.count("правильный ответ")), 10);
+        QCOMPARE(links(r->answersView->toPlainText()), 10);
+        QVERIFY(r->answersView->toPlainText().contains("Перечитать: " + pageTitle(32)));
+
+        r->attemptList->setCurrentRow(1);
+        const QString since = r->answersView->toPlainText();
+        QVERIFY2(r->summary->text().contains("не сдан"), qPrintable(r->summary->text()));
+        QCOMPARE(int(since.count("правильный ответ")), 10);
+        QVERIFY(since.contains("с тех пор вы его сдали"));
+        QCOMPARE(
+            int(since.count(QRegularExpression("^Неверно$", QRegularExpression::MultilineOption))),
+            6);
+    }
+
+    // A question that names its passage links to it; the link scrolls the page there and
+    // marks it as search marks words; a passage on a closed page marks nothing.
+    void linkLandsOnThePassage() {
+        TestEnv env;
+        signIn(env, 3);
+        env.sql("UPDATE test SET anchor = 'kernel-role' WHERE glava = 3 AND page = 33");
+        takeTest(8);
+        click(Book->sButton10);
+        const QString html = Book->review()->answersView->toHtml();
+        QVERIFY(html.contains("page:33#kernel-role"));
+        QVERIFY(html.contains("\"page:32\""));  // one without an anchor links to its page
+        Book->browser->navigations.clear();
+        Book->review()->answersViewAnchorClicked(QUrl("page:33#kernel-role"));
+        QCOMPARE(Book->browser->navigations, QStringList{path + "/content/33.html"});
+        QCOMPARE(Book->browser->highlighted, QStringList{"#kernel-role"});
+        QCOMPARE(Book->tree->selectedItems().value(0)->data(0, Qt::UserRole).toInt(), 33);
+        Authorization->current_user.progress = 2;
+        Book->review()->answersViewAnchorClicked(QUrl("page:33#kernel-role"));
+        QCOMPARE(Book->browser->navigations.last(), path + "/content/accessx.html");
+        QVERIFY(Book->browser->highlighted.isEmpty());
     }
 
     // A link opens its page in the textbook under the tree's access rule.
@@ -214,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(Book->browser->navigations.last(), path + "/content/accessx.html");
     }
 
-    // No review while a test is in progress; starting a test hides an open review.
+    // No review of a test in progress: it is dropped first; starting a test hides an open
+    // review.
     void noReviewDuringTest() {
         TestEnv env;
         signIn(env, 3);
@@ -225,11 +261,35 @@ private Q_SLOTS:
         click(Book->sButton5);
         QVERIFY(!Book->review()->isVisible());
         const qsizetype before = env.boxes.size();
+        env.answers << 1;  // Нет: the test goes on
         click(Book->sButton10);
         QCOMPARE(env.boxes.size(), before + 1);
         QCOMPARE(env.boxes.last().text,
-                 QString("Разбор недоступен, пока идёт тестирование. Сначала завершите тест."));
+                 QString("Прервать тест? Ответы этого теста не сохранятся."));
         QVERIFY(!Book->review()->isVisible());
+        QVERIFY(!Book->stestpanel->isHidden());
+    }
+
+    // A failed test's box offers its review beside OK; OK (and Escape) only closes it.
+    void failedTestOffersReview_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("review");
+        QTest::newRow("OK") << 0 << false;
+        QTest::newRow("Разбор") << 1 << true;
+    }
+    void failedTestOffersReview() {
+        QFETCH(int, press);
+        QFETCH(bool, review);
+        TestEnv env;
+        signIn(env, 3);
+        env.answers << press;
+        takeTest(3);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].buttons, (QStringList{"OK", "Разбор"}));
+        QCOMPARE(env.boxes[0].escape, 0);
+        QVERIFY(env.boxes[0].text.endsWith("\rВерно 3 из 10, для зачёта нужно 6."));
+        QCOMPARE(Book->review() && Book->review()->isVisible(), review);
+        QVERIFY(!Book->sbrowserpanel->isHidden());
     }
 
     // A question deleted from the bank after the attempt still shows, with its text.

@@ -14,10 +14,9 @@ private Q_SLOTS:
         QVERIFY(!c.tick());
         QCOMPARE(c.seconds, 29);
         QCOMPARE(c.ticks, 59);
-        const QString label = c.label();
-        QCOMPARE(label, QStringLiteral("Осталось 29 сек 59 мc "));
-        // The unit: Cyrillic м then Latin c, between spaces.
-        QCOMPARE(label.right(4), QString::fromUtf16(u" \u043C\u0063 "));
+        // Whole seconds only, in the Cyrillic unit.
+        QCOMPARE(c.label(), QStringLiteral("Осталось 29 с"));
+        QCOMPARE(c.label().right(1), QString::fromUtf16(u"\u0441"));
     }
 
     void gameLastsEighteenHundredTicks() {
@@ -32,16 +31,16 @@ private Q_SLOTS:
             QVERIFY(n < 1800);
         }
         QCOMPARE(n + 1, 1800);
-        QCOMPARE(c.label(), QStringLiteral("Осталось 00 сек 00 мc "));
+        QCOMPARE(c.label(), QStringLiteral("Осталось 0 с"));
     }
 
     void padding_data() {
         QTest::addColumn<int>("ticksDone");
         QTest::addColumn<QString>("label");
-        QTest::newRow("9 s 5") << (30 - 10) * 60 + 55 << QStringLiteral("Осталось 09 сек 05 мc ");
-        QTest::newRow("10 s 10") << (30 - 11) * 60 + 50 << QStringLiteral("Осталось 10 сек 10 мc ");
-        QTest::newRow("0 s 1") << 1799 << QStringLiteral("Осталось 00 сек 01 мc ");
-        QTest::newRow("29 s 0") << 60 << QStringLiteral("Осталось 29 сек 00 мc ");
+        QTest::newRow("9 s 5") << (30 - 10) * 60 + 55 << QStringLiteral("Осталось 9 с");
+        QTest::newRow("10 s 10") << (30 - 11) * 60 + 50 << QStringLiteral("Осталось 10 с");
+        QTest::newRow("0 s 1") << 1799 << QStringLiteral("Осталось 0 с");
+        QTest::newRow("29 s 0") << 60 << QStringLiteral("Осталось 29 с");
     }
     void padding() {
         QFETCH(int, ticksDone);

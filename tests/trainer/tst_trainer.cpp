@@ -97,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(t->sDBMemo1->text(), description);
 
         ticks(1);
-        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 с"));
         ticks(1255 - 1);
-        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 09 сек 05 мc "));
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 9 с"));
     }
 
     // Every task of the table comes up, the ones past the first 19 too and one added after
@@ -146,6 +146,14 @@ private Q_SLOTS:
         TestEnv env;
         const int id = signIn(env);
         TTrenazher* t = Trenazher;
+        // An earlier game of 20 points is the best so far.
+        env.sql(
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+            "VALUES (:id, '2026-01-01T10:00:00Z', 2, 0, 20)",
+            {{"id", id}});
+        t->Show();
+        QCOMPARE(t->bestLabel->text(), QStringLiteral("Лучший результат: 20"));
+        QVERIFY(!t->bestLabel->isHidden());
         click(t->sButton1);
         for (int i = 0; i < right; ++i) type(commandOnShow(env));
         for (int i = 0; i < wrong; ++i) type("no-such-command");
@@ -162,18 +170,23 @@ private Q_SLOTS:
         };
         ticks(1799);
         QVERIFY(env.boxes.isEmpty());
-        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 00 сек 01 мc "));
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 0 с"));
         ticks(1);
         QCOMPARE(env.boxes.size(), 1);
         QCOMPARE(env.boxes[0].kind, Msg::Kind::Plain);
         QCOMPARE(env.boxes[0].text, QStringLiteral("Ваши очки равны: %1").arg(score));
+        QCOMPARE(env.boxes[0].keysIgnoredMs, 500);
         QVERIFY(!timerAtBox);
+        // Only a score above the earlier best is greeted.
+        QCOMPARE(t->bestLabel->text(),
+                 score > 20 ? QStringLiteral("Новый лучший результат: %1!").arg(score)
+                            : QStringLiteral("Лучший результат: 20"));
         QCOMPARE(storedAtBox.toInt(), 77);  // stored only once the box is closed
         QCOMPARE(stored(env, id).toInt(), score);
         // The game's row in the learning record goes with the score.
         const QList<QVariantMap> games = env.rows(
             "SELECT \"right\", wrong, score, played_at FROM trainer_games "
-            "WHERE account_id = :id",
+            "WHERE account_id = :id AND played_at > '2026-12'",
             {{"id", id}});
         QCOMPARE(games.size(), 1);
         QCOMPARE(games[0]["right"].toInt(), right);
@@ -182,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(QDateTime::fromString(games[0]["played_at"].toString(), Qt::ISODate).isValid());
         verifyIdle();
         QCOMPARE(t->command_id, 1);
-        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 00 сек 00 мc "));
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 0 с"));
     }
 
     // The score and the game row land together: a refused game row keeps the old score.
@@ -408,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 0"));
         QVERIFY(t->sLabel6->isHidden());  // the last game's expected command goes too
         ticks(1);
-        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 сек 59 мc "));
+        QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 29 с"));
         type("wrong");
         QCOMPARE(t->sLabel3->text(), QStringLiteral("Верно: 0"));
         QCOMPARE(t->sLabel4->text(), QStringLiteral("Неверно: 1"));

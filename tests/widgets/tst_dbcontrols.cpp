@@ -490,8 +490,8 @@ void TstDbControls::gridCtrlDelete() {
     b.env.answers.enqueue(1);  // Cancel
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(b.env.boxes.size(), 1);
-    QCOMPARE(b.env.boxes[0].text, QString("Delete record?"));
-    QCOMPARE(b.env.boxes[0].caption, QString("Confirm"));
+    QCOMPARE(b.env.boxes[0].text, QString("Удалить запись?"));
+    QCOMPARE(b.env.boxes[0].caption, QString("Подтверждение"));
     QCOMPARE(b.table->RecordCount(), n);
 
     b.env.answers.enqueue(0);  // OK
@@ -658,7 +658,7 @@ void TstDbControls::navigatorDeleteAsks() {
     QTest::mouseClick(nav->button(Nav::Delete), Qt::LeftButton);
     QCOMPARE(b.env.boxes.size(), 1);
     QCOMPARE(b.env.boxes[0].kind, Msg::Kind::DeleteRecord);
-    QCOMPARE(b.env.boxes[0].text, QString("Delete record?"));
+    QCOMPARE(b.env.boxes[0].text, QString("Удалить запись?"));
     QCOMPARE(b.env.boxes[0].buttons.size(), 2);
     QCOMPARE(b.table->RecordCount(), n);
     QCOMPARE(b.table->RecNo(), 2);

@@ -54,7 +54,7 @@ expect_window "$PASSWORD"
 expect_size "$PASSWORD" 259x84
 fill "$PASSWORD" 132 26 "tomatogreeN"
 click "$PASSWORD" 133 60                # "Войти"
-answer_box Information wrong-password
+answer_box Информация wrong-password
 is_shown "$PASSWORD" || fail "the password window went away after a wrong password"
 is_shown "$ADMIN" && fail "a wrong password opened the administration"
 
@@ -97,7 +97,7 @@ fill "$ADMIN" 265 "$(answer_y e)" "пятый"
 fill "$ADMIN" 176 598 "A"
 fill "$ADMIN" 348 598 "2"
 click "$ADMIN" "$POST" $NAV_Y
-answer_box Information empty-field      # "Укажите ОТВЕТ (B)"
+answer_box Информация empty-field      # "Укажите ОТВЕТ (B)"
 expect_sql "SELECT count(*) FROM test" $((questions + 1))
 shot refused-kept-in-edit
 click "$ADMIN" "$CANCEL" $NAV_Y         # drop it
@@ -190,8 +190,8 @@ click "$ADMIN" 160 596                  # "Правильный ответ"
 keys ctrl+a BackSpace
 type_text "$new"
 click "$ADMIN" "$POST" $NAV_Y
-answer_box Confirm regrade-asked        # the preview; Yes
-answer_box Information regrade-done
+answer_box Подтверждение regrade-asked        # the preview; Yes
+answer_box Информация regrade-done
 expect_sql "SELECT count(*) FROM attempt_answers WHERE question_id = $target AND correct <> '$new'" 0
 expect_sql "SELECT pravilno FROM test WHERE id_test = $target" "$new"
 shot regraded
@@ -206,7 +206,7 @@ sleep 0.5
 shot save-as-dialog
 type_text "$WORK/журнал.csv"
 keys Return
-answer_box Information saved-csv
+answer_box Информация saved-csv
 [ -s "$WORK/журнал.csv" ] || fail "no CSV at $WORK/журнал.csv"
 head -c 3 "$WORK/журнал.csv" | od -An -tx1 | grep -q "ef bb bf" || fail "the CSV has no BOM"
 grep -q "^.*Фамилия;Имя;Группа;Глава 1;" "$WORK/журнал.csv" || fail "the CSV's header: $(head -n 1 "$WORK/журнал.csv")"
@@ -216,8 +216,8 @@ cp "$WORK/журнал.csv" "$OUT/marks.csv"
 step "a learner's progress reset"
 click "$ADMIN" 620 60                   # Петров (progress 3, marks 80 and 100)
 click "$ADMIN" 734 640                  # "Сбросить прогресс"
-answer_box Confirm reset-progress-asked
-answer_box Information reset-progress-done
+answer_box Подтверждение reset-progress-asked
+answer_box Информация reset-progress-done
 expect_sql "SELECT progress || '|' || coalesce(g1, '') || '|' || coalesce(g2, '') || '|' || commands_record
             FROM accounts WHERE Login = 'ivan'" '0|||-15'
 expect_sql "SELECT count(*) FROM attempts" 2

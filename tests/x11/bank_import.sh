@@ -54,7 +54,7 @@ expect_sql "SELECT count(*) FROM test" "$questions"
 step "import"
 read -r w h < <(window_size "$IMPORT" | tr x ' ')
 click "$IMPORT" $((w - 150)) $((h - 22))   # "Добавить в банк (2)"
-answer_box Information imported
+answer_box Информация imported
 wait_no_window "$IMPORT"
 expect_sql "SELECT count(*) FROM test" $((questions + 2))
 expect_sql "SELECT page FROM test WHERE vopros_test LIKE 'Какая команда созд%'" 33
@@ -69,7 +69,7 @@ expect_window "$EXPORT"
 shot export
 focus "$EXPORT"
 keys Return                             # "Выгрузить": the whole bank as GIFT, the default file
-answer_box Information exported
+answer_box Информация exported
 out=$WORK/home/вопросы.gift
 [ -s "$out" ] || fail "no exported file at $out"
 grep -qF 'Какая команда создаёт каталог?' "$out" || fail "the export lacks the imported question"

@@ -72,13 +72,14 @@ keys Down Down                          # "Глава 1 …", then "Что та�
 sleep 1.5
 shot chapter1-page
 expect_no_box
+wait_sql "SELECT last_page FROM learner_prefs" 11   # kept for the next sign-in
 
 step "the test of chapter 1"
 keys Down Down Down Down Down Down Down # on down to "Тест по главе 1": due, no box
 sleep 0.5
 expect_no_box
 shot start-panel
-click "$BOOK" 612 336                   # "Начать тестирование"
+click "$BOOK" 800 538                   # "Начать тестирование", under the test's page
 sleep 1
 shot test-panel
 
@@ -111,11 +112,17 @@ shot test-answered
 
 step "the test finished"
 click "$BOOK" 579 525                   # "Завершить тестирование"
-answer_box Information test-result      # 80 points, "Хорошо"
+answer_box Информация test-result      # 80 points, "Хорошо"
 wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
 sleep 1
 shot chapter2-opened
 expect_no_box
+click "$BOOK" 170 42                    # "Тёмная тема" on, then off again
+wait_sql "SELECT dark FROM learner_prefs" 1
+sleep 1
+shot chapter2-dark
+click "$BOOK" 170 42
+wait_sql "SELECT dark FROM learner_prefs" 0
 
 step "the textbook search"
 SEARCH="Поиск по учебнику"
@@ -287,7 +294,7 @@ wait_no_window "$PROFILE"
 
 step "exit confirmed"
 click "$BOOK" 912 604                   # "Выход"
-answer_box Confirm exit-question        # "&Yes" is the default button
+answer_box Подтверждение exit-question  # "&Да" is the default button
 wait_exit
 
 step "the database afterwards"

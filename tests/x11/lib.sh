@@ -250,7 +250,7 @@ answer_box() {
 # No message box of any kind is shown (an unexpected error box would be one).
 expect_no_box() {
     local t
-    for t in Information Confirm "Тривеста"; do
+    for t in Информация Подтверждение "Тривеста"; do
         [ -z "$(find_windows "$t")" ] || fail "an unexpected box \"$t\" is shown"
     done
 }

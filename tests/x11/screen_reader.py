@@ -242,8 +242,16 @@ def road():
         yield 0.4
     check(node is not None, "the chapter's test is in the tree")
     yield (lambda: find(book, "push button", "Начать тестирование", showing), 10)
-    keys(*(["Tab"] * (2 if beside else 1)))
-    yield 0.3
+    # The test's page (its chapter summary) stands above the start panel: Tab goes through
+    # whatever comes first until the start button has the focus.
+    mark = len(events)
+    for _ in range(8):
+        keys("Tab")
+        yield 0.4
+        focused = [x[2] for x in since(mark, "object:state-changed:focused") if x[3] == 1]
+        if focused[-1:] == ["Начать тестирование"]:
+            break
+    check(focused[-1:] == ["Начать тестирование"], "Tab reaches the start button: %s" % focused)
     mark = len(events)
     keys("Return")
     yield (lambda: [x for x in since(mark, "object:state-changed:focused")
@@ -276,13 +284,13 @@ def road():
     shot("test")
     finish = find(book, "push button", "Завершить тестирование")
     finish.queryAction().doAction(0)
-    yield (lambda: window("Information"), 10)
-    box = window("Information")
+    yield (lambda: window("Информация"), 10)
+    box = window("Информация")
     texts = [o.name for o, _ in walk(box) if o.getRoleName() == "label"]
     check(any(re.search(r"Верно \d+ из 10", t or "") for t in texts),
           "the result box says the count: %s" % texts)
     shot("result")
-    focus_window("Information")
+    focus_window("Информация")
     keys("Return")
     yield 1
 

@@ -84,7 +84,7 @@ passwords() {
         fill "$PASSWORD" 132 26 "$1"
         click "$PASSWORD" 133 60            # "Войти"
         n=$((n + 1))
-        answer_box Information "refused-$n"
+        answer_box Информация "refused-$n"
         is_shown "$ADMIN" && fail "\"$1\" opened the administration"
         shift
     done

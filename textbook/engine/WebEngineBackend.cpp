@@ -16,10 +16,27 @@
 namespace {
 
 // Wraps each whole-word occurrence of the words and phrases in the body's text in a <mark>,
-// outside scripts and styles, and brings the first into view. The words arrive as a JSON array.
+// outside scripts and styles, marks the elements named "#id", and brings the first into
+// view. The words arrive as a JSON array.
 const char* const kHighlight = R"JS(
 (function (words) {
   if (!document.body || !words.length) return 0;
+  // "#id" names a passage: the element itself is marked, as words are.
+  var ids = words.filter(function (w) { return w.charAt(0) === '#'; });
+  words = words.filter(function (w) { return w.charAt(0) !== '#'; });
+  var passage = null;
+  ids.forEach(function (id) {
+    var el = document.getElementById(id.slice(1));
+    if (!el) return;
+    el.classList.add('found');
+    el.style.background = '#ffe27a';
+    el.style.outline = '2px solid #e0b400';
+    if (!passage) passage = el;
+  });
+  if (!words.length) {
+    if (passage) passage.scrollIntoView({block: 'center'});
+    return passage ? 1 : 0;
+  }
   // A phrase matches across any run of blanks, as the page may break or space it.
   var esc = words.map(function (w) {
     return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&').replace(/\s+/g, '\\s+');
@@ -56,8 +73,24 @@ const char* const kHighlight = R"JS(
       node.parentNode.replaceChild(frag, node);
     }
   });
-  if (first) first.scrollIntoView({block: 'center'});
-  return count;
+  if (passage || first) (passage || first).scrollIntoView({block: 'center'});
+  return count + (passage ? 1 : 0);
+})(%1);
+)JS";
+
+// Turns the page dark (or back) by a style of its own: the page is inverted and turned
+// back round the colour wheel, so its hues stay; pictures and video are inverted again
+// and look as they are.
+const char* const kDark = R"JS(
+(function (on) {
+  var s = document.getElementById('trivesta-dark');
+  if (!on) { if (s) s.remove(); return; }
+  if (s) return;
+  s = document.createElement('style');
+  s.id = 'trivesta-dark';
+  s.textContent = 'html { filter: invert(0.9) hue-rotate(180deg); background: #fff; }' +
+                  'img, video, picture, svg, canvas { filter: invert(1) hue-rotate(180deg); }';
+  (document.head || document.documentElement).appendChild(s);
 })(%1);
 )JS";
 
@@ -84,6 +117,8 @@ public:
         delete page_;
         delete profile_;
     }
+
+    bool dark = false;
 
 private:
     QWebEngineProfile* profile_;
@@ -114,6 +149,19 @@ public:
         return v;
     }
     void load(QWidget* view, const QUrl& url) override { static_cast<PageView*>(view)->load(url); }
+    void setZoom(QWidget* view, qreal factor) override {
+        static_cast<PageView*>(view)->setZoomFactor(factor);
+    }
+    void setDark(QWidget* view, bool dark) override {
+        auto* v = static_cast<PageView*>(view);
+        v->dark = dark;
+        v->page()->setBackgroundColor(dark ? QColor(30, 32, 38) : QColor(Qt::white));
+        applyDark(v);
+    }
+    static void applyDark(PageView* v) {
+        v->page()->runJavaScript(QString::fromLatin1(kDark).arg(v->dark ? "true" : "false"),
+                                 QWebEngineScript::ApplicationWorld);
+    }
     void highlight(QWidget* view, const QStringList& words) override {
         const QByteArray list =
             QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
