@@ -169,8 +169,8 @@ void TBook::sButton2Click() {
         };
         try {
             testStartedAt_ = Record::nowUtc();
-            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOQuery1, *DM->ADOTtemp_test, exam,
-                                           glava, Testing::drawRandom(), &drawnIds_);
+            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOTtemp_test, exam, glava,
+                                           Testing::drawRandom(), &drawnIds_);
         } catch (...) {
             resync();
             showPanel(Panel::Start);  // no test has started: its start is offered again

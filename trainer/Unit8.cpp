@@ -4,9 +4,9 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <chrono>
 
 #include "data/Unit6.h"
+#include "testing/Draw.h"
 #include "testing/Record.h"
 #include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
@@ -132,11 +132,7 @@ void TTrenazher::FormCreate() {
 }
 
 void TTrenazher::pickCommand() {
-    // The clock's nanoseconds, plus a count so that two reseeds never share a seed.
-    static quint32 reseeds = 0;
-    const quint64 ns = quint64(std::chrono::system_clock::now().time_since_epoch().count());
-    const quint32 seed[3] = {quint32(ns), quint32(ns >> 32), ++reseeds};
-    random_ = QRandomGenerator(seed, 3);
+    random_ = Testing::clockSeeded();
     command_id = int(random_.bounded(1, 20));  // 1 … 19
 }
 

@@ -74,6 +74,18 @@ double bareDraw(sqlite3* db) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// The fastest bare draw: the database picks 40 random ids and copies them in one statement.
+double bareDrawOne(sqlite3* db) {
+    QElapsedTimer t;
+    t.start();
+    run(db, "DELETE FROM temp_test");
+    run(db,
+        "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+        "SELECT row_number() OVER (), vopros_test, a, b, c, d, e, pravilno FROM test "
+        "WHERE id_test IN (SELECT id_test FROM test ORDER BY random() LIMIT 40)");
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Grading's statements: the answers read and compared, the mark, the progress, the read-back.
 double bareGrade(sqlite3* db, int userId) {
     QElapsedTimer t;
@@ -156,7 +168,7 @@ int main(int argc, char** argv) {
     Book->showPanel(TBook::Panel::Test);
     QCoreApplication::processEvents();
 
-    QVector<double> draw, grade, bareD, bareG;
+    QVector<double> draw, grade, bareD, bareOne, bareG;
     for (int i = 0; i < kRounds; ++i) {
         QElapsedTimer t;
         t.start();
@@ -175,11 +187,15 @@ int main(int argc, char** argv) {
     sqlite3* h = DM->ADOConnection_base.handle();
     for (int i = 0; i < kRounds; ++i) {
         bareD << bareDraw(h);
+        bareOne << bareDrawOne(h);
+        if (sqlite3_total_changes(h) <= 0) qFatal("the bare draw copied nothing");
         run(h, "UPDATE temp_test SET vashotvet = pravilno");
         bareG << bareGrade(h, userId);
     }
     row("draw of 40 questions from a bank of 10 000 (median of 30)", median(draw),
-        "the same 82 statements on bare SQLite", median(bareD));
+        "one INSERT … SELECT of 40 random ids on bare SQLite", median(bareOne));
+    row("draw of 40 questions from a bank of 10 000 (median of 30)", median(draw),
+        "the 82 statements of a draw question by question on bare SQLite", median(bareD));
     row("grading of 40 answers (median of 30)", median(grade),
         "the same 4 statements on bare SQLite", median(bareG));
     Startup::destroyAll();
