@@ -86,20 +86,18 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
     return db.lastInsertId();
 }
 
-void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
-                  const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
+void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
+                  const std::function<void(int)>& expectWritten) {
     Transaction tx(db);
     bool touched = false;
+    // Bound values: the same texts at every grading, prepared once and kept.
     if (!o.markStatement.isEmpty()) {
-        q.SetSQL(o.markStatement);
-        q.ExecSQL();
-        expectWritten(q.RowsAffected());
+        expectWritten(
+            db.exec(Testing::boundMarkStatement(o), {{"mark", o.markValue}, {"id", a.accountId}}));
         touched = true;
     }
     if (o.advance) {
-        q.SetSQL(Testing::progressStatement(a.accountId));
-        q.ExecSQL();
-        expectWritten(q.RowsAffected());
+        expectWritten(db.exec(Testing::kBoundProgressStatement, {{"id", a.accountId}}));
         touched = true;
     }
     if (!touched) {
@@ -112,6 +110,12 @@ void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
     a.mark = o.advance ? QVariant(a.test == 9 ? a.right : a.right * 10) : QVariant();
     writeAttempt(db, a, ids);
     tx.commit();
+}
+
+int progressOf(Database& db, int accountId) {
+    const QVector<qint64> p = db.selectIntegers("SELECT progress FROM accounts WHERE ID = :account",
+                                                {{"account", accountId}});
+    return p.isEmpty() ? -1 : int(p[0]);
 }
 
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score) {

@@ -294,7 +294,6 @@ void TBook::sButton1Click() {
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
     const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
 
-    Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     // The mark, the opened chapter and the attempt land together or not at all.
     Record::Attempt a;
@@ -303,12 +302,10 @@ void TBook::sButton1Click() {
     a.startedAt = testStartedAt_;
     a.right = right;
     a.total = DM->ADOTtemp_test->RecordCount();
-    Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
-                         &Session::expectAccountWritten);
+    Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten);
     if (o.advance) {
-        q->SetSQL(Testing::accountStatement(user.user_id));
-        q->Open();
-        if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
+        const int progress = Record::progressOf(DM->ADOConnection_base, user.user_id);
+        if (progress >= 0) user.progress = progress;
         showPanel(Panel::Browser);
     }
     if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage);
