@@ -303,6 +303,7 @@ void TBook::sButton1Click() {
     a.right = right;
     a.total = DM->ADOTtemp_test->RecordCount();
     Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten);
+    DM->answerFold->start();  // the new answers counted while the learner reads on
     if (o.advance) {
         const int progress = Record::progressOf(DM->ADOConnection_base, user.user_id);
         if (progress >= 0) user.progress = progress;
