@@ -74,13 +74,27 @@ TWebViewer::~TWebViewer() {
 
 void TWebViewer::createView() {
     // The engine's sandbox cannot work for root (CI machines); an ordinary user keeps it.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (geteuid() == 0) {
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Without a sandbox the two zygote processes that would start its renderers have
+        // nothing to do: about 80 MB resident saved.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-zygote"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-zygote").trimmed());
+    }
     usualHandler = qInstallMessageHandler(quietEngineStart);
     struct Restore {
         ~Restore() { qInstallMessageHandler(usualHandler); }
     } restore;
     view_ = backend()->createView(this, background_, [this](bool ok) {
+        if (warming_) {
+            // The blank page is done: the page asked for meanwhile goes now.
+            warming_ = false;
+            if (!deferred_.isEmpty()) backend()->load(view_, deferred_);
+            deferred_.clear();
+            return;
+        }
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -90,6 +104,13 @@ void TWebViewer::createView() {
     });
     view_->setGeometry(rect());
     view_->show();
+}
+
+void TWebViewer::prepare() {
+    if (view_ || gRecordOnly) return;
+    createView();
+    warming_ = true;
+    backend()->load(view_, QUrl(QStringLiteral("about:blank")));
 }
 
 QString TWebViewer::missingPage(const QString& file) {
@@ -123,12 +144,15 @@ void TWebViewer::Navigate(const QString& file) {
         return;
     }
     if (!view_) createView();
-    if (missing) {
-        backend()->load(view_, QUrl("data:text/html;charset=utf-8;base64," +
-                                    QString::fromLatin1(missingPage(file).toUtf8().toBase64())));
-        return;
-    }
-    backend()->load(view_, QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    const QUrl url = missing ? QUrl("data:text/html;charset=utf-8;base64," +
+                                    QString::fromLatin1(missingPage(file).toUtf8().toBase64()))
+                             : QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    // A page asked for while the blank one still loads follows it rather than cut it short,
+    // which would be reported as a page that failed.
+    if (warming_)
+        deferred_ = url;
+    else
+        backend()->load(view_, url);
 }
 
 void TWebViewer::resizeEvent(QResizeEvent* e) {
