@@ -225,7 +225,6 @@ int main(int argc, char** argv) {
         if (sqlite3_total_changes(h) <= 0) qFatal("the bare draw copied nothing");
         run(h, "UPDATE temp_test SET vashotvet = pravilno");
         bareG << bareGrade(h, userId);
-
     }
     row("draw of 40 questions from a bank of 10 000 (median of 30)", median(draw),
         "one INSERT … SELECT of 40 random ids on bare SQLite", median(bareOne));
