@@ -50,7 +50,7 @@ QString copyStatement(bool exam, int glava, const QVector<qint64>& ids) {
     // The picked ids with their positions, as numbers of our own written into the text; the
     // join keeps the chapter's filter, so a question moved to another chapter is not copied.
     QString values;
-    values.reserve(int(ids.size()) * 12);
+    values.reserve(ids.size() * 12);
     for (int i = 0; i < ids.size(); ++i) {
         if (i) values += QLatin1String(", ");
         values += QLatin1Char('(') + QString::number(i + 1) + QLatin1String(", ") +
