@@ -37,3 +37,23 @@ awk -v ta="$t_app" -v tb="$t_bare" -v ma="$m_app" -v mb="$m_bare" -v n="$runs" '
     printf "| start window shown (median of %d) | %.0f ms | %.0f ms (bare Qt window) | %.2f |\n", n, ta, tb, ta / tb
     printf "| resident memory at the start window | %.1f MB | %.1f MB (bare Qt window) | %.2f |\n", ma / 1024, mb / 1024, ma / mb
 }'
+
+# Cold start: the page cache dropped before each start, as after a reboot. Only root may
+# drop it (it is the whole machine's), so others get a note instead of the row.
+cold=${BENCH_COLD_RUNS:-3}
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+    : >"$BENCH_TMP/app-cold" && : >"$BENCH_TMP/bare-cold"
+    for _ in $(seq "$cold"); do
+        sync && echo 3 >/proc/sys/vm/drop_caches
+        measure "$BENCH_TMP/app-cold" "Интерактивное обучение" 300 ./trivesta
+        sync && echo 3 >/proc/sys/vm/drop_caches
+        measure "$BENCH_TMP/bare-cold" "Пустое окно" 300 "$bare"
+    done
+    tc_app=$(cut -d' ' -f1 "$BENCH_TMP/app-cold" | median)
+    tc_bare=$(cut -d' ' -f1 "$BENCH_TMP/bare-cold" | median)
+    awk -v ta="$tc_app" -v tb="$tc_bare" -v n="$cold" 'BEGIN {
+        printf "| start window shown, page cache dropped first (median of %d) | %.0f ms | %.0f ms (bare Qt window, cache dropped) | %.2f |\n", n, ta, tb, ta / tb
+    }'
+else
+    echo "| start window shown, page cache dropped first | skipped: dropping the page cache needs root | | |"
+fi
