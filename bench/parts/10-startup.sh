@@ -21,13 +21,20 @@ measure() {
     fi
 }
 cd "$BENCH_BIN"
+# The memory is read 150 ms after the window is mapped: the start window settled, and the
+# page engine, which the program starts 300 ms after its windows are made, not yet begun.
+# Its cost is the row after, read 3 s after the window is mapped.
+settle=150
 # One warm-up each, then alternate so that both see the same machine.
-measure /dev/null "Интерактивное обучение" 300 ./trivesta
-measure /dev/null "Пустое окно" 300 "$bare"
+measure /dev/null "Интерактивное обучение" $settle ./trivesta
+measure /dev/null "Пустое окно" $settle "$bare"
 for _ in $(seq "$runs"); do
-    measure "$BENCH_TMP/app" "Интерактивное обучение" 300 ./trivesta
-    measure "$BENCH_TMP/bare" "Пустое окно" 300 "$bare"
+    measure "$BENCH_TMP/app" "Интерактивное обучение" $settle ./trivesta
+    measure "$BENCH_TMP/bare" "Пустое окно" $settle "$bare"
 done
+: >"$BENCH_TMP/app-engine"
+for _ in 1 2 3; do measure "$BENCH_TMP/app-engine" "Интерактивное обучение" 3000 ./trivesta; done
+m_engine=$(cut -d' ' -f2 "$BENCH_TMP/app-engine" | median)
 
 t_app=$(cut -d' ' -f1 "$BENCH_TMP/app" | median)
 t_bare=$(cut -d' ' -f1 "$BENCH_TMP/bare" | median)
@@ -36,6 +43,9 @@ m_bare=$(cut -d' ' -f2 "$BENCH_TMP/bare" | median)
 awk -v ta="$t_app" -v tb="$t_bare" -v ma="$m_app" -v mb="$m_bare" -v n="$runs" 'BEGIN {
     printf "| start window shown (median of %d) | %.0f ms | %.0f ms (bare Qt window) | %.2f |\n", n, ta, tb, ta / tb
     printf "| resident memory at the start window | %.1f MB | %.1f MB (bare Qt window) | %.2f |\n", ma / 1024, mb / 1024, ma / mb
+}'
+awk -v me="$m_engine" -v mb="$m_bare" 'BEGIN {
+    printf "| resident memory 3 s after the start window, page engine started in the background (all processes; median of 3) | %.1f MB | %.1f MB (bare Qt window) | %.2f |\n", me / 1024, mb / 1024, me / mb
 }'
 
 # Cold start: the page cache dropped before each start, as after a reboot. Only root may
