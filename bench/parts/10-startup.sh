@@ -51,7 +51,9 @@ awk -v me="$m_engine" -v mb="$m_bare" 'BEGIN {
 # Cold start: the page cache dropped before each start, as after a reboot. Only root may
 # drop it (it is the whole machine's), so others get a note instead of the row.
 cold=${BENCH_COLD_RUNS:-3}
-if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+if [ "$cold" = 0 ]; then
+    :
+elif [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
     : >"$BENCH_TMP/app-cold" && : >"$BENCH_TMP/bare-cold"
     for _ in $(seq "$cold"); do
         sync && echo 3 >/proc/sys/vm/drop_caches
