@@ -12,6 +12,7 @@
 #include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Unit6.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
 #include "trainer/Unit8.h"
@@ -40,6 +41,7 @@ struct WindowSet {
     std::unique_ptr<TInfoprof> infoprof;
     std::unique_ptr<Ttestredaktor> testredaktor;
     std::unique_ptr<TPassword> password;
+    std::unique_ptr<TReview> learnerReview;  // the teacher's look at a learner's attempts
 
     QList<QWidget*> windows() const {
         QList<QWidget*> out;
@@ -85,6 +87,11 @@ void createOtherWindows() {
     w.infoprof = std::make_unique<TInfoprof>();
     w.testredaktor = std::make_unique<Ttestredaktor>();
     w.password = std::make_unique<TPassword>();
+    Windows::requests().showLearnerReview = [](int accountId, int test, const QString& who) {
+        WindowSet& s = *set();
+        if (!s.learnerReview) s.learnerReview = std::make_unique<TReview>();
+        s.learnerReview->openFor(accountId, test, who);
+    };
 }
 }  // namespace
 
@@ -103,6 +110,7 @@ void destroyAll() {
     // Hide first, so no window sees the others vanish while visible.
     for (QWidget* w : set()->windows()) w->hide();
     WindowSet& w = *set();
+    w.learnerReview.reset();
     w.password.reset();
     w.testredaktor.reset();
     w.infoprof.reset();

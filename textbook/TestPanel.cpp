@@ -292,7 +292,9 @@ void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
+    const Testing::Outcome o =
+        Testing::outcome(exam, user.glava, right, user.user_id,
+                         exam ? Testing::examPassMark(DM->ADOConnection_base) : 0);
 
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     // The mark, the opened chapter and the attempt land together or not at all.

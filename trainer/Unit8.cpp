@@ -8,6 +8,7 @@
 #include "data/Unit6.h"
 #include "testing/Draw.h"
 #include "testing/Record.h"
+#include "testing/TrainerTasks.h"
 #include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
@@ -131,9 +132,10 @@ void TTrenazher::FormCreate() {
     sLabel5->hide();
 }
 
-void TTrenazher::pickCommand() {
-    random_ = Testing::clockSeeded();
-    command_id = int(random_.bounded(1, 20));  // 1 … 19
+void TTrenazher::pickCommand(int previous) {
+    // Every task of the table, never the one just asked twice in a row.
+    random_.reseed();
+    command_id = TrainerTasks::next(task_ids, previous, random_);
 }
 
 void TTrenazher::loadCommand() {
@@ -143,6 +145,8 @@ void TTrenazher::loadCommand() {
 }
 
 void TTrenazher::sButton1Click() {
+    // A restart during a game does not ask the task on show again.
+    const int onShow = Timer1->isActive() ? command_id : 0;
     countdown.start();
     Timer1->start();
     sLabel5->show();
@@ -153,7 +157,8 @@ void TTrenazher::sButton1Click() {
     hideExpected();
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
-    pickCommand();
+    task_ids = TrainerTasks::ids(DM->ADOConnection_base);
+    pickCommand(onShow);
     loadCommand();
     Edit1->setFocus();
     Edit1->clear();
@@ -164,16 +169,14 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
 
     // The command on show and its accepted forms; the typed text is compared here, exactly
     // as a shell would read it, never inside a statement.
-    Query* q = DM->ADOQuery2;
-    q->SetSQL(QStringLiteral("SELECT command, accept FROM commands WHERE id = ") +
-              QString::number(command_id));
-    q->Open();
     const QString typed = Edit1->text();
     QString expected;
     bool right = false;
-    for (q->First(); !q->Eof() && !right; q->Next()) {
-        expected = q->FieldByName("command").AsString();
-        right = Trainer::commandMatches(typed, expected, q->FieldByName("accept").AsString());
+    for (const TrainerTasks::Answer& a :
+         TrainerTasks::answers(DM->ADOConnection_base, command_id)) {
+        expected = a.command;
+        right = Trainer::commandMatches(typed, expected, a.accept);
+        if (right) break;
     }
     if (right) {
         ++verno;
@@ -185,7 +188,7 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
         showExpected(expected);
     }
     Edit1->clear();
-    pickCommand();
+    pickCommand(command_id);
     loadCommand();
     return true;
 }

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTimer>
 
+#include "testing/Draw.h"
 #include "trainer/Countdown.h"
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
@@ -41,6 +41,7 @@ public:
     static constexpr int expectedShownMs = 3000;
 
     int command_id = 1;
+    QVector<int> task_ids;  // the table's tasks, read at each start
     int verno = 0;
     int neverno = 0;
     Trainer::Countdown countdown;  // hours, minutes, seconds, ticks
@@ -58,8 +59,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QRandomGenerator random_;
-    void pickCommand();
+    Testing::ClockRandom random_;
+    void pickCommand(int previous);
     void loadCommand();
     void endGame();  // back to the idle window after the score
 };

@@ -165,9 +165,13 @@ private Q_SLOTS:
         QCOMPARE(db.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
                  QString("ok"));
         for (const QString& t : kV1Tables) {
-            if (t == "meta") continue;
+            if (t == "meta" || t == "commands") continue;
             QCOMPARE(dump(db, t, old.cols[t]), old.rows[t]);
         }
+        // The trainer's tasks come first as they were; this release's new ones follow.
+        const QStringList tasks = dump(db, "commands", old.cols["commands"]);
+        QCOMPARE(tasks.mid(0, old.rows["commands"].size()), old.rows["commands"]);
+        QVERIFY(tasks.size() > old.rows["commands"].size());
         // meta gained keys and lost none.
         for (const QString& row : old.rows["meta"]) {
             const QString key = row.section('|', 0, 0).mid(1).chopped(1);
@@ -388,6 +392,42 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = :a WHERE id_test = 3",
                                                   {{"a", QString(101, 'x')}}));
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = NULL"));
+    }
+
+    // A file of the release before this one (4) gets the forms this release accepts for a
+    // command it ships, in place of the ones it had; its own commands stay as they are; the
+    // tasks it lacks come after its own, each once, so the trainer asks all of this release's.
+    void formsRenewedFromVersion4() {
+        {
+            // As the release before left it: its tasks only, the old forms of rm, and a task
+            // of the teacher's own that differs from a shipped one only in letter case.
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DELETE FROM commands WHERE command IN ('umask', 'lsmod', 'ip route')");
+            db.exec("UPDATE commands SET accept = 'flags=r' WHERE command = 'rm -r docs-backup'");
+            db.exec(
+                "INSERT INTO commands (id, command, discription, accept) VALUES (900, 'RM -R "
+                "docs-backup', 'Своё задание', 'flags=R')");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        const auto text = [&db](const QString& sql) {
+            return db.select(sql).rows.value(0).value(0).toString();
+        };
+        QCOMPARE(text("SELECT accept FROM commands WHERE command = 'rm -r docs-backup'"),
+                 QString("flags=r same=Rr extra=f --recursive=-r"));
+        QCOMPARE(text("SELECT accept FROM commands WHERE id = 900"), QString("flags=R"));
+        // The three it lacked come back after the file's own ids, in the order of the release,
+        // and no task is there twice.
+        QCOMPARE(text("SELECT group_concat(command, '|') FROM (SELECT command FROM commands "
+                      "WHERE id > 900 ORDER BY id)")
+                     .split('|'),
+                 (QStringList{"ip route", "umask", "lsmod"}));
+        QCOMPARE(text("SELECT count(*) FROM (SELECT command FROM commands GROUP BY command "
+                      "COLLATE BINARY HAVING count(*) > 1)"),
+                 QString("0"));
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.
