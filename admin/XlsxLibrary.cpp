@@ -61,3 +61,15 @@ XLSX_FORWARD(lxw_error, worksheet_set_column,
 XLSX_FORWARD(void, format_set_font_size, (lxw_format * format, double size), (format, size))
 XLSX_FORWARD(void, format_set_bold, (lxw_format * format), (format))
 XLSX_FORWARD(char*, lxw_strerror, (lxw_error error_num), (error_num))
+XLSX_FORWARD(void, format_set_num_format, (lxw_format * format, const char* num_format),
+             (format, num_format))
+XLSX_FORWARD(lxw_error, worksheet_write_datetime,
+             (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col, lxw_datetime* datetime,
+              lxw_format* format),
+             (worksheet, row, col, datetime, format))
+XLSX_FORWARD(void, worksheet_freeze_panes,
+             (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col), (worksheet, row, col))
+XLSX_FORWARD(lxw_error, worksheet_autofilter,
+             (lxw_worksheet * worksheet, lxw_row_t first_row, lxw_col_t first_col,
+              lxw_row_t last_row, lxw_col_t last_col),
+             (worksheet, first_row, first_col, last_row, last_col))

@@ -144,6 +144,8 @@ double bareExport(const QString& file, const QVector<Workbook::Sheet>& sheets) {
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     format_set_font_size(bold, 12);
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy hh:mm");
     for (int s = 0; s < sheets.size(); ++s) {
         const Bare& b = prepared[s];
         const MarksSheet::Rows& rows = sheets[s].rows;
@@ -159,7 +161,16 @@ double bareExport(const QString& file, const QVector<Workbook::Sheet>& sheets) {
                     worksheet_write_number(ws, r + 1, c, cell.number, nullptr);
                 else if (cell.kind == MarksSheet::Cell::Kind::Text)
                     worksheet_write_string(ws, r + 1, c, b.texts[r][c].constData(), nullptr);
+                else if (cell.kind == MarksSheet::Cell::Kind::Date) {
+                    const QDate d = cell.when.date();
+                    const QTime t = cell.when.time();
+                    lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                    t.hour(), t.minute(), double(t.second())};
+                    worksheet_write_datetime(ws, r + 1, c, &dt, date);
+                }
             }
+        worksheet_freeze_panes(ws, 1, 0);
+        worksheet_autofilter(ws, 0, 0, lxw_row_t(rows.size()), lxw_col_t(b.heads.size() - 1));
     }
     if (workbook_close(wb) != LXW_NO_ERROR) qFatal("bare workbook failed");
     return t.nsecsElapsed() / 1e6;
