@@ -213,9 +213,13 @@ void fillLoginKeys(Database& db, Report& r) {
     }
 }
 
-// Every index of the schema that the file lacks.
+// Every index of the schema that the file lacks, on the tables it has: a table of a later
+// version gets its indexes in the step that makes it.
 void createIndexes(Database& db, const Schema& s) {
+    static const QRegularExpression on(R"(\bON\s+(\w+))",
+                                       QRegularExpression::CaseInsensitiveOption);
     for (QString ix : s.indexes) {
+        if (!hasTable(db, on.match(ix).captured(1))) continue;
         ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
                    "CREATE \\1INDEX IF NOT EXISTS ");
         db.exec(ix);
@@ -292,6 +296,10 @@ void toVersion5(Database& db, Report& r) {
     // This release accepts more of the forms a learner of the book types, and asks more.
     fillAcceptedForms(db, true);
     addReleaseTasks(db);
+    // The spaced review's items and ratings.
+    for (const char* t : {"review_items", "review_log"})
+        if (!hasTable(db, t)) db.exec(s.tables.value(t));
+    createIndexes(db, s);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "testing/Record.h"
@@ -306,6 +307,10 @@ void TBook::sButton1Click() {
     a.total = DM->ADOTtemp_test->RecordCount();
     Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten);
     DM->answerFold->start();  // the new answers counted while the learner reads on
+    // The wrong answers go to the spaced review; marks and progress stay as graded.
+    Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
+                                   QDateTime::currentDateTimeUtc());
+    refreshRepetition();
     if (o.advance) {
         const int progress = Record::progressOf(DM->ADOConnection_base, user.user_id);
         if (progress >= 0) user.progress = progress;

@@ -298,8 +298,9 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables on a server, listed for --force; the collation stays.
 const char* const kServerTables[] = {
-    "account_sessions", "account_keys", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",         "commands",     "test",          "accounts",      "meta"};
+    "review_log",    "review_items",  "account_sessions", "account_keys",
+    "trainer_games", "answer_counts", "attempt_answers",  "attempts",
+    "commands",      "test",          "accounts",         "meta"};
 const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
                                         "trivesta_password_changed()", "trivesta_count_answer()"};
 
@@ -317,8 +318,11 @@ QStringList learnerGrants(const QString& role) {
         "ON accounts TO " +
             r,
         "GRANT INSERT ON attempts, attempt_answers, trainer_games TO " + r,
+        // The spaced review: the row policies keep each learner to their own rows.
+        "GRANT SELECT, INSERT, UPDATE ON review_items TO " + r,
+        "GRANT SELECT, INSERT ON review_log TO " + r,
         "GRANT USAGE, SELECT ON SEQUENCE accounts_id_seq, attempts_id_seq, trainer_games_id_seq, "
-        "attempt_answers_rowid_seq TO " +
+        "attempt_answers_rowid_seq, review_items_id_seq, review_log_id_seq TO " +
             r,
     };
 }

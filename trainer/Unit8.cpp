@@ -6,13 +6,14 @@
 #include <QKeyEvent>
 
 #include "data/Unit6.h"
-#include "testing/Draw.h"
+#include "review/Repetition.h"
 #include "testing/Record.h"
 #include "testing/TrainerTasks.h"
 #include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
+#include "ui/Windows.h"
 
 TTrenazher* Trenazher = nullptr;
 
@@ -154,6 +155,7 @@ void TTrenazher::sButton1Click() {
     // A restart during a game starts the counts on screen afresh with the score.
     verno = 0;
     neverno = 0;
+    missed.clear();
     hideExpected();
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
@@ -184,6 +186,7 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
         hideExpected();
     } else {
         ++neverno;
+        if (!missed.contains(command_id)) missed << command_id;
         setAutoText(sLabel4, QStringLiteral("Неверно: ") + QString::number(neverno));
         showExpected(expected);
     }
@@ -234,6 +237,12 @@ void TTrenazher::Timer1Timer() {
         try {
             written = Record::storeGame(DM->ADOConnection_base, *DM->ADOQuery3,
                                         Session::current().user.user_id, verno, neverno, s);
+            if (written == 1) {
+                Repetition::addMistakes(DM->ADOConnection_base, Session::current().user.user_id,
+                                        Repetition::Kind::Task, missed, Repetition::Origin::Trainer,
+                                        QDateTime::currentDateTimeUtc());
+                Windows::ask(Windows::requests().repetitionChanged);
+            }
         } catch (...) {
             endGame();
             throw;

@@ -44,6 +44,7 @@ public:
     QVector<int> task_ids;  // the table's tasks, read at each start
     int verno = 0;
     int neverno = 0;
+    QVector<qint64> missed;        // tasks answered wrong in this game, for the spaced review
     Trainer::Countdown countdown;  // hours, minutes, seconds, ticks
     QString seconds_text, ticks_text;
 

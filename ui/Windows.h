@@ -41,6 +41,8 @@ struct Requests {
     std::function<void()> showHistory;  // the learner's results ("Мои результаты")
     // One learner's attempts and their review, for the teacher (test 0: the latest).
     std::function<void(int accountId, int test, const QString& who)> showLearnerReview;
+    std::function<void()> showRepetition;     // the spaced review «Повторение»
+    std::function<void()> repetitionChanged;  // the count of items due today may differ
     // The textbook's reading pages in tree order: number and title.
     std::function<QVector<QPair<int, QString>>()> pageTitles;
 };

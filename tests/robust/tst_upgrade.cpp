@@ -18,6 +18,7 @@
 #include "data/Migration.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit7.h"
 #include "ui/Session.h"
@@ -428,6 +429,42 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT count(*) FROM (SELECT command FROM commands GROUP BY command "
                       "COLLATE BINARY HAVING count(*) > 1)"),
                  QString("0"));
+    }
+
+    // A file of the second edition (version 4) gains the spaced review's tables with their
+    // indexes and keeps its record; the mistakes of an attempt it held can be queued.
+    void version4GainsReview() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DROP TABLE review_log");
+            db.exec("DROP TABLE review_items");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total) "
+                "VALUES (1, 1, 1, '2026-12-01T10:00:00Z', 1, 3)");
+            db.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 6, 'A', 'A'), (1, 3, 7, NULL, 'D')");
+            db.exec(
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (1, '2026-12-01T11:00:00Z', 3, 1, 2)");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 3);
+        QCOMPARE(db.select("SELECT score FROM trainer_games").rows[0][0].toInt(), 2);
+        const QDateTime now = QDateTime::fromString("2026-12-02T09:00:00Z", Qt::ISODate);
+        Repetition::addAttemptMistakes(db, 1, 1, now);
+        QCOMPARE(db.select("SELECT question_id FROM review_items ORDER BY question_id").rows,
+                 (QVector<QVector<QVariant>>{{qint64(5)}, {qint64(7)}}));
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.
