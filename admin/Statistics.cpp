@@ -29,9 +29,9 @@ QVector<Question> questions(Database& db) {
         out << q;
     }
     // The counts kept beside the answers: one row per question, letter and right letter.
-    // Answers graded since the last look are counted in now; a file that cannot take the
-    // write (read-only, busy) has them counted on reading all the same.
-    AnswerCounts::fold(db);
+    // Answers graded since the last fold: one batch is folded now, and what is left (none,
+    // when the idle folding has caught up) is counted on reading, exact all the same.
+    AnswerCounts::foldSome(db);
     const ResultSet answers = AnswerCounts::read(db);
     // The same wrong letter may come in several rows when the right letter changed since.
     QVector<QMap<QString, int>> wrong(out.size());

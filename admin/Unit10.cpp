@@ -93,7 +93,11 @@ namespace {
 QVector<Workbook::Sheet> exportSheets(QProgressDialog& progress) {
     Query* q = DM->ADOQexport;
     // In the order accounts were made; a server keeps rows in no order of its own.
-    q->SetSQL("SELECT * FROM accounts ORDER BY ID");
+    // Only the columns the sheet shows: the others, the password hash among them, would be
+    // read and held for nothing.
+    q->SetSQL(
+        "SELECT Surname, Name, \"Group\", g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record "
+        "FROM accounts ORDER BY ID");
     q->Open();
     QVector<Workbook::Sheet> sheets;
     sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName),

@@ -36,6 +36,8 @@ void TPassword::sButton1Click() {
         return;
     }
     Windows::Show(Win::testredaktor);
+    // The statistics then find the answer counts up to date.
+    DM->answerFold->start();
     Windows::hide(Win::Main);
     hide();
     sEdit1->clear();

@@ -1,6 +1,7 @@
 // Start-up: the data module first, then the ten windows in their fixed order; the exit steps.
 #include "app/Startup.h"
 
+#include <QTimer>
 #include <memory>
 
 #include "accounts/Unit2.h"
@@ -24,6 +25,9 @@
 namespace Startup {
 
 namespace {
+// Long enough for the start window's first frames and first click to come first.
+constexpr int kEngineStartDelayMs = 300;
+
 // The data module and the windows, owned in creation order and destroyed in reverse; each
 // window clears its own instance name when it goes.
 struct WindowSet {
@@ -147,6 +151,9 @@ int run(int argc, char** argv) {
     Main->show();
     app.processEvents(QEventLoop::ExcludeUserInputEvents);
     createOtherWindows();
+    // The page engine starts while the learner signs in, once the start window has been
+    // drawn and answers: the first page of the textbook then finds it running.
+    QTimer::singleShot(kEngineStartDelayMs, Book, [] { Book->browser->prepare(); });
     const int rc = app.exec();
     destroyAll();
     return rc;

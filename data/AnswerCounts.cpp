@@ -45,6 +45,44 @@ bool fold(Database& db) {
     }
 }
 
+Step foldSome(Database& db, int answers) {
+    if (db.isServer()) return Step::Done;
+    try {
+        Transaction tx(db);
+        const qint64 from = db.select("SELECT " + kThrough).rows[0][0].toLongLong();
+        const qint64 newest = newestAttempt(db);
+        if (newest <= from) return Step::Done;
+        // The attempt that holds the answers-th answer after the mark, found on the key's
+        // index; fewer left than that: all of them.
+        const QVector<qint64> at = db.selectIntegers(
+            "SELECT attempt_id FROM main.attempt_answers WHERE attempt_id > :from "
+            "ORDER BY attempt_id LIMIT 1 OFFSET :skip",
+            {{"from", from}, {"skip", qMax(0, answers - 1)}});
+        const qint64 to = at.isEmpty() ? newest : at[0];
+        foldAbove(db, from, to);
+        tx.commit();
+        return to < newest ? Step::More : Step::Done;
+    } catch (const DbError&) {
+        return Step::Failed;
+    }
+}
+
+IdleFold::IdleFold(Database& db, QObject* parent) : QObject(parent), db_(db) {
+    // A zero interval runs when the event loop has nothing else to do.
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+}
+
+void IdleFold::start() {
+    if (db_.isOpen() && !db_.isServer()) timer_.start();
+}
+
+void IdleFold::step() {
+    // A failure (a busy or read-only file) is not the user's business: the statistics count
+    // the answers on reading, and the next start tries again.
+    if (!db_.isOpen() || foldSome(db_) != Step::More) timer_.stop();
+}
+
 ResultSet read(Database& db) {
     if (db.isServer())
         return db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts");

@@ -497,6 +497,19 @@ ResultSet Database::select(const QString& sql, const QVariantMap& params) {
     return rs;
 }
 
+QVector<qint64> Database::selectIntegers(const QString& sql, const QVariantMap& params) {
+    QVector<qint64> out;
+    if (pg_) {
+        const ResultSet rs = pg_->select(sql, params);
+        out.reserve(rs.rows.size());
+        for (const auto& r : rs.rows) out.append(r.value(0).toLongLong());
+        return out;
+    }
+    Statement st(db_, cache_.get(), sql, params);
+    while (st.step()) out.append(sqlite3_column_int64(st.get(), 0));
+    return out;
+}
+
 int Database::exec(const QString& sql, const QVariantMap& params) {
     if (pg_) return pg_->exec(sql, params);
     Statement st(db_, cache_.get(), sql, params);

@@ -53,6 +53,9 @@ public:
 
     // Runs one statement with named parameters (":name" in the text, keys without colon).
     ResultSet select(const QString& sql, const QVariantMap& params = {});
+    // The first column of every row as integers (NULL as 0), without a row set in between:
+    // for long lists of ids.
+    QVector<qint64> selectIntegers(const QString& sql, const QVariantMap& params = {});
     // Runs a statement without rows; returns the number of rows changed.
     int exec(const QString& sql, const QVariantMap& params = {});
     qint64 lastInsertId() const;  // the rowid in a file, the session's lastval() on a server

@@ -40,6 +40,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     DataSource3 = new DataSource(ADOQuery3, "DataSource3", this);
     ADOQexport = new Query(c, "ADOQexport", this);
     DSexport = new DataSource(ADOQexport, "DSexport", this);
+    answerFold = new AnswerCounts::IdleFold(*c, this);
     if (!DM) DM = this;
 }
 
@@ -53,6 +54,8 @@ TDM::~TDM() {
         } catch (...) {
         }
     }
+    delete answerFold;  // before the connection it writes through
+    answerFold = nullptr;
     ADOConnection_base.close();
     if (DM == this) DM = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <functional>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 
@@ -38,6 +39,9 @@ public:
     DataSource* DataSource3;
     Query* ADOQexport;
     DataSource* DSexport;
+
+    // The teacher's answer counts, brought up to date while the program is idle.
+    AnswerCounts::IdleFold* answerFold;
 
     // The folder that holds base.MDB: the executable's, unless a test points elsewhere.
     static QString databaseFolder();

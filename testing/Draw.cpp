@@ -1,6 +1,7 @@
 // The question draw: which bank questions a new test gets, and copying them into temp_test.
 #include "testing/Draw.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "data/Database.h"
@@ -8,12 +9,15 @@
 
 namespace Testing {
 
-void ClockRandom::reseed() {
-    // The clock's nanoseconds, plus a count so that two reseeds never share a seed.
+QRandomGenerator clockSeeded() {
     static quint32 reseeds = 0;
     const quint64 ns = quint64(std::chrono::system_clock::now().time_since_epoch().count());
     const quint32 seed[3] = {quint32(ns), quint32(ns >> 32), ++reseeds};
-    gen_ = QRandomGenerator(seed, 3);
+    return QRandomGenerator(seed, 3);
+}
+
+void ClockRandom::reseed() {
+    gen_ = clockSeeded();
 }
 
 int ClockRandom::bounded(int bound) {
@@ -37,14 +41,29 @@ int drawSize(bool exam) {
 }
 
 QString poolStatement(bool exam, int glava) {
-    return exam ? QStringLiteral("SELECT * FROM test")
-                : QStringLiteral("SELECT * FROM test WHERE glava=") + QString::number(glava);
+    // Only the ids: the questions themselves are copied by the database in one statement.
+    return exam ? QStringLiteral("SELECT id_test FROM test")
+                : QStringLiteral("SELECT id_test FROM test WHERE glava=") + QString::number(glava);
 }
 
-QString fetchStatement(bool exam, int glava, qint64 id) {
-    if (exam) return QStringLiteral("SELECT * FROM test WHERE id_test=") + QString::number(id);
-    return QStringLiteral("SELECT * FROM test WHERE glava=") + QString::number(glava) +
-           QStringLiteral(" and id_test=") + QString::number(id);
+QString copyStatement(bool exam, int glava, const QVector<qint64>& ids) {
+    // The picked ids with their positions, as numbers of our own written into the text; the
+    // join keeps the chapter's filter, so a question moved to another chapter is not copied.
+    QString values;
+    values.reserve(ids.size() * 12);
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i) values += QLatin1String(", ");
+        values += QLatin1Char('(') + QString::number(i + 1) + QLatin1String(", ") +
+                  QString::number(ids[i]) + QLatin1Char(')');
+    }
+    QString sql = QStringLiteral(
+                      "WITH drawn (pos, qid) AS (VALUES %1) "
+                      "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+                      "SELECT d.pos, t.vopros_test, t.a, t.b, t.c, "
+                      "t.d, t.e, t.pravilno FROM drawn d JOIN test t ON t.id_test = d.qid")
+                      .arg(values);
+    if (!exam) sql += QStringLiteral(" AND t.glava = ") + QString::number(glava);
+    return sql + QStringLiteral(" ORDER BY d.pos");
 }
 
 QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
@@ -57,24 +76,25 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
         const int i = rnd.bounded(live);
         Q_ASSERT(i >= 0 && i < live);
         out.append(ids[i]);
-        for (int j = i; j < live - 1; ++j) ids[j] = ids[j + 1];
+        // The gap is closed by moving the later ones down, which keeps their order.
+        std::move(ids.begin() + i + 1, ids.begin() + live, ids.begin() + i);
     }
     return out;
 }
 
 namespace {
-int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-             RandomSource& rnd, QVector<qint64>* drawn);
+int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
+             QVector<qint64>* drawn);
 }
 
-int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-                  RandomSource& rnd, QVector<qint64>* drawn) {
+int drawQuestions(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
+                  QVector<qint64>* drawn) {
     if (drawn) drawn->clear();
     // The whole test is put in place or none of it: a write that fails half-way leaves the
     // test in progress as it was, and the snapshot is read again to show just that.
     Transaction tx(*temp.Connection());
     try {
-        const int number = drawInto(clearAndFetch, pool, temp, exam, glava, rnd, drawn);
+        const int number = drawInto(clear, temp, exam, glava, rnd, drawn);
         tx.commit();
         return number;
     } catch (...) {
@@ -89,40 +109,36 @@ int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int
 }
 
 namespace {
-int drawInto(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-             RandomSource& rnd, QVector<qint64>* drawn) {
-    clearAndFetch.SetSQL(QStringLiteral("DELETE FROM temp_test"));
-    clearAndFetch.ExecSQL();
+int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
+             QVector<qint64>* drawn) {
+    Database& db = *temp.Connection();
+    clear.SetSQL(QStringLiteral("DELETE FROM temp_test"));
+    clear.ExecSQL();
 
-    pool.SetSQL(poolStatement(exam, glava));
-    pool.Open();
+    // The pool is read straight into a list of ids: a dataset snapshot of the whole bank
+    // would cost more than the rest of the draw together.
+    const QVector<qint64> ids = db.selectIntegers(poolStatement(exam, glava));
+    rnd.reseed();
+    const QVector<qint64> picked = pick(ids, drawSize(exam), rnd);
 
+    // Every question in one statement; the table is read once, when it is complete.
+    const int number = picked.isEmpty() ? 0 : db.exec(copyStatement(exam, glava, picked));
+    if (number != picked.size()) {
+        // A question deleted meanwhile (possible only on a server): the rows that landed keep
+        // their positions, so their ids are known, and are then numbered 1, 2, 3 … again.
+        const ResultSet kept =
+            db.select(QStringLiteral("SELECT nomervopros FROM temp_test ORDER BY nomervopros"));
+        QVector<qint64> landed;
+        for (const auto& r : kept.rows) landed.append(picked.value(r[0].toInt() - 1));
+        db.exec(
+            QStringLiteral("UPDATE temp_test SET nomervopros = (SELECT count(*) FROM "
+                           "temp_test y WHERE y.nomervopros <= temp_test.nomervopros)"));
+        if (drawn) *drawn = landed;
+    } else if (drawn) {
+        *drawn = picked;
+    }
     temp.Close();
     temp.Open();
-
-    int number = 0;
-    pool.First();
-    QVector<qint64> ids;
-    ids.reserve(pool.RecordCount());
-    rnd.reseed();
-    for (; !pool.Eof(); pool.Next()) ids.append(pool.FieldByName("id_test").AsInteger());
-    // Only the ids are needed from here on; the whole bank need not stay in memory.
-    pool.Close();
-
-    static const char* const copied[] = {"vopros_test", "a", "b", "c", "d", "e", "pravilno"};
-    for (qint64 id : pick(ids, drawSize(exam), rnd)) {
-        clearAndFetch.SetSQL(fetchStatement(exam, glava, id));
-        clearAndFetch.Open();
-        for (clearAndFetch.First(); !clearAndFetch.Eof(); clearAndFetch.Next()) {
-            ++number;
-            if (drawn) drawn->append(id);
-            temp.Append();
-            temp.FieldByName("nomervopros").SetAsInteger(number);
-            for (const char* col : copied)
-                temp.FieldByName(col).SetAsString(clearAndFetch.FieldByName(col).AsString());
-            temp.Post();
-        }
-    }
     temp.First();
     return number;
 }

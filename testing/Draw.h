@@ -19,6 +19,10 @@ public:
     virtual int bounded(int bound) = 0;
 };
 
+// A generator seeded from the clock's nanoseconds and a count kept for the whole program,
+// so that no two seeds (the draw's, the trainer's) are ever the same.
+QRandomGenerator clockSeeded();
+
 // A pseudo-random generator reseeded from the clock.
 class ClockRandom : public RandomSource {
 public:
@@ -35,17 +39,18 @@ void setDrawRandom(RandomSource* source);  // nullptr restores the clock source
 
 int drawSize(bool exam);
 QString poolStatement(bool exam, int glava);
-QString fetchStatement(bool exam, int glava, qint64 id);
+// One statement that copies the picked questions into temp_test, numbered by their place.
+QString copyStatement(bool exam, int glava, const QVector<qint64>& ids);
 
 // Picks `count` ids from the list without repetition: each pick is uniform over the ids
 // not drawn yet, and the gap it leaves is closed by moving the later ones down. A list
 // shorter than `count` gives every id it has.
 QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd);
 
-// The whole draw on the given datasets: empties temp_test, opens the pool, picks, fetches
-// each question and appends it numbered 1, 2, 3 …, then moves to the first row.
-// Returns the number of rows appended; `ids`, when given, gets each row's bank id in order.
-int drawQuestions(Query& clearAndFetch, Query& pool, Table& temp, bool exam, int glava,
-                  RandomSource& rnd, QVector<qint64>* ids = nullptr);
+// The whole draw, in one transaction: empties temp_test, reads the pool's ids, picks, copies
+// the picked questions numbered 1, 2, 3 …, then opens `temp` on its first row.
+// Returns the number of rows copied; `ids`, when given, gets each row's bank id in order.
+int drawQuestions(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
+                  QVector<qint64>* ids = nullptr);
 
 }  // namespace Testing

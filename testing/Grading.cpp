@@ -70,12 +70,16 @@ Outcome outcome(bool exam, int glava, int right, int userId, int examPass) {
         // The exam's count is kept from 2 right answers on, passed or not.
         o.markStatement = QStringLiteral("Update accounts set exam=") + QString::number(right) +
                           QStringLiteral(" where id=") + id;
+        o.markColumn = QStringLiteral("exam");
+        o.markValue = right;
         if (passed) o.resultMessage = resultMessage(right, gradeWord(true, right));
     } else if (!exam && passed) {
         const int points = right * 10;
         o.markStatement = QStringLiteral("Update accounts set g") + QString::number(glava) +
                           QStringLiteral(" = ") + QString::number(points) +
                           QStringLiteral(" where id=") + id;
+        o.markColumn = QStringLiteral("g") + QString::number(glava);
+        o.markValue = points;
         o.resultMessage = resultMessage(points, gradeWord(false, right));
     }
     o.advance = passed;
@@ -87,6 +91,12 @@ Outcome outcome(bool exam, int glava, int right, int userId, int examPass) {
 QString progressStatement(int userId) {
     return QStringLiteral("Update accounts set progress = progress + 1 where id=") +
            QString::number(userId);
+}
+
+QString boundMarkStatement(const Outcome& o) {
+    // The column is one of ours (exam, g1 … g8), never typed text.
+    return QStringLiteral("Update accounts set ") + o.markColumn +
+           QStringLiteral(" = :mark where id = :id");
 }
 
 QString accountStatement(int userId) {

@@ -45,6 +45,9 @@ struct Outcome {
     QString resultMessage;
     // Run after the result message (empty: nothing stored).
     QString markStatement;
+    // The same write as a column of accounts and its value, for a statement kept prepared.
+    QString markColumn;
+    int markValue = 0;
     // The progress goes up by one and is read back.
     bool advance = false;
     // Shown after the progress step (empty: none).
@@ -59,6 +62,11 @@ struct Outcome {
 Outcome outcome(bool exam, int glava, int right, int userId, int examPass);
 
 QString progressStatement(int userId);
+// The mark and the progress step with the account bound as :id (and the mark as :mark): one
+// text for every grading, so that each is prepared once and kept.
+QString boundMarkStatement(const Outcome& o);
+inline const QString kBoundProgressStatement =
+    QStringLiteral("Update accounts set progress = progress + 1 where id = :id");
 QString accountStatement(int userId);
 // The account's marks g1 … g8 and exam, in that order; a null for a test not passed.
 QVector<QVariant> marks(Database& db, int userId);

@@ -10,6 +10,24 @@
 
 namespace Record {
 
+namespace {
+// A result's columns found by name once, so that a reordered or widened SELECT cannot
+// shift a value into the wrong field.
+class Columns {
+public:
+    explicit Columns(const ResultSet& rs) : rs_(rs) {}
+    int operator()(const char* name) const {
+        const QLatin1String wanted(name);
+        for (int i = 0; i < rs_.columns.size(); ++i)
+            if (rs_.columns[i].compare(wanted, Qt::CaseInsensitive) == 0) return i;
+        throw DbError(QStringLiteral("В ответе базы данных нет столбца %1").arg(wanted));
+    }
+
+private:
+    const ResultSet& rs_;
+};
+}  // namespace
+
 QString nowUtc() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
@@ -68,20 +86,18 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
     return db.lastInsertId();
 }
 
-void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
-                  const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
+void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
+                  const std::function<void(int)>& expectWritten) {
     Transaction tx(db);
     bool touched = false;
+    // Bound values: the same texts at every grading, prepared once and kept.
     if (!o.markStatement.isEmpty()) {
-        q.SetSQL(o.markStatement);
-        q.ExecSQL();
-        expectWritten(q.RowsAffected());
+        expectWritten(
+            db.exec(Testing::boundMarkStatement(o), {{"mark", o.markValue}, {"id", a.accountId}}));
         touched = true;
     }
     if (o.advance) {
-        q.SetSQL(Testing::progressStatement(a.accountId));
-        q.ExecSQL();
-        expectWritten(q.RowsAffected());
+        expectWritten(db.exec(Testing::kBoundProgressStatement, {{"id", a.accountId}}));
         touched = true;
     }
     if (!touched) {
@@ -94,6 +110,12 @@ void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
     a.mark = o.advance ? QVariant(a.test == 9 ? a.right : a.right * 10) : QVariant();
     writeAttempt(db, a, ids);
     tx.commit();
+}
+
+int progressOf(Database& db, int accountId) {
+    const QVector<qint64> p = db.selectIntegers("SELECT progress FROM accounts WHERE ID = :account",
+                                                {{"account", accountId}});
+    return p.isEmpty() ? -1 : int(p[0]);
 }
 
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score) {
@@ -114,18 +136,22 @@ QVector<Attempt> attempts(Database& db, int accountId) {
         "SELECT id, test, started_at, finished_at, right_count, total, mark FROM attempts "
         "WHERE account_id = :account ORDER BY finished_at DESC, id DESC",
         {{"account", accountId}});
+    const Columns col(rs);
+    const int id = col("id"), test = col("test"), started = col("started_at"),
+              finished = col("finished_at"), right = col("right_count"), total = col("total"),
+              mark = col("mark");
     QVector<Attempt> out;
     out.reserve(rs.rows.size());
     for (const auto& r : rs.rows) {
         Attempt a;
-        a.id = r[0].toLongLong();
+        a.id = r[id].toLongLong();
         a.accountId = accountId;
-        a.test = r[1].toInt();
-        a.startedAt = r[2].toString();
-        a.finishedAt = r[3].toString();
-        a.right = r[4].toInt();
-        a.total = r[5].toInt();
-        a.mark = r[6];
+        a.test = r[test].toInt();
+        a.startedAt = r[started].toString();
+        a.finishedAt = r[finished].toString();
+        a.right = r[right].toInt();
+        a.total = r[total].toInt();
+        a.mark = r[mark];
         out << a;
     }
     return out;
@@ -135,25 +161,31 @@ QVector<Answer> answers(Database& db, qint64 attemptId) {
     // The text is the one kept with the attempt; only the page comes from the bank, so a
     // question deleted since still shows, without a page to re-read.
     const ResultSet rs = db.select(
-        "SELECT x.position, x.question_id, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.chosen, "
-        "x.correct, t.page, t.id_test IS NOT NULL, t.anchor FROM attempt_answers x "
-        "LEFT JOIN test t ON "
-        "t.id_test = x.question_id "
+        "SELECT x.position AS position, x.question_id AS question_id, x.vopros_test AS "
+        "vopros_test, x.a AS a, x.b AS b, x.c AS c, x.d AS d, x.e AS e, x.chosen AS chosen, "
+        "x.correct AS correct, t.page AS page, t.id_test IS NOT NULL AS in_bank, t.anchor AS "
+        "anchor "
+        "FROM attempt_answers x LEFT JOIN test t ON t.id_test = x.question_id "
         "WHERE x.attempt_id = :attempt ORDER BY x.position",
         {{"attempt", attemptId}});
+    const Columns col(rs);
+    const int position = col("position"), question = col("question_id"), text = col("vopros_test"),
+              chosen = col("chosen"), correct = col("correct"), page = col("page"),
+              inBank = col("in_bank"), anchor = col("anchor");
+    const int options[5] = {col("a"), col("b"), col("c"), col("d"), col("e")};
     QVector<Answer> out;
     out.reserve(rs.rows.size());
     for (const auto& r : rs.rows) {
         Answer a;
-        a.position = r[0].toInt();
-        a.questionId = r[1];
-        a.question = r[2].toString();
-        for (int i = 0; i < 5; ++i) a.options[i] = r[3 + i].toString();
-        a.chosen = r[8].toString();
-        a.correct = r[9].toString();
-        a.page = r[10];
-        a.inBank = r[11].toInt() != 0;
-        a.anchor = r[12].toString();
+        a.position = r[position].toInt();
+        a.questionId = r[question];
+        a.question = r[text].toString();
+        for (int i = 0; i < 5; ++i) a.options[i] = r[options[i]].toString();
+        a.chosen = r[chosen].toString();
+        a.correct = r[correct].toString();
+        a.page = r[page];
+        a.inBank = r[inBank].toInt() != 0;
+        a.anchor = r[anchor].toString();
         out << a;
     }
     return out;
@@ -164,10 +196,14 @@ QVector<Game> games(Database& db, int accountId) {
         "SELECT id, played_at, \"right\", wrong, score FROM trainer_games "
         "WHERE account_id = :account ORDER BY played_at, id",
         {{"account", accountId}});
+    const Columns col(rs);
+    const int id = col("id"), played = col("played_at"), right = col("right"), wrong = col("wrong"),
+              score = col("score");
     QVector<Game> out;
     out.reserve(rs.rows.size());
     for (const auto& r : rs.rows)
-        out << Game{r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt(), r[4].toInt()};
+        out << Game{r[id].toLongLong(), r[played].toString(), r[right].toInt(), r[wrong].toInt(),
+                    r[score].toInt()};
     return out;
 }
 

@@ -65,8 +65,10 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score);
 // attempt with its answers (its mark and finish time set here from the outcome).
 // `expectWritten` gets the rows each account write changed (or 1 when the account is there
 // and nothing was written); it throws to refuse, and nothing lands.
-void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
-                  const QVector<qint64>& ids, const std::function<void(int)>& expectWritten);
+void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
+                  const std::function<void(int)>& expectWritten);
+// The account's progress as stored (-1: no such account).
+int progressOf(Database& db, int accountId);
 // The trainer's score and its game row, in one transaction; returns the account rows the
 // score changed, and writes nothing unless that is 1.
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score);

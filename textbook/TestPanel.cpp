@@ -184,8 +184,8 @@ void TBook::sButton2Click() {
         };
         try {
             testStartedAt_ = Record::nowUtc();
-            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOQuery1, *DM->ADOTtemp_test, exam,
-                                           glava, Testing::drawRandom(), &drawnIds_);
+            drawn = Testing::drawQuestions(*DM->ADOQtest, *DM->ADOTtemp_test, exam, glava,
+                                           Testing::drawRandom(), &drawnIds_);
         } catch (...) {
             resync();
             showPanel(Panel::Start);  // no test has started: its start is offered again
@@ -339,7 +339,6 @@ void TBook::sButton1Click() {
     const int examPass = exam ? Testing::examPassMark(DM->ADOConnection_base) : 0;
     const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id, examPass);
 
-    Query* q = DM->ADOQuery1;
     const int total = DM->ADOTtemp_test->RecordCount();
     // The count in words too: a screen reader gives the learner no grid to look at.
     const QString count = QStringLiteral("Верно %1 из %2").arg(right).arg(total);
@@ -351,8 +350,8 @@ void TBook::sButton1Click() {
     a.startedAt = testStartedAt_;
     a.right = right;
     a.total = total;
-    Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
-                         &Session::expectAccountWritten);
+    Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten);
+    DM->answerFold->start();  // the new answers counted while the learner reads on
     // The wrong answers go to the spaced review; marks and progress stay as graded.
     Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
                                    QDateTime::currentDateTimeUtc());
@@ -361,9 +360,8 @@ void TBook::sButton1Click() {
     // row of buttons (a screen reader would say the first of them).
     if (QWidget* f = focusWidget()) f->clearFocus();
     if (o.advance) {
-        q->SetSQL(Testing::accountStatement(user.user_id));
-        q->Open();
-        if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
+        const int progress = Record::progressOf(DM->ADOConnection_base, user.user_id);
+        if (progress >= 0) user.progress = progress;
         showPanel(Panel::Browser);
     }
     // A failed test says how far it was from a pass, and offers the review of its answers.

@@ -71,8 +71,15 @@ TWebViewer::~TWebViewer() {
 
 void TWebViewer::createView() {
     // The engine's sandbox cannot work for root (CI machines); an ordinary user keeps it.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (geteuid() == 0) {
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Without a sandbox the two zygote processes that would start its renderers have
+        // nothing to do: about 80 MB resident saved.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-zygote"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-zygote").trimmed());
+    }
     // Without this the engine keeps its pages' accessibility off on Linux for good. With it,
     // the pages' tree is built only while an assistive technology is active.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
@@ -83,6 +90,13 @@ void TWebViewer::createView() {
     } restore;
     view_ = backend()->createView(this, background_, [this](bool ok) {
         if (dark_) backend()->setDark(view_, true);
+        if (warming_) {
+            // The blank page is done: the page asked for meanwhile goes now.
+            warming_ = false;
+            if (!deferred_.isEmpty()) backend()->load(view_, deferred_);
+            deferred_.clear();
+            return;
+        }
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -124,6 +138,13 @@ void TWebViewer::setDark(bool dark) {
     if (view_) backend()->setDark(view_, dark);
 }
 
+void TWebViewer::prepare() {
+    if (view_ || gRecordOnly) return;
+    createView();
+    warming_ = true;
+    backend()->load(view_, QUrl(QStringLiteral("about:blank")));
+}
+
 QString TWebViewer::missingPage(const QString& file) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     const QString dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
@@ -155,12 +176,15 @@ void TWebViewer::Navigate(const QString& file) {
         return;
     }
     if (!view_) createView();
-    if (missing) {
-        backend()->load(view_, QUrl("data:text/html;charset=utf-8;base64," +
-                                    QString::fromLatin1(missingPage(file).toUtf8().toBase64())));
-        return;
-    }
-    backend()->load(view_, QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    const QUrl url = missing ? QUrl("data:text/html;charset=utf-8;base64," +
+                                    QString::fromLatin1(missingPage(file).toUtf8().toBase64()))
+                             : QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    // A page asked for while the blank one still loads follows it rather than cut it short,
+    // which would be reported as a page that failed.
+    if (warming_)
+        deferred_ = url;
+    else
+        backend()->load(view_, url);
 }
 
 void TWebViewer::resizeEvent(QResizeEvent* e) {

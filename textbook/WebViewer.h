@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 class TWebViewer : public QWidget {
@@ -15,6 +16,10 @@ public:
     void Navigate(const QString& file);
 
     QString currentFile() const { return current_; }
+
+    // Starts the engine with a blank page, so that the first real page finds it running;
+    // nothing when it runs already (or in record-only mode). Returns at once.
+    void prepare();
 
     // The words to mark in the page the next Navigate shows, once it has loaded; an empty
     // list marks nothing.
@@ -58,5 +63,7 @@ private:
     QStringList pending_;  // for the next navigation
     int zoom_ = 100;
     bool dark_ = false;
-    QStringList marking_;  // for the page loading now
+    QStringList marking_;   // for the page loading now
+    bool warming_ = false;  // the blank page of prepare() is loading: no page to report
+    QUrl deferred_;         // asked for while it loads
 };

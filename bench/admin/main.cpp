@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "admin/MarksSheet.h"
+#include "admin/RecordSheets.h"
 #include "admin/Unit10.h"
 #include "admin/Unit11.h"
 #include "admin/Workbook.h"
@@ -119,34 +120,58 @@ Open openOnce(const QString& folder) {
     return r;
 }
 
-// The same cells as the export, written straight from memory with libxlsxwriter.
-double bareExport(const QString& file, const MarksSheet::Rows& rows) {
-    QVector<QByteArray> heads;
-    for (const QString& h : MarksSheet::headers()) heads << h.toUtf8();
-    QVector<QVector<QByteArray>> texts(rows.size());
-    for (int r = 0; r < rows.size(); ++r)
-        for (const auto& c : rows[r]) texts[r] << c.text.toUtf8();
+// The same cells as the export (every sheet it writes), written straight from memory with
+// libxlsxwriter, the texts already in UTF-8.
+double bareExport(const QString& file, const QVector<Workbook::Sheet>& sheets) {
+    struct Bare {
+        QByteArray name;
+        QVector<QByteArray> heads;
+        QVector<QVector<QByteArray>> texts;
+    };
+    QVector<Bare> prepared;
+    for (const auto& sh : sheets) {
+        Bare b{sh.name.toUtf8(), {}, QVector<QVector<QByteArray>>(sh.rows.size())};
+        for (const QString& h : sh.headers) b.heads << h.toUtf8();
+        for (int r = 0; r < sh.rows.size(); ++r)
+            for (const auto& c : sh.rows[r]) b.texts[r] << c.text.toUtf8();
+        prepared << b;
+    }
     const QByteArray name = QFile::encodeName(file);
 
     QElapsedTimer t;
     t.start();
     lxw_workbook* wb = workbook_new(name.constData());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, MarksSheet::kSheetName);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     format_set_font_size(bold, 12);
-    for (int c = 0; c < heads.size(); ++c) {
-        worksheet_set_column(ws, c, c, 12, nullptr);
-        worksheet_write_string(ws, 0, c, heads[c].constData(), bold);
-    }
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const auto& cell = rows[r][c];
-            if (cell.kind == MarksSheet::Cell::Kind::Number)
-                worksheet_write_number(ws, r + 1, c, cell.number, nullptr);
-            else if (cell.kind == MarksSheet::Cell::Kind::Text)
-                worksheet_write_string(ws, r + 1, c, texts[r][c].constData(), nullptr);
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy hh:mm");
+    for (int s = 0; s < sheets.size(); ++s) {
+        const Bare& b = prepared[s];
+        const MarksSheet::Rows& rows = sheets[s].rows;
+        lxw_worksheet* ws = workbook_add_worksheet(wb, b.name.constData());
+        for (int c = 0; c < b.heads.size(); ++c) {
+            worksheet_set_column(ws, c, c, 12, nullptr);
+            worksheet_write_string(ws, 0, c, b.heads[c].constData(), bold);
         }
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const auto& cell = rows[r][c];
+                if (cell.kind == MarksSheet::Cell::Kind::Number)
+                    worksheet_write_number(ws, r + 1, c, cell.number, nullptr);
+                else if (cell.kind == MarksSheet::Cell::Kind::Text)
+                    worksheet_write_string(ws, r + 1, c, b.texts[r][c].constData(), nullptr);
+                else if (cell.kind == MarksSheet::Cell::Kind::Date) {
+                    const QDate d = cell.when.date();
+                    const QTime t = cell.when.time();
+                    lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                    t.hour(), t.minute(), double(t.second())};
+                    worksheet_write_datetime(ws, r + 1, c, &dt, date);
+                }
+            }
+        worksheet_freeze_panes(ws, 1, 0);
+        worksheet_autofilter(ws, 0, 0, lxw_row_t(rows.size()), lxw_col_t(b.heads.size() - 1));
+    }
     if (workbook_close(wb) != LXW_NO_ERROR) qFatal("bare workbook failed");
     return t.nsecsElapsed() / 1e6;
 }
@@ -189,10 +214,16 @@ int main(int argc, char** argv) {
         ours << t.nsecsElapsed() / 1e6;
     }
     DM->ADOQexport->First();
-    const MarksSheet::Rows rows = MarksSheet::rowsFrom(*DM->ADOQexport);
-    if (rows.size() != kRows) qFatal("export read %d rows", int(rows.size()));
+    const QVector<Workbook::Sheet> sheets = {
+        Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName),
+                        MarksSheet::headers(),
+                        MarksSheet::rowsFrom(*DM->ADOQexport),
+                        {}},
+        RecordSheets::questions(DM->ADOConnection_base),
+        RecordSheets::attempts(DM->ADOConnection_base)};
+    if (sheets[0].rows.size() != kRows) qFatal("export read %d rows", int(sheets[0].rows.size()));
     for (int i = 0; i < kRounds; ++i)
-        bare << bareExport(out + QString("/bare-%1.xlsx").arg(i), rows);
+        bare << bareExport(out + QString("/bare-%1.xlsx").arg(i), sheets);
     const qint64 size = QFileInfo(written.value(0)).size();
     Startup::destroyAll();
 
@@ -210,6 +241,6 @@ int main(int argc, char** argv) {
             .arg(kRows)
             .arg(size / 1024)
             .arg(kRounds),
-        median(ours), "bare libxlsxwriter, same cells", median(bare));
+        median(ours), "bare libxlsxwriter, same cells of the same 3 sheets", median(bare));
     return 0;
 }

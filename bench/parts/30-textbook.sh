@@ -7,10 +7,14 @@ set -euo pipefail
 probe=$BENCH_BUILD/bench/textbook/textbook_probe
 [ -x "$probe" ] || { echo "no $probe" >&2; exit 1; }
 runs=${BENCH_TEXTBOOK_RUNS:-3}
+# Cold: the engine starts on the first page; warm: it was started in the background while
+# the learner signed in, as the program does.
 for i in $(seq "$runs"); do
     timeout 120 "$probe" bench "$BENCH_BIN" >"$BENCH_TMP/run$i" 2>>"$BENCH_TMP/err"
+    timeout 120 "$probe" bench "$BENCH_BIN" warm >"$BENCH_TMP/warm$i" 2>>"$BENCH_TMP/err"
 done
 # Same rows in the same order each run: the median of each row's value.
+summarise() {
 awk -F'|' -v n="$runs" '
     { key = FNR; gsub(/^ +| +$/, "", $2); name[key] = $2; ref[key] = $4
       split($3, v, " "); val[key, FILENAME] = v[1] + 0; unit[key] = v[2]; files[FILENAME] = 1; rows = FNR }
@@ -24,4 +28,9 @@ awk -F'|' -v n="$runs" '
             printf "| %s (median of %d runs) | %.0f %s |%s| %s |\n", name[k], n, med, unit[k], ref[k], ratio
             delete a
         }
-    }' "$BENCH_TMP"/run*
+    }' "$@"
+}
+summarise "$BENCH_TMP"/run*
+# Of the warm runs, only what differs: the first page and the memory with it.
+summarise "$BENCH_TMP"/warm* | grep -E 'background|with a page shown \(all' |
+    sed 's/with a page shown (all processes)/with a page shown, engine started in the background (all processes)/'

@@ -110,22 +110,19 @@ void gradeWithoutRecord() {
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
     const Testing::Outcome o =
         Testing::outcome(exam_mode, user.glava, right, user.user_id, Testing::kPassRight);
-    Query* q = DM->ADOQuery1;
+    Database& db = DM->ADOConnection_base;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     {
-        Transaction tx(DM->ADOConnection_base);
-        q->SetSQL(o.markStatement);
-        q->ExecSQL();
-        Session::expectAccountWritten(q->RowsAffected());
-        q->SetSQL(Testing::progressStatement(user.user_id));
-        q->ExecSQL();
-        Session::expectAccountWritten(q->RowsAffected());
+        Transaction tx(db);
+        Session::expectAccountWritten(
+            db.exec(Testing::boundMarkStatement(o), {{"mark", o.markValue}, {"id", user.user_id}}));
+        Session::expectAccountWritten(
+            db.exec(Testing::kBoundProgressStatement, {{"id", user.user_id}}));
         tx.commit();
     }
     if (o.advance) {
-        q->SetSQL(Testing::accountStatement(user.user_id));
-        q->Open();
-        if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
+        const int progress = Record::progressOf(db, user.user_id);
+        if (progress >= 0) user.progress = progress;
         Book->showPanel(TBook::Panel::Browser);
     }
     if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage);

@@ -32,6 +32,7 @@ namespace {
 constexpr int kLearners = 10000;
 constexpr int kAttempts = 100000;
 constexpr int kRounds = 5;
+constexpr int kTeacherReads = 1000;  // ms on the administration window before a click
 
 void row(const QString& figure, double value, const QString& reference, double ref) {
     std::printf("| %s | %.1f ms | %.1f ms (%s) | %.2f |\n", qPrintable(figure), value, ref,
@@ -95,14 +96,26 @@ void start(const QString& folder) {
     Startup::createAll();
     path = QStringLiteral(BENCH_SOURCE_DIR);
     testredaktor->Show();
+    DM->answerFold->start();  // as the password window does when it opens this one
     QElapsedTimer t;
     t.start();
     waitExposed(testredaktor, t);
 }
 
-// "Статистика" until the window is on screen, each time a fresh window.
-double statisticsOnce(const QString& folder) {
+// "Статистика" until the window is on screen, each time a fresh window; `idleMs` is the time
+// the teacher spends on the administration window before the click.
+double statisticsOnce(const QString& folder, int idleMs = 0, qint64* left = nullptr) {
     start(folder);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < idleMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (left)
+        *left = DM->ADOConnection_base
+                    .select(
+                        "SELECT count(*) FROM attempt_answers WHERE attempt_id > (SELECT "
+                        "CAST(value AS INTEGER) FROM meta WHERE key = 'answers_counted_through')")
+                    .rows[0][0]
+                    .toLongLong();
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(testredaktor->sButton6, Qt::LeftButton);
@@ -127,7 +140,12 @@ int main(int argc, char** argv) {
 
     // The first look counts in every answer graded since the last one: here all of them,
     // as when nobody has opened the statistics of a year's record; later looks count few.
-    const double firstBig = statisticsOnce(big);
+    const QString again = dir.filePath("again");
+    QDir().mkpath(again);
+    if (!QFile::copy(big + "/base.MDB", again + "/base.MDB")) qFatal("cannot copy the database");
+    qint64 leftAtOnce = 0, leftAfter = 0;
+    const double firstAtOnce = statisticsOnce(again, 0, &leftAtOnce);
+    const double firstBig = statisticsOnce(big, kTeacherReads, &leftAfter);
     QVector<double> statsBig, statsSmall;
     for (int i = 0; i < kRounds; ++i) {
         statsSmall << statisticsOnce(small);
@@ -217,9 +235,19 @@ int main(int argc, char** argv) {
             .arg(kAttempts * 10)
             .arg(kRounds),
         median(statsBig), "the delivered database, no record", median(statsSmall));
-    row(QString("statistics window, first look with all %1 answers still to count (once)")
-            .arg(kAttempts * 10),
+    row(QString("statistics window, first look with %1 answers graded since the last count, "
+                "the teacher on the administration window for %2 s first (%3 answers left at "
+                "the click; once; goal 300 ms)")
+            .arg(kAttempts * 10)
+            .arg(kTeacherReads / 1000.0)
+            .arg(leftAfter),
         firstBig, "later looks, median", median(statsBig));
+    row(QString("statistics window, first look with %1 answers graded since the last count, "
+                "clicked as soon as the administration window is shown (%2 answers left at "
+                "the click; once)")
+            .arg(kAttempts * 10)
+            .arg(leftAtOnce),
+        firstAtOnce, "later looks, median", median(statsBig));
     row(QString("learners' filter: one keystroke to grid repainted, %1 learners (median of %2; "
                 "slowest %3 ms; goal 50 ms)")
             .arg(kLearners)

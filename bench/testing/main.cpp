@@ -74,6 +74,18 @@ double bareDraw(sqlite3* db) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// The fastest bare draw: the database picks 40 random ids and copies them in one statement.
+double bareDrawOne(sqlite3* db) {
+    QElapsedTimer t;
+    t.start();
+    run(db, "DELETE FROM temp_test");
+    run(db,
+        "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+        "SELECT row_number() OVER (), vopros_test, a, b, c, d, e, pravilno FROM test "
+        "WHERE id_test IN (SELECT id_test FROM test ORDER BY random() LIMIT 40)");
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Grading's statements: the answers read and compared, the mark, the progress, the read-back.
 double bareGrade(sqlite3* db, int userId) {
     QElapsedTimer t;
@@ -94,6 +106,38 @@ double bareGrade(sqlite3* db, int userId) {
                 progress = sqlite3_column_int(st, c);
     });
     Q_UNUSED(progress);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// All that grading writes, as the program runs it (one transaction: the mark, the progress,
+// the attempt and its answers), then the read-back, each statement prepared and finalised.
+double bareGradeRecorded(sqlite3* db, int userId) {
+    QElapsedTimer t;
+    t.start();
+    int right = 0;
+    run(db, "SELECT pravilno, vashotvet FROM temp_test", [&](sqlite3_stmt* st) {
+        const char* a = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const char* b = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (a && b && qstrcmp(a, b) == 0) ++right;
+    });
+    const QByteArray id = QByteArray::number(userId);
+    run(db, "BEGIN IMMEDIATE");
+    run(db, "Update accounts set exam=" + QByteArray::number(right) + " where id=" + id);
+    run(db, "Update accounts set progress = progress + 1 where id=" + id);
+    run(db,
+        "INSERT INTO attempts (account_id, test, started_at, finished_at, right_count, total, "
+        "mark) VALUES (" +
+            id + ", 9, '2026-12-21T12:00:00Z', '2026-12-21T12:10:00Z', " +
+            QByteArray::number(right) + ", 40, " + QByteArray::number(right) + ")");
+    const QByteArray attempt = QByteArray::number(sqlite3_last_insert_rowid(db));
+    run(db,
+        "INSERT INTO attempt_answers (attempt_id, position, question_id, vopros_test, a, b, c, "
+        "d, e, chosen, correct) SELECT " +
+            attempt +
+            ", nomervopros, nomervopros, vopros_test, a, b, c, d, e, vashotvet, pravilno FROM "
+            "temp_test ORDER BY nomervopros");
+    run(db, "COMMIT");
+    run(db, "SELECT progress FROM accounts WHERE id=" + id, [](sqlite3_stmt*) {});
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -156,7 +200,7 @@ int main(int argc, char** argv) {
     Book->showPanel(TBook::Panel::Test);
     QCoreApplication::processEvents();
 
-    QVector<double> draw, grade, bareD, bareG;
+    QVector<double> draw, grade, bareD, bareOne, bareG, bareR;
     for (int i = 0; i < kRounds; ++i) {
         QElapsedTimer t;
         t.start();
@@ -169,19 +213,28 @@ int main(int argc, char** argv) {
         t.restart();
         Book->sButton1Click();
         grade << t.nsecsElapsed() / 1e6;
+        // The same statements bare, at once after: the disk is then as busy for both.
+        bareR << bareGradeRecorded(DM->ADOConnection_base.handle(), userId);
         Book->showPanel(TBook::Panel::Test);
         QCoreApplication::processEvents();
     }
     sqlite3* h = DM->ADOConnection_base.handle();
     for (int i = 0; i < kRounds; ++i) {
         bareD << bareDraw(h);
+        bareOne << bareDrawOne(h);
+        if (sqlite3_total_changes(h) <= 0) qFatal("the bare draw copied nothing");
         run(h, "UPDATE temp_test SET vashotvet = pravilno");
         bareG << bareGrade(h, userId);
     }
     row("draw of 40 questions from a bank of 10 000 (median of 30)", median(draw),
-        "the same 82 statements on bare SQLite", median(bareD));
+        "one INSERT … SELECT of 40 random ids on bare SQLite", median(bareOne));
+    row("draw of 40 questions from a bank of 10 000 (median of 30)", median(draw),
+        "the 82 statements of a draw question by question on bare SQLite", median(bareD));
     row("grading of 40 answers (median of 30)", median(grade),
-        "the same 4 statements on bare SQLite", median(bareG));
+        "the same statements on bare SQLite (mark, progress, attempt with its answers)",
+        median(bareR));
+    row("grading of 40 answers (median of 30)", median(grade),
+        "the 4 statements of the mark alone on bare SQLite", median(bareG));
     Startup::destroyAll();
     return 0;
 }

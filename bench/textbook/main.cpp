@@ -262,6 +262,8 @@ int render(const QString& shot, const QString& video) {
     return intro(pages.path(), video);
 }
 
+bool warmStart = false;
+
 int bench() {
     QVector<double> later;
     const double rssBefore = treeRssMb();
@@ -271,14 +273,19 @@ int bench() {
     waitMs(1000);
     const double rssShown = treeRssMb();
     const double ownShown = ownRssMb();
-    const int pages[] = {10, 11, 12, 13, 14, 15, 16, 17, 0, 10, 11, 12, 13, 14, 15};
+    // Twenty pages read after the first, then the memory again: what they leave behind.
+    const int pages[] = {10, 11, 12, 13, 14, 15, 16, 17, 0,  10,
+                         11, 12, 13, 14, 15, 16, 17, 10, 11, 12};
     for (int p : pages) {
         const double ms = selectAndWait(p, &ok);
         if (ms < 0 || !ok) qFatal("page %d did not load", p);
         later << ms;
     }
+    waitMs(1000);
+    const double rssAfter = treeRssMb();
     std::sort(later.begin(), later.end());
-    std::printf("| tree selection -> first page loaded (engine starting) | %.0f ms | | |\n", first);
+    std::printf("| tree selection -> first page loaded (%s) | %.0f ms | | |\n",
+                warmStart ? "engine started in the background" : "engine starting", first);
     std::printf("| tree selection -> page loaded, median of %d pages | %.0f ms | | |\n",
                 int(later.size()), later[later.size() / 2]);
     std::printf("| tree selection -> page loaded, slowest of %d pages | %.0f ms | | |\n",
@@ -293,6 +300,10 @@ int bench() {
     std::printf(
         "| resident memory, textbook with a page shown (program process alone) | %.0f MB | | |\n",
         ownShown);
+    std::printf(
+        "| resident memory after 20 more pages (all processes; goal 10 %% above the first) | "
+        "%.0f MB | %.0f MB with the first page | %.2f |\n",
+        rssAfter, rssShown, rssAfter / rssShown);
     return 0;
 }
 
@@ -342,6 +353,10 @@ int main(int argc, char** argv) {
     }
     const QString root =
         mode == "bench" ? args.value(2, PROBE_SOURCE_DIR) : args.value(3, PROBE_SOURCE_DIR);
+    // "bench <root> warm": the engine started as the program starts it, in the background
+    // while the learner signs in (two seconds here), before the textbook is shown.
+    const bool warm = mode == "bench" && args.value(3) == "warm";
+    warmStart = warm;
 
     QTemporaryDir dir;
     const QString db = dir.filePath("base.MDB");
@@ -362,6 +377,10 @@ int main(int argc, char** argv) {
     path = root;
     Authorization->current_user = {0, 0, 10};
     Book->Label2->setText("Здравствуйте, Иван Петров!");
+    if (warm) {
+        Book->browser->prepare();
+        waitMs(2000);
+    }
     Book->Show();
     QElapsedTimer t;
     t.start();

@@ -117,6 +117,44 @@ private Q_SLOTS:
         QCOMPARE(read(db), Counts{});
     }
 
+    // Folded a few at a time, the counts stay exact after every batch, no batch splits an
+    // attempt or takes far more than it was given, and the idle folding finishes the rest.
+    void foldsInBatches() {
+        if (PgServer::selected()) QSKIP("the fold is a file's own");
+        DataFixture f;
+        Database& db = f.raw;
+        const qint64 ivan = f.addAccount("ivan");
+        QList<QPair<int, QString>> ten;
+        for (int i = 0; i < 10; ++i) ten.append({30 + i % 4, QString(QChar(u"ABCDE"[i % 5]))});
+        for (int i = 0; i < 7; ++i) grade(db, ivan, ten);
+        auto through = [&db] {
+            return db
+                .select("SELECT value FROM meta WHERE key = :k",
+                        {{"k", AnswerCounts::kCountedThrough}})
+                .rows[0][0]
+                .toLongLong();
+        };
+        const qint64 start = through();
+        QCOMPARE(AnswerCounts::foldSome(db, 25), AnswerCounts::Step::More);
+        QCOMPARE(through() - start, 3);  // the 25th answer is in the third attempt: whole
+        QCOMPARE(read(db), fromAnswers(db));
+        QVERIFY(stored(db) != fromAnswers(db));
+        QCOMPARE(AnswerCounts::foldSome(db, 25), AnswerCounts::Step::More);
+        QCOMPARE(read(db), fromAnswers(db));
+        // Fewer left than a batch: all of them, and then nothing more to do.
+        QCOMPARE(AnswerCounts::foldSome(db, 25), AnswerCounts::Step::Done);
+        QCOMPARE(stored(db), fromAnswers(db));
+        QCOMPARE(AnswerCounts::foldSome(db, 25), AnswerCounts::Step::Done);
+        QCOMPARE(stored(db), fromAnswers(db));
+
+        for (int i = 0; i < 3; ++i) grade(db, ivan, ten);
+        AnswerCounts::IdleFold idle(db, nullptr);
+        idle.start();
+        QVERIFY(idle.active());
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.active(), 5000);
+        QCOMPARE(stored(db), fromAnswers(db));
+    }
+
     // A file that cannot be written keeps its answers unfolded and still shows them.
     void readOnlyFileCountsOnReading() {
         if (PgServer::selected()) QSKIP("the fold is a file's own");

@@ -72,11 +72,20 @@ constexpr double kChi2Bound = 400;
 class TestPick : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void followsPositionsAndClosesGaps_data() {
+        QTest::addColumn<QVector<int>>("positions");
+        QTest::addColumn<QVector<qint64>>("expected");
+        // 30, then 10 from [10 20 40 50], then 50 from [20 40 50].
+        QTest::newRow("2 0 2") << QVector<int>{2, 0, 2} << QVector<qint64>{30, 10, 50};
+        // The first live one each time: the gap closed by shifting keeps the bank's order,
+        // where swapping the last one in would give 10, 50, 40.
+        QTest::newRow("0 0 0") << QVector<int>{0, 0, 0} << QVector<qint64>{10, 20, 30};
+    }
     void followsPositionsAndClosesGaps() {
-        // Positions 2, 0, 2 over [10 20 30 40 50]: 30, then 10 from [10 20 40 50],
-        // then 50 from [20 40 50].
-        Scripted s({2, 0, 2});
-        QCOMPARE(pick({10, 20, 30, 40, 50}, 3, s), (QVector<qint64>{30, 10, 50}));
+        QFETCH(QVector<int>, positions);
+        QFETCH(QVector<qint64>, expected);
+        Scripted s(positions);
+        QCOMPARE(pick({10, 20, 30, 40, 50}, 3, s), expected);
         // Each pick ranges over the ids still live.
         QCOMPARE(s.bounds, (QVector<int>{5, 4, 3}));
     }

@@ -101,6 +101,9 @@ public:
         // Off the record: no cookies, cache or history written to the user's home.
         profile_ = new QWebEngineProfile();
         profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        // All 60 pages with their pictures are under 2 MB: the engine's default cache is
+        // sized for the web and held 4 MB more resident for nothing.
+        profile_->setHttpCacheMaximumSize(4 * 1024 * 1024);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         page_ = new QWebEnginePage(profile_, this);
         page_->setBackgroundColor(background);

@@ -1,0 +1,80 @@
+// The PostgreSQL client library, loaded when a classroom server is first reached: a program
+// that works on its file then never maps it and the twenty libraries it needs (Kerberos,
+// LDAP, TLS), which would cost every start. The functions the connection uses are defined
+// here and pass each call on to the library.
+#include <dlfcn.h>
+#include <libpq-fe.h>
+
+#include <QString>
+
+#include "data/Errors.h"
+
+namespace {
+
+void* library() {
+    static QString why;
+    static void* const handle = [] {
+        void* h = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!h) why = QString::fromLocal8Bit(dlerror());
+        return h;
+    }();
+    if (!handle)
+        throw DbError(
+            QStringLiteral("Не удалось загрузить библиотеку клиента PostgreSQL (libpq.so.5): %1. "
+                           "Установите пакет libpq5.")
+                .arg(why));
+    return handle;
+}
+
+template <class F>
+F* resolve(const char* name) {
+    void* p = dlsym(library(), name);
+    if (!p)
+        throw DbError(QStringLiteral("В библиотеке клиента PostgreSQL нет функции %1").arg(name));
+    return reinterpret_cast<F*>(p);  // NOLINT: dlsym gives functions as void*
+}
+
+}  // namespace
+
+// Each function finds its counterpart once and calls it.
+#define PG_FORWARD(ret, name, params, args)                         \
+    extern "C" ret name params {                                    \
+        static auto* const real = resolve<decltype(::name)>(#name); \
+        return real args;                                           \
+    }
+
+PG_FORWARD(PGconn*, PQconnectdbParams,
+           (const char* const* keywords, const char* const* values, int expand_dbname),
+           (keywords, values, expand_dbname))
+PG_FORWARD(void, PQfinish, (PGconn * conn), (conn))
+PG_FORWARD(void, PQreset, (PGconn * conn), (conn))
+PG_FORWARD(char*, PQdb, (const PGconn* conn), (conn))
+PG_FORWARD(char*, PQhost, (const PGconn* conn), (conn))
+PG_FORWARD(char*, PQport, (const PGconn* conn), (conn))
+PG_FORWARD(ConnStatusType, PQstatus, (const PGconn* conn), (conn))
+PG_FORWARD(char*, PQerrorMessage, (const PGconn* conn), (conn))
+PG_FORWARD(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))
+PG_FORWARD(PGresult*, PQexecParams,
+           (PGconn * conn, const char* command, int nParams, const Oid* paramTypes,
+            const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+            int resultFormat),
+           (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
+            resultFormat))
+PG_FORWARD(ExecStatusType, PQresultStatus, (const PGresult* res), (res))
+PG_FORWARD(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))
+PG_FORWARD(int, PQntuples, (const PGresult* res), (res))
+PG_FORWARD(int, PQnfields, (const PGresult* res), (res))
+PG_FORWARD(char*, PQfname, (const PGresult* res, int field_num), (res, field_num))
+PG_FORWARD(Oid, PQftable, (const PGresult* res, int field_num), (res, field_num))
+PG_FORWARD(Oid, PQftype, (const PGresult* res, int field_num), (res, field_num))
+PG_FORWARD(char*, PQcmdTuples, (PGresult * res), (res))
+PG_FORWARD(char*, PQgetvalue, (const PGresult* res, int tup_num, int field_num),
+           (res, tup_num, field_num))
+PG_FORWARD(int, PQgetlength, (const PGresult* res, int tup_num, int field_num),
+           (res, tup_num, field_num))
+PG_FORWARD(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num),
+           (res, tup_num, field_num))
+PG_FORWARD(void, PQclear, (PGresult * res), (res))
+PG_FORWARD(void, PQfreemem, (void* ptr), (ptr))
+PG_FORWARD(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen),
+           (strtext, retbuflen))
