@@ -47,17 +47,21 @@ TAuthorization::TAuthorization(QWidget* parent)
 }
 
 void TAuthorization::sButton1Click() {
+    const QString typed = sEdit2->text();
+    // On a classroom server the server checks the password and the connection becomes the
+    // learner's own; it then sees that account alone.
+    const Login::Server server = Login::signInOnServer(sEdit1->text(), typed);
+    if (server == Login::Server::Refused) return;
     Login::lookup(sEdit1->text());
     Query* q = DM->seach;
     if (q->Eof()) return;
 
-    const QString typed = sEdit2->text();
-    const Login::Match m = Login::check(q->FieldByName("Password").AsString(), typed);
+    const Login::Match m = server == Login::Server::SignedIn
+                               ? Login::Match::Yes
+                               : Login::check(q->FieldByName("Password").AsString(), typed);
     if (m == Login::Match::No) return;
 
     const qint64 id = q->FieldByName("ID").AsInteger();
-    // On a classroom server this connection may now write for this account alone.
-    DM->ADOConnection_base.claimAccount(id, q->FieldByName("Login").AsString(), typed);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

@@ -28,12 +28,13 @@ public:
     qint64 lastInsertId();
     void execScript(const QString& sql);  // several statements, no parameters
 
-    // Proves the account this connection writes for; kept, and proved again after a
-    // reconnect. Throws DbError when the server refuses it.
-    void claim(qint64 account, const QString& key);
-    // The proof of an account: a hash of its folded login and its password. Only its own
-    // hash is kept on the server.
-    static QString accountKey(const QString& login, const QString& password);
+    // True when the connected role may not read the accounts (the learners' computers'
+    // role, which may only register).
+    bool registrarOnly() const { return registrarOnly_; }
+    // Connects again as `role` with its password, the rest of the string kept; on success
+    // that connection replaces this one (and is the one a reconnect makes again). False when
+    // the server refuses the login; DbError when the server is gone.
+    bool signInAs(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by.
     QString rowKey(const QString& table);
@@ -56,7 +57,6 @@ private:
     void ensureLink();
     void simple(const QString& sql);  // a statement without parameters or rows
     void prepareSession();
-    void proveClaim();
     [[noreturn]] void lost(const QString& reason);
 
     pg_conn* conn_ = nullptr;
@@ -68,6 +68,5 @@ private:
     QHash<QString, QString> keys_;  // table → key expression
     int depth_ = 0;                 // open transaction levels
     bool broken_ = false;           // the link failed inside a transaction
-    qint64 claimedAccount_ = 0;
-    QString claimKey_;
+    bool registrarOnly_ = false;
 };

@@ -67,6 +67,12 @@ void TDM::DataModuleCreate() {
         const QString file = databaseFolder() + "/base.MDB";
         ADOConnection_base.open(file, Settings::databasePassword());
     }
+    openReadable();
+}
+
+void TDM::openReadable() {
+    // The learners' computers' shared role reads nothing before a sign-in.
+    if (ADOConnection_base.registrarOnly()) return;
     ADOtest->Open();
     accounts->Open();
     ADOTable1->Open();

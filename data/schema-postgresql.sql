@@ -128,78 +128,217 @@ CREATE TABLE trainer_games (
 );
 CREATE INDEX trainer_games_account ON trainer_games (account_id, played_at);
 
--- Which account a learner's connection writes for. All learners' computers share one role,
--- so a connection proves the account by a key made from its password (only the key's
--- SHA-256 is kept, out of the learners' reach) and may then change that account's row and
--- add records for it alone. The teacher's role owns the tables and is not bound by this.
-CREATE TABLE account_keys (
+-- Who may do what on the classroom server, in one place. A refusal of the functions below
+-- is raised as a plain message, which the program shows as it stands.
+--
+-- The owner of the tables (the teacher's role, an ordinary role with CREATEROLE) does
+-- everything and is not bound by the row policies. Each learner signs in with a login role
+-- of their own (SCRAM, the server's own check of the password), a member of
+-- trivesta_learners, which holds the grants below. The learners' computers' shared role is
+-- a member of trivesta_registrars and may only call trivesta_register and
+-- trivesta_role_name. Every function that runs as the owner fixes its search_path, so a
+-- caller's own objects are never used in its place.
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'trivesta_learners') THEN
+        CREATE ROLE trivesta_learners NOLOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'trivesta_registrars') THEN
+        CREATE ROLE trivesta_registrars NOLOGIN;
+    END IF;
+    -- Temporary tables only for the learners' test in progress; nobody else gets any.
+    EXECUTE format('REVOKE TEMP ON DATABASE %I FROM PUBLIC', current_database());
+    EXECUTE format('GRANT TEMP ON DATABASE %I TO trivesta_learners', current_database());
+END
+$$;
+
+-- Each account's own server login. `must_change`: a temporary password (a migrated account,
+-- a class list, a teacher's reset) that the learner replaces at the next sign-in.
+CREATE TABLE account_roles (
     account_id bigint PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
-    key_hash text NOT NULL
+    role_name text NOT NULL UNIQUE,
+    must_change boolean NOT NULL DEFAULT false
 );
-CREATE TABLE account_sessions (
-    pid integer PRIMARY KEY,
-    started timestamptz NOT NULL,
-    account_id bigint NOT NULL REFERENCES accounts (id) ON DELETE CASCADE
-);
-REVOKE ALL ON account_keys, account_sessions FROM PUBLIC;
+REVOKE ALL ON account_roles FROM PUBLIC;
 
+-- Registrations in the last minutes: a flood from one shared role is refused.
+CREATE TABLE registrations (
+    at timestamptz NOT NULL DEFAULT now()
+);
+REVOKE ALL ON registrations FROM PUBLIC;
+
+-- The server login of an account: made from the database and the folded login, so that
+-- two classroom databases on one server never share one, and a login that does not exist
+-- gives a name as well (nobody learns which logins are taken).
+CREATE FUNCTION trivesta_role_name(login text) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT 'trv_' || left(encode(sha256(convert_to(current_database() || E'\n' ||
+        lower(normalize(login, NFC) COLLATE "und-x-icu"), 'UTF8')), 'hex'), 40)
+$$;
+
+-- The account a learner's connection belongs to: its own login role, which a session
+-- cannot change.
 CREATE FUNCTION trivesta_account() RETURNS bigint
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-    SELECT s.account_id FROM account_sessions s
-    WHERE s.pid = pg_backend_pid()
-      AND s.started = (SELECT backend_start FROM pg_stat_activity WHERE pid = pg_backend_pid())
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT account_id FROM public.account_roles WHERE role_name = session_user
 $$;
 
--- True when the key is the account's (an account with no key yet takes this one).
-CREATE FUNCTION trivesta_claim(account bigint, key text) RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+CREATE FUNCTION trivesta_must_change() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT coalesce((SELECT must_change FROM public.account_roles
+                     WHERE role_name = session_user), false)
+$$;
+
+-- Limits every learner's login carries; statement and idle limits keep one learner from
+-- holding the server for everyone.
+CREATE FUNCTION trivesta_limit_role(role text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+    EXECUTE format('ALTER ROLE %I CONNECTION LIMIT 4', role);
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', role, '15s');
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', role, '60s');
+END
+$$;
+
+-- Sets the password of an account's login, making the login first when it has none (an
+-- account of an earlier release, a class list). `temporary`: the learner must change it.
+CREATE FUNCTION trivesta_set_password(account bigint, password text, temporary boolean)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+SET password_encryption = 'scram-sha-256' AS $$
 DECLARE
-    h text := encode(sha256(convert_to(key, 'UTF8')), 'hex');
-    stored text;
+    l text;
+    r text;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM accounts WHERE id = account) THEN
-        RETURN false;
+    IF length(password) < 8 THEN
+        RAISE EXCEPTION 'Пароль должен быть не короче 8 знаков';
     END IF;
-    INSERT INTO account_keys (account_id, key_hash) VALUES (account, h)
-        ON CONFLICT (account_id) DO NOTHING;
-    SELECT key_hash INTO stored FROM account_keys WHERE account_id = account;
-    IF stored IS DISTINCT FROM h THEN
-        RETURN false;
+    SELECT a.login, k.role_name INTO l, r FROM public.accounts a
+        LEFT JOIN public.account_roles k ON k.account_id = a.id WHERE a.id = account;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Нет такой учётной записи';
     END IF;
-    INSERT INTO account_sessions (pid, started, account_id)
-        SELECT pg_backend_pid(), backend_start, account FROM pg_stat_activity
-        WHERE pid = pg_backend_pid()
-        ON CONFLICT (pid) DO UPDATE SET started = EXCLUDED.started, account_id = account;
-    RETURN true;
+    IF r IS NULL THEN
+        r := trivesta_role_name(l);
+        IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN
+            EXECUTE format('CREATE ROLE %I LOGIN IN ROLE trivesta_learners', r);
+        ELSIF pg_has_role(r, 'trivesta_learners', 'MEMBER') THEN
+            -- Left by a deleted account of the same login while it was signed in.
+            EXECUTE format('ALTER ROLE %I LOGIN', r);
+        ELSE
+            RAISE EXCEPTION 'Логин «%» уже занят на сервере', l USING ERRCODE = '23505';
+        END IF;
+        PERFORM trivesta_limit_role(r);
+        INSERT INTO public.account_roles (account_id, role_name) VALUES (account, r);
+    END IF;
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', r, password);
+    UPDATE public.account_roles SET must_change = temporary WHERE account_id = account;
 END
 $$;
 
--- A password set by anyone but the account's own connection (the teacher resetting it)
--- drops the old key; the next sign-in sets the new one.
-CREATE FUNCTION trivesta_password_changed() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+-- A new account from a learners' computer: a case-folded unique login, a password of 8
+-- or more, at most 30 registrations a minute. Returns the account's ID, or 0 when the
+-- login is taken. `hash` is the program's own hash of the password, kept beside the login
+-- for the file's sign-in on a teacher's computer.
+CREATE FUNCTION trivesta_register(name text, surname text, "group" text, login text,
+                                  password text, hash text) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    id bigint;
+    self_registration text;
 BEGIN
-    IF trivesta_account() IS DISTINCT FROM NEW.id THEN
-        DELETE FROM account_keys WHERE account_id = NEW.id;
+    SELECT value INTO self_registration FROM public.meta WHERE key = 'self_registration';
+    IF self_registration = 'off' THEN
+        RAISE EXCEPTION 'Регистрация закрыта: учётную запись выдаёт учитель';
     END IF;
-    RETURN NEW;
+    IF coalesce(login, '') = '' OR coalesce(password, '') = '' THEN
+        RAISE EXCEPTION 'Логин и пароль не могут быть пустыми';
+    END IF;
+    LOCK TABLE public.registrations IN SHARE ROW EXCLUSIVE MODE;
+    DELETE FROM public.registrations WHERE at < now() - interval '10 minutes';
+    IF (SELECT count(*) FROM public.registrations WHERE at > now() - interval '1 minute') >= 30
+    THEN
+        RAISE EXCEPTION 'Слишком много регистраций за минуту: повторите через минуту';
+    END IF;
+    IF EXISTS (SELECT FROM public.accounts a WHERE a.login = trivesta_register.login) THEN
+        RETURN 0;
+    END IF;
+    INSERT INTO public.accounts (name, surname, "Group", login, password, login_key)
+        VALUES (name, surname, "group", login, hash,
+                lower(normalize(login, NFC) COLLATE "und-x-icu"))
+        RETURNING accounts.id INTO id;
+    PERFORM trivesta_set_password(id, password, false);
+    INSERT INTO public.registrations DEFAULT VALUES;
+    RETURN id;
+EXCEPTION WHEN unique_violation THEN
+    -- The same login registered at the same moment on another computer.
+    RETURN 0;
 END
 $$;
-CREATE TRIGGER accounts_password_changed AFTER UPDATE OF password ON accounts
-    FOR EACH ROW WHEN (OLD.password IS DISTINCT FROM NEW.password)
-    EXECUTE FUNCTION trivesta_password_changed();
+
+-- The learner changes their own password (after a temporary one): the login's password
+-- and the flag together.
+CREATE FUNCTION trivesta_change_password(password text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    account bigint := trivesta_account();
+BEGIN
+    IF account IS NULL THEN
+        RAISE EXCEPTION 'Эта роль не учётная запись ученика';
+    END IF;
+    PERFORM trivesta_set_password(account, password, false);
+END
+$$;
+
+-- A deleted account takes its login with it.
+CREATE FUNCTION trivesta_account_deleted() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    EXECUTE format('DROP ROLE IF EXISTS %I', OLD.role_name);
+    RETURN OLD;
+EXCEPTION WHEN dependent_objects_still_exist THEN
+    -- Still signed in somewhere (its test in progress): the login is closed instead, and
+    -- those sessions now find no account of theirs.
+    EXECUTE format('ALTER ROLE %I NOLOGIN PASSWORD NULL', OLD.role_name);
+    RETURN OLD;
+END
+$$;
+CREATE TRIGGER account_role_deleted AFTER DELETE ON account_roles
+    FOR EACH ROW EXECUTE FUNCTION trivesta_account_deleted();
+
+-- Functions run by whoever is granted them, nobody else.
+REVOKE ALL ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
+    trivesta_limit_role(text), trivesta_set_password(bigint, text, boolean),
+    trivesta_register(text, text, text, text, text, text), trivesta_change_password(text),
+    trivesta_account_deleted(), trivesta_count_answer() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION trivesta_role_name(text),
+    trivesta_register(text, text, text, text, text, text) TO trivesta_registrars;
+GRANT EXECUTE ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
+    trivesta_change_password(text) TO trivesta_learners;
+
+-- A learner reads the bank and the commands, and their own account (their own password's
+-- hash included) and record; the columns a test or the trainer writes, on their own row
+-- only. Names, logins and `meta` stay out of reach.
+GRANT SELECT ON test, commands TO trivesta_learners;
+GRANT SELECT ON accounts TO trivesta_learners;
+GRANT UPDATE (progress, g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record)
+    ON accounts TO trivesta_learners;
+GRANT SELECT, INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learners;
+GRANT USAGE ON SEQUENCE attempts_id_seq, trainer_games_id_seq, attempt_answers_rowid_seq
+    TO trivesta_learners;
 
 ALTER TABLE accounts ENABLE ROW LEVEL SECURITY;
-CREATE POLICY read_all ON accounts FOR SELECT USING (true);
-CREATE POLICY register ON accounts FOR INSERT WITH CHECK (true);
-CREATE POLICY own_row ON accounts FOR UPDATE USING (id = (SELECT trivesta_account()));
+CREATE POLICY own_row ON accounts FOR SELECT TO trivesta_learners
+    USING (id = (SELECT trivesta_account()));
+CREATE POLICY own_marks ON accounts FOR UPDATE TO trivesta_learners
+    USING (id = (SELECT trivesta_account()));
 ALTER TABLE attempts ENABLE ROW LEVEL SECURITY;
-CREATE POLICY read_all ON attempts FOR SELECT USING (true);
-CREATE POLICY own_rows ON attempts FOR INSERT WITH CHECK (account_id = (SELECT trivesta_account()));
+CREATE POLICY own_rows ON attempts TO trivesta_learners
+    USING (account_id = (SELECT trivesta_account()));
 ALTER TABLE attempt_answers ENABLE ROW LEVEL SECURITY;
-CREATE POLICY read_all ON attempt_answers FOR SELECT USING (true);
-CREATE POLICY own_rows ON attempt_answers FOR INSERT WITH CHECK (
+CREATE POLICY own_rows ON attempt_answers TO trivesta_learners USING (
     attempt_id IN (SELECT id FROM attempts WHERE account_id = (SELECT trivesta_account())));
 ALTER TABLE trainer_games ENABLE ROW LEVEL SECURITY;
-CREATE POLICY read_all ON trainer_games FOR SELECT USING (true);
-CREATE POLICY own_rows ON trainer_games FOR INSERT WITH CHECK (account_id = (SELECT trivesta_account()));
+CREATE POLICY own_rows ON trainer_games TO trivesta_learners
+    USING (account_id = (SELECT trivesta_account()));

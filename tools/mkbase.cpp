@@ -229,31 +229,50 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
         if (!ids.contains(id)) warn(QString("нет команды с id %1 (тренажёру нужны 1–19)").arg(id));
 }
 
-// The program's tables on a server, listed for --force; the collation stays.
+// The program's tables and functions on a server, listed for --force; the collation and
+// the two group roles stay.
 const char* const kServerTables[] = {
-    "account_sessions", "account_keys", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",         "commands",     "test",          "accounts",      "meta"};
-const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
-                                        "trivesta_password_changed()", "trivesta_count_answer()"};
+    "registrations", "account_roles", "trainer_games", "answer_counts", "attempt_answers",
+    "attempts",      "commands",      "test",          "accounts",      "meta"};
+const char* const kServerFunctions[] = {"trivesta_role_name(text)",
+                                        "trivesta_account()",
+                                        "trivesta_must_change()",
+                                        "trivesta_limit_role(text)",
+                                        "trivesta_set_password(bigint, text, boolean)",
+                                        "trivesta_register(text, text, text, text, text, text)",
+                                        "trivesta_change_password(text)",
+                                        "trivesta_account_deleted()",
+                                        "trivesta_count_answer()"};
 
-// What a learner's computer may do: read everything, register, sign in, and write only
-// the columns that a test, the trainer or a password change write. Never the bank, the
-// commands, the names or logins of accounts, nor `meta` (the administrator's hash).
-QStringList learnerGrants(const QString& role) {
+// What the owner role needs, said plainly before anything is changed.
+void checkOwner(Database& db) {
+    const ResultSet rs = db.select(
+        "SELECT current_user, rolcreaterole OR rolsuper, has_schema_privilege('public', "
+        "'CREATE'), current_setting('auth_delay.milliseconds', true) FROM pg_roles "
+        "WHERE rolname = current_user");
+    const QString role = rs.rows.value(0).value(0).toString();
+    if (rs.rows.value(0).value(1).toLongLong() == 0)
+        throw AppError(QString("роли %1 нужен атрибут CREATEROLE, чтобы заводить ученикам их "
+                               "собственные роли на сервере: sudo -u postgres psql -c 'ALTER "
+                               "ROLE %1 CREATEROLE'")
+                           .arg(role));
+    if (rs.rows.value(0).value(2).toLongLong() == 0)
+        throw AppError(QString("роль %1 не может создавать таблицы в схеме public этой базы "
+                               "данных: сделайте её владельцем базы (createdb -O %1 …)")
+                           .arg(role));
+    if (rs.rows.value(0).value(3).toString().isEmpty())
+        warn(
+            "на сервере не включён auth_delay: неверные пароли не замедляются (README, "
+            "«Класс / Classroom»)");
+}
+
+// The learners' computers' shared role may only register: it joins the group that holds
+// that right, and its sessions are kept short.
+QStringList registrarGrants(const QString& role) {
     const QString r = DataValues::quoted(role);
-    return {
-        "GRANT SELECT ON accounts, test, commands, meta, attempts, attempt_answers, "
-        "trainer_games TO " +
-            r,
-        "GRANT INSERT (name, surname, \"Group\", login, password, login_key) ON accounts TO " + r,
-        "GRANT UPDATE (password, progress, g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record) "
-        "ON accounts TO " +
-            r,
-        "GRANT INSERT ON attempts, attempt_answers, trainer_games TO " + r,
-        "GRANT USAGE, SELECT ON SEQUENCE accounts_id_seq, attempts_id_seq, trainer_games_id_seq, "
-        "attempt_answers_rowid_seq TO " +
-            r,
-    };
+    return {"GRANT trivesta_registrars TO " + r,
+            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
+            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -272,6 +291,10 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                                "перезаписана: в ней учётные записи и оценки учеников. Чтобы "
                                "заменить её, укажите --force.")
                            .arg(db.fileName()));
+    checkOwner(db);
+    // The logins of the accounts replaced go with them.
+    if (db.select("SELECT to_regclass('account_roles') IS NOT NULL").rows[0][0].toLongLong())
+        db.exec("DELETE FROM account_roles");
     for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
     for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
@@ -286,11 +309,13 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                       .arg(t, key));
     }
     if (!learnerRole.isEmpty())
-        for (const QString& g : learnerGrants(learnerRole)) db.exec(g);
+        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
-                learnerRole.isEmpty() ? "" : qPrintable(", права ученика у роли " + learnerRole));
+                learnerRole.isEmpty()
+                    ? ""
+                    : qPrintable(", роль " + learnerRole + " может только регистрировать"));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.

@@ -92,7 +92,6 @@ int learner(const Options& o) {
                 db.select("SELECT * FROM accounts WHERE Login = :l", {{"l", login.toUpper()}});
             if (rs.rows.size() != 1) throw DbError("sign-in found no single account");
             id = rs.rows[0][rs.columns.indexOf("ID")].toLongLong();
-            db.claimAccount(id, login, password);
         });
 
         const int chapter = 1 + int(rnd.bounded(8));

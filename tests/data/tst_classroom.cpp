@@ -1,12 +1,16 @@
 // The classroom server: what its schema guarantees, what a learners' computer may change,
 // the test in progress private to each connection, and a link that drops mid-action.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <thread>
 
+#include "data/Accounts.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/LoginKey.h"
+#include "data/Settings.h"
+#include "data/Values.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
 
@@ -21,6 +25,40 @@ QString failure(const std::function<void()>& action) {
         return e.text();
     }
     return QString();
+}
+
+// A connection with the learners' computers' shared role.
+Database& openRegistrar(const TestEnv& env, Database& db) {
+    db.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
+                  PgServer::instance().learnerPassword());
+    return db;
+}
+
+// A learner registered from a learners' computer and signed in with their own login.
+qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QString& password) {
+    openRegistrar(env, db);
+    const qint64 id = Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password,
+                                                PasswordHash::make(password));
+    try {
+        if (id == 0 || !db.signInAs(Accounts::roleName(db, login), password))
+            qFatal("no sign-in for %s", qPrintable(login));
+    } catch (const DbError& e) {
+        qFatal("sign-in of %s: %s", qPrintable(login), qPrintable(e.text()));
+    }
+    return id;
+}
+
+// What the teacher sees of the class: every row of the record and the bank.
+using Snapshot = QList<QList<QVariantMap>>;
+Snapshot snapshot(TestEnv& env) {
+    Snapshot s;
+    for (const char* t : {"accounts", "account_roles", "test", "commands", "meta", "attempts",
+                          "attempt_answers", "trainer_games", "answer_counts"})
+        s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
+    s << env.rows(
+        "SELECT rolname, rolcanlogin, rolconnlimit FROM pg_roles WHERE rolname LIKE 'tr%' "
+        "ORDER BY 1");
+    return s;
 }
 
 }  // namespace
@@ -113,78 +151,246 @@ private Q_SLOTS:
         QCOMPARE(env.rows("SELECT * FROM accounts"), before);
     }
 
-    // A learners' computer connects with a role that reads everything but may change only
-    // the account it proved, and never the bank, the commands or the administrator's hash.
-    void learnersRoleChangesOnlyItsOwnAccount() {
+    // Registration from a learners' computer: through the server's function alone, with its
+    // rules; every text argument stored as typed, never run.
+    void registrationOnTheServer() {
         TestEnv env;
-        const int mine = env.addAccount("mine", "my-pw", 1);
-        const int theirs = env.addAccount("theirs", "their-pw", 1);
-        Database learner;
-        learner.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                           PgServer::instance().learnerPassword());
-        const QString denied = "Нет прав на изменение таблицы";
-        const QStringList forbidden = {
+        Database reg;
+        openRegistrar(env, reg);
+        QVERIFY(reg.registrarOnly());
+        const QString hostile = "x'); DROP TABLE accounts; --";
+        const qint64 id =
+            Accounts::registerLearner(reg, hostile, "Ro\"le", "$$; SELECT 1; $$",
+                                      "O'Hara\"; DROP ROLE trivesta; --", "pass'word1", "h");
+        QVERIFY(id > 0);
+        const auto row = env.rows("SELECT * FROM accounts WHERE ID = :id", {{"id", id}});
+        QCOMPARE(row.value(0)["Name"].toString(), hostile);
+        QCOMPARE(row.value(0)["Group"].toString(), QString("$$; SELECT 1; $$"));
+        // The same login in other letters is taken; the server says so with 0.
+        QCOMPARE(Accounts::registerLearner(reg, "a", "b", "c", "o'hara\"; drop role trivesta; --",
+                                           "password2", "h"),
+                 0);
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "short", "1234567", "h");
+                 }),
+                 QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 1);
+        // The learner's own login opens; the shared role's password or a wrong one does not.
+        Database mine;
+        openRegistrar(env, mine);
+        const QString role = Accounts::roleName(mine, "O'HARA\"; DROP ROLE trivesta; --");
+        QVERIFY(!mine.signInAs(role, PgServer::instance().learnerPassword()));
+        QVERIFY(mine.registrarOnly());
+        QVERIFY(mine.signInAs(role, "pass'word1"));
+        QVERIFY(!mine.registrarOnly());
+        QCOMPARE(mine.select("SELECT ID FROM accounts").rows, (QVector<QVector<QVariant>>{{id}}));
+
+        // The teacher closes registration; then it is refused in plain words.
+        env.sql("INSERT INTO meta (key, value) VALUES ('self_registration', 'off')");
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "closed", "password3", "h");
+                 }),
+                 QString("Регистрация закрыта: учётную запись выдаёт учитель"));
+        env.sql("DELETE FROM meta WHERE key = 'self_registration'");
+        // A flood from the shared role stops at 30 a minute.
+        for (int i = 2; i <= 30; ++i)
+            Accounts::registerLearner(reg, "a", "b", "c", QString("flood%1").arg(i), "password4",
+                                      "h");
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "flood31", "password4", "h");
+                 }),
+                 QString("Слишком много регистраций за минуту: повторите через минуту"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 30);
+    }
+
+    // What a careful attacker tries, with the learners' computers' password and with a
+    // learner's own: each refused, and the teacher's figures as they were.
+    void attacksAreRefused_data() {
+        QTest::addColumn<bool>("asLearner");
+        QTest::addColumn<QString>("statement");
+        const char* const both[] = {
+            "SELECT * FROM meta",
+            "SELECT value FROM meta WHERE key = 'admin_password_hash'",
+            "SELECT * FROM account_roles",
+            "SELECT * FROM registrations",
+            "SELECT * FROM answer_counts",
             "UPDATE test SET pravilno = 'A'",
             "DELETE FROM test",
             "INSERT INTO commands (id, command) VALUES (99, 'rm')",
             "UPDATE meta SET value = 'x' WHERE key = 'admin_password_hash'",
             "DELETE FROM accounts",
+            "INSERT INTO accounts (Login, Password) VALUES ('fake', 'x')",
+            "UPDATE accounts SET Name = 'Взломщик'",
+            "UPDATE accounts SET Surname = 'Взломщик'",
+            "UPDATE accounts SET \"Group\" = 'Взлом'",
             "UPDATE accounts SET Login = 'stolen'",
-            "SELECT * FROM account_keys",
+            "UPDATE accounts SET Password = 'x'",
+            "UPDATE accounts SET login_key = 'x'",
+            "DELETE FROM attempts",
+            "UPDATE attempts SET mark = 5",
+            "UPDATE attempt_answers SET chosen = correct",
+            "DELETE FROM trainer_games",
+            "INSERT INTO attempts (account_id, test, right_count, total) VALUES (:other, 1, 10, "
+            "10)",
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(:other, '2026-01-01', 99, 0, 99)",
+            "SELECT trivesta_set_password(:other, 'taken-over', false)",
+            "SELECT trivesta_limit_role('trivesta')",
+            "SELECT trivesta_count_answer()",
+            "CREATE TABLE public.evil (a int)",
+            "CREATE FUNCTION public.trivesta_role_name(t text, u text) RETURNS text LANGUAGE "
+            "sql AS 'SELECT t'",
+            "CREATE SCHEMA evil",
+            "SET ROLE trivesta",
+            "SET SESSION AUTHORIZATION trivesta",
+            "ALTER ROLE trivesta_learners NOLOGIN",
+            "GRANT trivesta_learners TO trivesta_learner",
+            "DROP OWNED BY :otherRole",
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = :otherRole",
+            "SELECT pg_read_file('postgresql.conf')",
+            "COPY accounts TO STDOUT",
+            "SELECT lo_import('/etc/passwd')",
         };
-        for (const QString& sql : forbidden)
-            QVERIFY2(failure([&] { learner.exec(sql); }).startsWith(denied), qPrintable(sql));
+        for (const bool learner : {false, true})
+            for (const char* sql : both)
+                QTest::addRow("%s: %s", learner ? "learner" : "registrar", sql) << learner << sql;
+        QTest::newRow("registrar: a temporary table")
+            << false << "CREATE TEMP TABLE hog AS SELECT generate_series(1, 10)";
+        QTest::newRow("registrar: the bank") << false << "SELECT pravilno FROM test WHERE false";
+        QTest::newRow("registrar: its own account")
+            << false << "SELECT * FROM accounts WHERE false";
+        QTest::newRow("registrar: a learner's password change")
+            << false << "SELECT trivesta_change_password('12345678')";
+    }
+    void attacksAreRefused() {
+        QFETCH(bool, asLearner);
+        QFETCH(QString, statement);
+        TestEnv env;
+        Database other, attacker;
+        const qint64 otherId = signedIn(env, other, "Другой", "other-password");
+        // Another learner's test in progress, which nobody else may see or end.
+        other.exec("INSERT INTO temp_test (nomervopros, pravilno) VALUES (1, 'A')");
+        if (asLearner)
+            signedIn(env, attacker, "Взломщик", "attacker-pw");
+        else
+            openRegistrar(env, attacker);
+        const Snapshot before = snapshot(env);
+        const QVariantMap params = {
+            {"other", otherId},
+            {"otherRole", Accounts::roleName(attacker, "Другой")},
+        };
+        QVariantMap used;
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            if (statement.contains(":" + it.key())) used.insert(it.key(), it.value());
+        // DROP OWNED and SET take no parameters: the role's name goes in as a quoted name.
+        QString sql = statement;
+        if (sql.startsWith("DROP OWNED")) {
+            sql.replace(":otherRole", DataValues::quoted(used.take("otherRole").toString()));
+        }
+        const QString why = failure([&] { attacker.select(sql, used); });
+        QVERIFY2(!why.isEmpty(), qPrintable("not refused: " + statement));
+        QVERIFY2(!why.contains("синтаксическая") && !why.contains("syntax"), qPrintable(why));
+        QCOMPARE(snapshot(env), before);
+        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 1);
+    }
 
-        // Before any sign-in no account is its own; a wrong password proves nothing.
+    // A signed-in learner sees and changes their own account and record alone, whatever
+    // their session does to its search_path; the limits are their login's.
+    void learnerSeesOnlyTheirOwn() {
+        TestEnv env;
+        Database mine, theirs;
+        const qint64 me = signedIn(env, mine, "Мой", "my-password");
+        const qint64 them = signedIn(env, theirs, "Чужой", "their-password");
+        theirs.exec(
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(:id, '2026-01-01', 1, 0, 1)",
+            {{"id", them}});
+        QCOMPARE(mine.select("SELECT ID FROM accounts").rows, (QVector<QVector<QVariant>>{{me}}));
+        QCOMPARE(mine.select("SELECT count(*) FROM trainer_games").rows[0][0].toInt(), 0);
         const QString progress = "UPDATE accounts SET progress = 5 WHERE ID = :id";
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 0);
-        QCOMPARE(failure([&] { learner.claimAccount(mine, "mine", "my-pw"); }), QString());
-        // The first proof set the key; another password for the same account is refused.
-        Database intruder;
-        intruder.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                            PgServer::instance().learnerPassword());
-        QVERIFY(failure([&] {
-                    intruder.claimAccount(mine, "mine", "guess");
-                }).startsWith("Сервер базы данных не подтвердил"));
-        QCOMPARE(intruder.exec(progress, {{"id", mine}}), 0);
+        QCOMPARE(mine.exec(progress, {{"id", them}}), 0);
+        QCOMPARE(mine.exec(progress, {{"id", me}}), 1);
 
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 1);
-        QCOMPARE(learner.exec(progress, {{"id", theirs}}), 0);
-        learner.exec(
-            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
-            "VALUES (:id, '2026-01-01', 1, 0, 1)",
-            {{"id", mine}});
-        QVERIFY(failure([&] {
-                    learner.exec(
-                        "INSERT INTO attempts (account_id, test, right_count, total) "
-                        "VALUES (:id, 1, 10, 10)",
-                        {{"id", theirs}});
-                }).startsWith(denied));
-        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", mine}}).toInt(),
-                 5);
+        // A table of its own named like the server's, first in its search_path, fools
+        // none of the server's functions.
+        mine.execScript(
+            "SET search_path = pg_temp, public; CREATE TEMP TABLE account_roles (account_id "
+            "bigint, role_name text, must_change boolean)");
+        mine.exec("INSERT INTO account_roles VALUES (:them, current_user, false)",
+                  {{"them", them}});
+        QCOMPARE(mine.select("SELECT trivesta_account()").rows[0][0].toLongLong(), me);
         QCOMPARE(
-            env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", theirs}}).toInt(),
-            1);
-        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 0);
-        QCOMPARE(env.scalar("SELECT count(*) FROM trainer_games").toInt(), 1);
+            mine.exec("UPDATE public.accounts SET progress = 6 WHERE ID = :id", {{"id", them}}), 0);
+        // A second session of the same learner cannot reach the first one's test.
+        Database again;
+        QVERIFY(
+            openRegistrar(env, again).signInAs(Accounts::roleName(again, "Мой"), "my-password"));
+        const QString schema =
+            mine.select("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")
+                .rows[0][0]
+                .toString();
+        QVERIFY(
+            !failure([&] { again.select("SELECT * FROM " + schema + ".temp_test"); }).isEmpty());
 
-        // The proof outlives a dropped link: the connection proves it again on reconnecting.
-        PgServer::instance().dropConnections(env.serverDb());
-        QVERIFY(failure([&] {
-                    learner.exec(progress, {{"id", mine}});
-                }).startsWith("Нет связи с сервером базы данных"));
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 1);
-        QCOMPARE(learner.exec(progress, {{"id", theirs}}), 0);
+        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", them}}).toInt(),
+                 0);
+        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", me}}).toInt(),
+                 5);
+        const QString limits = mine.select(
+                                       "SELECT current_setting('statement_timeout') || ' ' || "
+                                       "current_setting('idle_in_transaction_session_timeout')")
+                                   .rows[0][0]
+                                   .toString();
+        QCOMPARE(limits, QString("15s 1min"));
+        QCOMPARE(env.scalar("SELECT rolconnlimit FROM pg_roles WHERE rolname = :r",
+                            {{"r", Accounts::roleName(mine, "Мой")}})
+                     .toInt(),
+                 4);
+    }
 
-        // A password the teacher sets anew drops the old proof. (The teacher's connection
-        // was dropped too, and says so once.)
-        QVERIFY(failure([&] { env.sql("SELECT 1"); }).startsWith("Нет связи"));
-        env.sql("UPDATE accounts SET Password = 'new' WHERE ID = :id", {{"id", mine}});
-        Database next;
-        next.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                        PgServer::instance().learnerPassword());
-        next.claimAccount(mine, "mine", "another");
-        QCOMPARE(next.exec(progress, {{"id", mine}}), 1);
+    // Wrong passwords cost the guesser the server's delay each, and a reset by the teacher
+    // leaves the old password useless.
+    void guessingIsSlowAndResetsHold() {
+        TestEnv env;
+        Database mine;
+        const qint64 id = signedIn(env, mine, "Гость", "right-password");
+        Database guesser;
+        openRegistrar(env, guesser);
+        const QString role = Accounts::roleName(guesser, "Гость");
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 3; ++i) QVERIFY(!guesser.signInAs(role, QString("guess%1").arg(i)));
+        QVERIFY2(t.elapsed() >= 3 * 200, qPrintable(QString::number(t.elapsed())));
+
+        Database teacher;
+        env.connect(teacher);
+        Accounts::setServerPassword(teacher, id, "temporary-1", true);
+        Database old, fresh;
+        QVERIFY(!openRegistrar(env, old).signInAs(role, "right-password"));
+        QVERIFY(openRegistrar(env, fresh).signInAs(role, "temporary-1"));
+        QVERIFY(Accounts::mustChangePassword(fresh));
+        QCOMPARE(failure([&] { Accounts::changeOwnPassword(fresh, "short"); }),
+                 QString("Пароль должен быть не короче 8 знаков"));
+        Accounts::changeOwnPassword(fresh, "my-own-password");
+        QVERIFY(!Accounts::mustChangePassword(fresh));
+        Database last;
+        QVERIFY(openRegistrar(env, last).signInAs(role, "my-own-password"));
+        // Deleting the account closes its login, even while it is signed in, and its open
+        // sessions find no account of theirs.
+        env.sql("DELETE FROM accounts WHERE ID = :id", {{"id", id}});
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_roles WHERE rolname = :r AND rolcanlogin",
+                            {{"r", role}})
+                     .toInt(),
+                 0);
+        QCOMPARE(last.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 0);
+        Database late;
+        QVERIFY(!openRegistrar(env, late).signInAs(role, "my-own-password"));
+        // The same login registered again gets a login anew.
+        Database again;
+        QVERIFY(Accounts::registerLearner(openRegistrar(env, again), "a", "b", "c", "гость",
+                                          "new-password", "h") > 0);
+        QVERIFY(again.signInAs(role, "new-password"));
+        QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
     }
 
     // Each connection's test in progress is its own.
