@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <functional>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
@@ -17,6 +18,7 @@
 #include "admin/RecordSheets.h"
 #include "admin/StatisticsWindow.h"
 #include "admin/Workbook.h"
+#include "data/Accounts.h"
 #include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/FieldNames.h"
@@ -368,7 +370,9 @@ bool selectedLearner(Learner& l) {
 }
 
 // One statement on one account, all or nothing; an account deleted meanwhile is an error.
-void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}) {
+// `also` runs in the same transaction.
+void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {},
+                   const std::function<void(Database&)>& also = {}) {
     Database& db = DM->ADOConnection_base;
     params["id"] = l.id;
     {
@@ -376,6 +380,7 @@ void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}
         if (db.exec(sql, params) != 1)
             throw AppError(QString("Учётная запись «%1» не найдена: её удалили. Обновите список.")
                                .arg(l.name));
+        if (also) also(db);
         tr.commit();
     }
     DM->accounts->Refresh();
@@ -391,8 +396,13 @@ void Ttestredaktor::sButton7Click() {
                               "следующего входа.")
                           .arg(l.name)))
         return;
+    const QString typed = dlg.edNew->text();
+    // On the classroom server the learner signs in with their own server login: its
+    // password changes with the stored hash, and the old one stops working at once.
     changeAccount("UPDATE accounts SET Password = :hash WHERE ID = :id", l,
-                  {{"hash", PasswordHash::make(dlg.edNew->text())}});
+                  {{"hash", PasswordHash::make(typed)}}, [&](Database& db) {
+                      if (db.isServer()) Accounts::setServerPassword(db, l.id, typed, false);
+                  });
     Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
 }
 

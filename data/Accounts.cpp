@@ -1,6 +1,8 @@
 // The accounts' statements outside the sign-in window's own, for both backends.
 #include "data/Accounts.h"
 
+#include <QRandomGenerator>
+
 #include "data/Database.h"
 
 namespace Accounts {
@@ -44,6 +46,14 @@ void changeOwnPassword(Database& db, const QString& password) {
 void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary) {
     db.select("SELECT trivesta_set_password(:id, :p, :t)",
               {{"id", id}, {"p", password}, {"t", temporary}});
+}
+
+QString temporaryPassword() {
+    static const QString letters = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString p;
+    for (int i = 0; i < 10; ++i)
+        p += letters[int(QRandomGenerator::system()->bounded(quint32(letters.size())))];
+    return p;
 }
 
 }  // namespace Accounts

@@ -29,4 +29,8 @@ void changeOwnPassword(Database& db, const QString& password);
 // `temporary` makes the learner replace it at the next sign-in.
 void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary);
 
+// A password for a teacher to hand out: 10 letters and digits that are not mistaken for
+// one another in print, from the system's random source.
+QString temporaryPassword();
+
 }  // namespace Accounts

@@ -1,8 +1,11 @@
 // The classroom server: what its schema guarantees, what a learners' computer may change,
 // the test in progress private to each connection, and a link that drops mid-action.
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <thread>
 
 #include "data/Accounts.h"
@@ -504,7 +507,7 @@ private Q_SLOTS:
             file.open(env.dbFile(), "tomatogreen");
             return file.select("SELECT count(*) FROM test").rows[0][0].toInt();
         }();
-        auto migrate = [&] {
+        auto migrate = [&](const QString& passwords) {
             QProcess p;
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert("PGPASSWORD", PgServer::instance().password());
@@ -512,11 +515,12 @@ private Q_SLOTS:
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
                     {"--settings", env.folder() + "/none.ini", "--from", env.dbFile(), "--to",
-                     PgServer::instance().conninfo(env.serverDb())});
+                     PgServer::instance().conninfo(env.serverDb()), "--passwords", passwords});
             p.waitForFinished(60000);
             return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
         };
-        const auto [code, out] = migrate();
+        const QString list = env.folder() + "/passwords.txt";
+        const auto [code, out] = migrate(list);
         QVERIFY2(code == 0, qPrintable(out));
         QVERIFY2(out.contains("accounts 1, test " + QString::number(fileQuestions)),
                  qPrintable(out));
@@ -530,13 +534,31 @@ private Q_SLOTS:
                             "a.attempt_id WHERE t.account_id = 7")
                      .toString(),
                  QString("A"));
+        // Every account got a temporary password, in a list only the teacher can read; with
+        // it Анна signs in on her own login and is asked for a password of her own.
+        struct stat st {};
+        QCOMPARE(stat(QFile::encodeName(list).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QRegularExpressionMatch m =
+            QRegularExpression("Анна \\(\\)\tлогин: Анна\tпароль: (\\w{10})").match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        Database annaDb;
+        QVERIFY(
+            openRegistrar(env, annaDb).signInAs(Accounts::roleName(annaDb, "анна"), m.captured(1)));
+        QVERIFY(Accounts::mustChangePassword(annaDb));
+        QCOMPARE(annaDb.select("SELECT g1 FROM accounts").rows[0][0].toInt(), 90);
         // A new account goes after the copied ids.
         QVERIFY(env.addAccount("новый", "pw", 0) > 7);
 
-        const auto [again, why] = migrate();
+        const QString second = env.folder() + "/second.txt";
+        const auto [again, why] = migrate(second);
         QCOMPARE(again, 1);
         QVERIFY2(why.contains("уже есть записи учеников"), qPrintable(why));
         QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 2);
+        QVERIFY(!QFile::exists(second));
     }
 };
 
