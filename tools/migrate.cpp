@@ -1,15 +1,11 @@
 // trivesta-migrate: opens a base.MDB, which upgrades a file of an earlier release in place
 // (after its backup copy), and says what was done; the package runs it on upgrade.
 // With --from and --to it copies a base.MDB into a classroom server's database instead.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "data/Accounts.h"
 #include "data/Database.h"
 #include "data/Migration.h"
 #include "data/Settings.h"
@@ -48,56 +44,6 @@ qint64 copyTable(Database& from, Database& to, const QString& table) {
     return rs.rows.size();
 }
 
-// The list of temporary passwords for the teacher to print: readable by its owner only,
-// never written over.
-class PasswordList {
-public:
-    explicit PasswordList(const QString& path) : path_(path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd_ < 0)
-            throw AppError("Не удалось создать файл паролей " + path +
-                           " (он уже есть или папка недоступна); укажите другой: --passwords");
-    }
-    ~PasswordList() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_) QFile::remove(path_);
-    }
-    PasswordList(const PasswordList&) = delete;
-    PasswordList& operator=(const PasswordList&) = delete;
-    void add(const QString& line) { text_ += line.toUtf8() + '\n'; }
-    // Written before the transaction ends, kept only once it did.
-    void write() {
-        const QByteArray& t = text_;
-        if (::write(fd_, t.constData(), size_t(t.size())) != t.size() || ::fsync(fd_) != 0)
-            throw AppError("Не удалось записать файл паролей " + path_);
-    }
-    void keep() { kept_ = true; }
-
-private:
-    QString path_;
-    int fd_ = -1;
-    QByteArray text_;
-    bool kept_ = false;
-};
-
-// Every account without a server login of its own gets one with a temporary password,
-// which the learner replaces at the first sign-in. Returns how many.
-int giveTemporaryPasswords(Database& to, PasswordList& list) {
-    const ResultSet rs = to.select(
-        "SELECT a.id, a.surname, a.name, a.\"Group\", a.login FROM accounts a WHERE a.login IS "
-        "NOT NULL AND a.login <> '' AND NOT EXISTS (SELECT 1 FROM account_roles r WHERE "
-        "r.account_id = a.id) ORDER BY a.\"Group\", a.surname, a.name");
-    list.add("Временные пароли учеников (сменить при первом входе)");
-    for (const auto& row : rs.rows) {
-        const QString password = Accounts::temporaryPassword();
-        Accounts::setServerPassword(to, row[0].toLongLong(), password, true);
-        list.add(QString("%1 %2 (%3)\tлогин: %4\tпароль: %5")
-                     .arg(row[1].toString(), row[2].toString(), row[3].toString(),
-                          row[4].toString(), password));
-    }
-    return int(rs.rows.size());
-}
-
 // The whole copy in one transaction: a server database that already holds learners is
 // left alone; the bank and the commands of the file replace the ones mkbase put there.
 int copyToServer(const QString& file, const QString& conninfo, const QString& passwords) {
@@ -114,7 +60,7 @@ int copyToServer(const QString& file, const QString& conninfo, const QString& pa
 
     Database to;
     to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
-    PasswordList list(passwords);
+    ServerTools::PasswordList list(passwords);
     Transaction tr(to);
     for (const char* t : {"accounts", "attempts", "trainer_games"})
         if (to.select(QString("SELECT count(*) FROM %1").arg(t)).rows[0][0].toLongLong() > 0)
@@ -138,7 +84,7 @@ int copyToServer(const QString& file, const QString& conninfo, const QString& pa
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
-    const int given = giveTemporaryPasswords(to, list);
+    const int given = ServerTools::giveTemporaryPasswords(to, list);
     list.write();
     tr.commit();
     list.keep();

@@ -244,6 +244,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account_deleted()",
                                         "trivesta_count_answer()"};
 
+// Where the schema's access rule begins: an upgrade runs it from there.
+const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
+
 // What the owner role needs, said plainly before anything is changed.
 void checkOwner(Database& db) {
     const ResultSet rs = db.select(
@@ -318,6 +321,75 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                     : qPrintable(", роль " + learnerRole + " может только регистрировать"));
 }
 
+// A classroom database of the previous release brought to this one's access rule, in one
+// transaction: the shared key and its sessions go, every grant is made anew from the
+// schema's access part, and every account gets a login of its own with a temporary
+// password. Accounts, marks, the bank and the record stay as they are.
+void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+    const qsizetype access = schema.indexOf(kAccessPart);
+    if (access < 0) throw AppError("в файле схемы нет раздела прав доступа");
+    Database db;
+    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    auto exists = [&](const char* table) {
+        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
+                   .rows[0][0]
+                   .toLongLong() != 0;
+    };
+    if (!exists("accounts"))
+        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
+                               "--postgresql без --upgrade")
+                           .arg(db.fileName()));
+    if (exists("account_roles")) {
+        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
+                    qPrintable(db.fileName()));
+        return;
+    }
+    ServerTools::PasswordList list(passwords);
+    Transaction tr(db);
+    checkOwner(db);
+    // The roles the old rule let in: the learners' computers' shared role, which from now
+    // on may only register.
+    QStringList before;
+    for (const auto& row :
+         db.select("SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE "
+                   "table_schema = 'public' AND grantee NOT IN (current_user, 'PUBLIC') "
+                   "ORDER BY 1")
+             .rows)
+        before << row[0].toString();
+    for (const QString& role : before + QStringList{"PUBLIC"}) {
+        const QString r = role == "PUBLIC" ? role : DataValues::quoted(role);
+        db.exec("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + r);
+        db.exec("REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM " + r);
+    }
+    const std::pair<const char*, const char*> policies[] = {
+        {"read_all", "accounts"},        {"register", "accounts"},
+        {"own_row", "accounts"},         {"read_all", "attempts"},
+        {"own_rows", "attempts"},        {"read_all", "attempt_answers"},
+        {"own_rows", "attempt_answers"}, {"read_all", "trainer_games"},
+        {"own_rows", "trainer_games"}};
+    for (const auto& [policy, table] : policies)
+        db.exec(QString("DROP POLICY IF EXISTS %1 ON %2").arg(policy, table));
+    db.exec("DROP TRIGGER IF EXISTS accounts_password_changed ON accounts");
+    db.exec(
+        "DROP FUNCTION IF EXISTS trivesta_claim(bigint, text), trivesta_password_changed(), "
+        "trivesta_account()");
+    db.exec("DROP TABLE IF EXISTS account_sessions, account_keys");
+    db.execScript(schema.mid(access));
+    for (const QString& role : before)
+        for (const QString& g : registrarGrants(role)) db.exec(g);
+    const int given = ServerTools::giveTemporaryPasswords(db, list);
+    list.write();
+    tr.commit();
+    list.keep();
+    std::printf(
+        "mkbase: база данных %s обновлена%s; временные пароли (%d) записаны в %s: "
+        "раздайте их ученикам, при первом входе каждый задаст свой\n",
+        qPrintable(db.fileName()),
+        before.isEmpty() ? ""
+                         : qPrintable(", только регистрировать может роль " + before.join(", ")),
+        given, qPrintable(passwords));
+}
+
 // Builds the whole database in `tmp`; the caller renames it into place.
 void build(const QString& tmp, const QString& schema, const QVector<Question>& questions,
            const QVector<Command>& commands, const QString& password) {
@@ -348,6 +420,8 @@ int usage() {
                  "[--password ПАРОЛЬ]\n"
                  "       mkbase --schema schema-postgresql.sql --seed ПАПКА --postgresql "
                  "\"host=… port=… dbname=… user=…\" [--force] [--learner-role РОЛЬ]\n"
+                 "       mkbase --schema schema-postgresql.sql --postgresql \"…\" --upgrade "
+                 "[--passwords ФАЙЛ]\n"
                  "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
 }
@@ -358,7 +432,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString schemaFile, seedDir, out, password = Settings::kDefaultPassword, conninfo, learnerRole;
-    bool ifMissing = false, force = false;
+    QString passwords = "trivesta-passwords.txt";
+    bool ifMissing = false, force = false, upgrade = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -378,6 +453,10 @@ int main(int argc, char** argv) {
                 conninfo = value();
             else if (a == "--learner-role")
                 learnerRole = value();
+            else if (a == "--passwords")
+                passwords = value();
+            else if (a == "--upgrade")
+                upgrade = true;
             else if (a == "--if-missing")
                 ifMissing = true;
             else if (a == "--force")
@@ -387,6 +466,16 @@ int main(int argc, char** argv) {
         } catch (const AppError& e) {
             std::fprintf(stderr, "mkbase: %s\n", qPrintable(e.text()));
             return usage();
+        }
+    }
+    if (upgrade) {
+        if (conninfo.isEmpty() || schemaFile.isEmpty() || force || ifMissing) return usage();
+        try {
+            upgradeOnServer(conninfo, readText(schemaFile), passwords);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "mkbase: %s\n", e.what());
+            return 1;
         }
     }
     if (!conninfo.isEmpty()) {

@@ -31,10 +31,26 @@ QString failure(const std::function<void()>& action) {
 }
 
 // A connection with the learners' computers' shared role.
-Database& openRegistrar(const TestEnv& env, Database& db) {
-    db.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
+Database& openRegistrar(const QString& database, Database& db) {
+    db.openServer(PgServer::instance().learnerConninfo(database),
                   PgServer::instance().learnerPassword());
     return db;
+}
+Database& openRegistrar(const TestEnv& env, Database& db) {
+    return openRegistrar(env.serverDb(), db);
+}
+
+// The temporary password given to `login` in a list the tools wrote.
+QString listedPassword(const QString& list, const QString& login) {
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QRegularExpression line("\tлогин: " + QRegularExpression::escape(login) +
+                                  "\tпароль: (\\w{10})$");
+    for (const QString& l : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch()) return m.captured(1);
+    }
+    return QString();
 }
 
 // A learner registered from a learners' computer and signed in with their own login.
@@ -394,6 +410,93 @@ private Q_SLOTS:
                                           "new-password", "h") > 0);
         QVERIFY(again.signInAs(role, "new-password"));
         QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
+    }
+
+    // A classroom database of the previous release upgrades in place: every account, mark
+    // and record kept, the shared role cut down to registering, and each learner in on a
+    // temporary password of their own.
+    void upgradeOfPreviousRelease() {
+        TestEnv env;
+        const QString name = PgServer::instance().createEmptyDatabase();
+        {
+            Database old;
+            old.openServerForBuild(PgServer::instance().conninfo(name),
+                                   PgServer::instance().password());
+            QFile schema(kSource + "/tests/fixture/classroom-previous.sql");
+            QVERIFY(schema.open(QIODevice::ReadOnly));
+            old.execScript(QString::fromUtf8(schema.readAll()));
+            // What that release's mkbase and its learners left in it.
+            old.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+                     {{"h", PasswordHash::make("tomatogreen")}});
+            old.execScript(
+                "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
+                "(1, 'Вопрос?', 'да', 'нет', 'A', 1);"
+                "INSERT INTO accounts (id, name, surname, \"Group\", login, password, progress, "
+                "g1, login_key) VALUES (1, 'Анна', 'Иванова', 'ИТ-11', 'anna', 'h', 2, 5, "
+                "'anna'), (2, 'Пётр', 'Петров', 'ИТ-12', 'Пётр', 'plain', 0, NULL, 'пётр');"
+                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) VALUES "
+                "(1, 1, 1, 9, 10, 5);"
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 1, 'A', 'A');"
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (1, '2026-01-01', 3, 1, 2);"
+                "INSERT INTO account_keys VALUES (1, 'key');"
+                "GRANT SELECT ON accounts, test, commands, meta, attempts, attempt_answers, "
+                "trainer_games TO trivesta_learner;"
+                "GRANT INSERT (name, surname, \"Group\", login, password, login_key) ON "
+                "accounts TO trivesta_learner;"
+                "GRANT UPDATE (password, progress, g1, exam, commands_record) ON accounts TO "
+                "trivesta_learner;"
+                "GRANT INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learner;");
+        }
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
+        auto everything = [&] {
+            QList<QVector<QVector<QVariant>>> all;
+            for (const char* t : {"accounts", "test", "commands", "meta", "attempts",
+                                  "attempt_answers", "trainer_games", "answer_counts"})
+                all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            return all;
+        };
+        const auto before = everything();
+        const QString list = env.folder() + "/upgrade.txt";
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+                     PgServer::instance().conninfo(name), "--upgrade", "--passwords", list});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains("только регистрировать может роль trivesta_learner"),
+                 qPrintable(out));
+        QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
+        QCOMPARE(everything(), before);
+        QVERIFY(teacher.select("SELECT to_regclass('account_keys')").rows[0][0].isNull());
+
+        Database shared;
+        openRegistrar(name, shared);
+        QVERIFY(shared.registrarOnly());
+        QVERIFY(!failure([&] { shared.select("SELECT * FROM accounts"); }).isEmpty());
+        for (const auto& [login, id] : {std::pair{QString("anna"), 1}, {QString("Пётр"), 2}}) {
+            const QString password = listedPassword(list, login);
+            QVERIFY2(!password.isEmpty(), qPrintable(login));
+            Database learner;
+            QVERIFY(openRegistrar(name, learner)
+                        .signInAs(Accounts::roleName(learner, login.toUpper()), password));
+            QVERIFY(Accounts::mustChangePassword(learner));
+            QCOMPARE(learner.select("SELECT ID FROM accounts").rows,
+                     (QVector<QVector<QVariant>>{{qint64(id)}}));
+        }
+        const auto [again, said] = upgrade();
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
 
     // Each connection's test in progress is its own.

@@ -173,6 +173,14 @@ QString PgServer::createDatabase() {
     return name;
 }
 
+QString PgServer::createEmptyDatabase() {
+    QString name = QString("e%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
+    Database admin;
+    admin.openServerForBuild(superConninfo("postgres"), password_);
+    admin.exec("CREATE DATABASE " + name + " OWNER trivesta");
+    return name;
+}
+
 void PgServer::dropConnections(const QString& database) {
     Database admin;
     admin.openServerForBuild(superConninfo("postgres"), password_);

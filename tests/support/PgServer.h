@@ -25,6 +25,8 @@ public:
 
     // A fresh database copied from the fixture; its name.
     QString createDatabase();
+    // An empty database of the owner role, as `createdb -O trivesta` makes one; its name.
+    QString createEmptyDatabase();
 
     // For the fault tests: stop the server at once, and start it again on the same port.
     void stop();
