@@ -29,7 +29,7 @@ void rehash(qint64 id, const QString& password) {
 
 Server signInOnServer(const QString& login, const QString& password) {
     Database& db = DM->ADOConnection_base;
-    if (!db.registrarOnly()) return Server::NotNeeded;
+    if (!db.learnersComputer()) return Server::NotNeeded;
     if (login.isEmpty() || password.isEmpty()) return Server::Refused;
     if (!db.signInAs(Accounts::roleName(db, login), password)) return Server::Refused;
     DM->openReadable();
@@ -37,13 +37,19 @@ Server signInOnServer(const QString& login, const QString& password) {
 }
 
 bool registersOnServer() {
-    return DM->ADOConnection_base.registrarOnly();
+    return DM->ADOConnection_base.learnersComputer();
 }
 
 qint64 registerOnServer(const QString& name, const QString& surname, const QString& group,
                         const QString& login, const QString& password, const QString& hash) {
     Database& db = DM->ADOConnection_base;
-    const qint64 id = Accounts::registerLearner(db, name, surname, group, login, password, hash);
+    // Signed in as a learner, the program registers through a connection of the shared role
+    // of its own, and keeps the learner's until the new account's sign-in succeeds.
+    Database shared;
+    if (!db.registrarOnly())
+        shared.openServer(Settings::serverConnInfo(), Settings::serverPassword());
+    const qint64 id = Accounts::registerLearner(db.registrarOnly() ? db : shared, name, surname,
+                                                group, login, password, hash);
     if (id == 0) return 0;
     if (signInOnServer(login, password) != Server::SignedIn)
         throw AppError("Учётная запись создана, но сервер не принял её пароль: войдите ещё раз");

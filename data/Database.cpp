@@ -455,6 +455,10 @@ bool Database::registrarOnly() const {
     return pg_ && pg_->registrarOnly();
 }
 
+bool Database::learnersComputer() const {
+    return pg_ && pg_->learnersComputer();
+}
+
 bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
 }

@@ -46,6 +46,9 @@ public:
     // On a server: true when this connection is the learners' computers' shared role, which
     // may only register; a learner then signs in with their own login (signInAs).
     bool registrarOnly() const;
+    // On a server: true on the shared role and on a learner's own login, where signing in
+    // (again, as another learner too) is the server's check of the password.
+    bool learnersComputer() const;
     // Replaces the server connection by one of the learner's own login role; false (and the
     // connection kept) when the server refuses that login and password.
     bool signInAs(const QString& role, const QString& password);

@@ -317,6 +317,7 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
     depth_ = 0;
     broken_ = false;
     registrarOnly_ = false;
+    ownLogin_ = false;
 
     // The caller's string first, then what this program needs; later keywords win, so
     // a dropped network is noticed within seconds rather than the system's minutes.
@@ -411,6 +412,7 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     password_ = password;
     accountsOid_ = mine.accountsOid_;
     registrarOnly_ = mine.registrarOnly_;
+    ownLogin_ = true;
     keys_.clear();
     depth_ = 0;
     broken_ = false;

@@ -31,6 +31,8 @@ public:
     // True when the connected role may not read the accounts (the learners' computers'
     // role, which may only register).
     bool registrarOnly() const { return registrarOnly_; }
+    // True on the shared role and on a learner's own login: a sign-in is the server's check.
+    bool learnersComputer() const { return registrarOnly_ || ownLogin_; }
     // Connects again as `role` with its password, the rest of the string kept; on success
     // that connection replaces this one (and is the one a reconnect makes again). False when
     // the server refuses the login; DbError when the server is gone.
@@ -69,4 +71,5 @@ private:
     int depth_ = 0;                 // open transaction levels
     bool broken_ = false;           // the link failed inside a transaction
     bool registrarOnly_ = false;
+    bool ownLogin_ = false;  // signed in with a learner's own login
 };

@@ -73,6 +73,10 @@ void TDM::DataModuleCreate() {
 void TDM::openReadable() {
     // The learners' computers' shared role reads nothing before a sign-in.
     if (ADOConnection_base.registrarOnly()) return;
+    // Read again after a sign-in: another learner's login sees other rows.
+    for (Dataset* ds : {static_cast<Dataset*>(ADOTable1), static_cast<Dataset*>(accounts),
+                        static_cast<Dataset*>(ADOtest)})
+        ds->Close();
     ADOtest->Open();
     accounts->Open();
     ADOTable1->Open();

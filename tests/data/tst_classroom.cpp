@@ -6,16 +6,23 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <thread>
 
+#include "accounts/Unit2.h"
+#include "accounts/Unit3.h"
+#include "app/Unit1.h"
 #include "data/Accounts.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
+#include "data/Unit6.h"
 #include "data/Values.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
+#include "testing/Grading.h"
+#include "textbook/Unit7.h"
 
 namespace {
 
@@ -497,6 +504,62 @@ private Q_SLOTS:
         const auto [again, said] = upgrade();
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+    }
+
+    // As README sets a classroom up: learners register and sign in through the windows of a
+    // learners' computer, each then seeing and writing their own account alone; a wrong
+    // password leaves the one signed in as it was.
+    void learnersComputerRoad() {
+        TestEnv env;
+        {
+            QSettings s(Settings::fileName(), QSettings::IniFormat);
+            s.setValue("database/user", "trivesta_learner");
+            s.setValue("database/password", PgServer::instance().learnerPassword());
+        }
+        env.start();
+        Database& db = DM->ADOConnection_base;
+        QVERIFY(db.registrarOnly());
+        QVERIFY(!DM->accounts->Active());
+        Main->Show();
+        Registration->Show();
+        const QStringList texts = {"Анна", "Иванова", "ИТ-11", "anna", "anna-password"};
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i]);
+        click(Registration->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        const int anna = env.scalar("SELECT ID FROM accounts WHERE Login = 'anna'").toInt();
+        QCOMPARE(Authorization->current_user.user_id, anna);
+        QVERIFY(!db.registrarOnly());
+        QCOMPARE(Book->Label2->text(), QString("Здравствуйте, Анна Иванова!"));
+        QCOMPARE(DM->accounts->RecordCount(), 1);
+        // A password shorter than the server allows: said plainly, no account made.
+        Registration->Show();
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i] + "2");
+        edits[4]->setText("short");
+        click(Registration->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 1);
+        env.boxes.clear();
+
+        Database other;
+        const int petr = int(signedIn(env, other, "Пётр", "petr-password"));
+        Main->Show();
+        Authorization->Show();
+        Authorization->sEdit1->setText("ПЁТР");
+        Authorization->sEdit2->setText("wrong-password");
+        click(Authorization->sButton1);
+        QCOMPARE(Authorization->current_user.user_id, anna);
+        Authorization->sEdit2->setText("petr-password");
+        click(Authorization->sButton1);
+        QCOMPARE(Authorization->current_user.user_id, petr);
+        QCOMPARE(DM->accounts->RecordCount(), 1);
+        QCOMPARE(DM->accounts->FieldByName("ID").AsInteger(), petr);
+        // The program's own progress step writes his row, and nobody else's.
+        QCOMPARE(db.exec(Testing::progressStatement(petr)), 1);
+        QCOMPARE(db.exec(Testing::progressStatement(anna)), 0);
+        QVERIFY(env.boxes.isEmpty());
     }
 
     // Each connection's test in progress is its own.
