@@ -459,6 +459,10 @@ bool Database::learnersComputer() const {
     return pg_ && pg_->learnersComputer();
 }
 
+bool Database::serverGrades() const {
+    return pg_ && pg_->ownLogin();
+}
+
 bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
 }

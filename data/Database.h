@@ -49,6 +49,9 @@ public:
     // On a server: true on the shared role and on a learner's own login, where signing in
     // (again, as another learner too) is the server's check of the password.
     bool learnersComputer() const;
+    // Signed in with a learner's own server login: the server draws, stores the answers and
+    // grades; the program only shows what it says.
+    bool serverGrades() const;
     // Replaces the server connection by one of the learner's own login role; false (and the
     // connection kept) when the server refuses that login and password.
     bool signInAs(const QString& role, const QString& password);

@@ -416,6 +416,7 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     keys_.clear();
     depth_ = 0;
     broken_ = false;
+    prepareLearnerSession();
     return true;
 }
 
@@ -441,6 +442,18 @@ void PgConnection::ensureLink() {
     broken_ = false;
     keys_.clear();
     prepareSession();
+    if (ownLogin_) prepareLearnerSession();
+}
+
+void PgConnection::prepareLearnerSession() {
+    // Each answer goes to the server as it is written, and a connection made anew carries
+    // on with the test the server keeps open, rows numbered as when it was drawn.
+    execScript(
+        "CREATE TRIGGER answered AFTER UPDATE OF vashotvet ON pg_temp.temp_test FOR EACH ROW "
+        "EXECUTE FUNCTION public.trivesta_answered();"
+        "INSERT INTO pg_temp.temp_test (nomervopros, vopros_test, a, b, c, d, e, vashotvet) "
+        "SELECT nomervopros, vopros_test, a, b, c, d, e, vashotvet FROM "
+        "public.trivesta_open_test()");
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& params) {

@@ -33,6 +33,8 @@ public:
     bool registrarOnly() const { return registrarOnly_; }
     // True on the shared role and on a learner's own login: a sign-in is the server's check.
     bool learnersComputer() const { return registrarOnly_ || ownLogin_; }
+    // Signed in with a learner's own login: the server draws, keeps and grades the test.
+    bool ownLogin() const { return ownLogin_; }
     // Connects again as `role` with its password, the rest of the string kept; on success
     // that connection replaces this one (and is the one a reconnect makes again). False when
     // the server refuses the login; DbError when the server is gone.
@@ -59,6 +61,7 @@ private:
     void ensureLink();
     void simple(const QString& sql);  // a statement without parameters or rows
     void prepareSession();
+    void prepareLearnerSession();
     [[noreturn]] void lost(const QString& reason);
 
     pg_conn* conn_ = nullptr;

@@ -77,7 +77,9 @@ void TDM::openReadable() {
     for (Dataset* ds : {static_cast<Dataset*>(ADOTable1), static_cast<Dataset*>(accounts),
                         static_cast<Dataset*>(ADOtest)})
         ds->Close();
-    ADOtest->Open();
+    // The whole bank, right answers too, is the teacher's; a learner's login reads no more
+    // than the questions a test hands out.
+    if (!ADOConnection_base.serverGrades()) ADOtest->Open();
     accounts->Open();
     ADOTable1->Open();
 }

@@ -307,37 +307,192 @@ $$;
 CREATE TRIGGER account_role_deleted AFTER DELETE ON account_roles
     FOR EACH ROW EXECUTE FUNCTION trivesta_account_deleted();
 
+-- The test in progress on the server, keyed by attempt: the questions drawn (their right
+-- answers stay in the bank, out of the learner's reach) and each answer as it is given. A
+-- learner has at most one; a new draw replaces it, and an attempt that is never finished is
+-- no attempt in the record.
+CREATE TABLE open_attempts (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    account_id bigint NOT NULL UNIQUE REFERENCES accounts (id) ON DELETE CASCADE,
+    test bigint NOT NULL CHECK (test BETWEEN 1 AND 9),
+    started_at text NOT NULL
+);
+CREATE TABLE open_answers (
+    attempt_id bigint NOT NULL REFERENCES open_attempts (id) ON DELETE CASCADE,
+    position bigint NOT NULL,
+    question_id bigint NOT NULL,
+    chosen text CONSTRAINT len_vashotvet_5 CHECK (length(chosen) <= 5),
+    PRIMARY KEY (attempt_id, position)
+);
+REVOKE ALL ON open_attempts, open_answers FROM PUBLIC;
+
+CREATE FUNCTION trivesta_now() RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+    SELECT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"')
+$$;
+
+-- The signed-in learner's account, or a refusal.
+CREATE FUNCTION trivesta_my_account() RETURNS bigint
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    account bigint := trivesta_account();
+BEGIN
+    IF account IS NULL THEN
+        RAISE EXCEPTION 'Эта роль не учётная запись ученика';
+    END IF;
+    RETURN account;
+END
+$$;
+
+-- A new test (1–8: that chapter's, 9: the exam) under the access rule read here: chapter N
+-- once the learner's progress reached N, the exam at 9. The questions come without their
+-- right answers.
+CREATE FUNCTION trivesta_draw(test bigint)
+RETURNS TABLE (nomervopros bigint, question_id bigint, vopros_test text, a text, b text,
+               c text, d text, e text)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    account bigint := trivesta_my_account();
+    reached bigint;
+    attempt bigint;
+BEGIN
+    SELECT progress INTO reached FROM public.accounts WHERE id = account FOR UPDATE;
+    IF test NOT BETWEEN 1 AND 9 OR reached < test THEN
+        RAISE EXCEPTION 'Этот тест ещё не открыт';
+    END IF;
+    DELETE FROM public.open_attempts o WHERE o.account_id = account;
+    INSERT INTO public.open_attempts (account_id, test, started_at)
+        VALUES (account, test, trivesta_now()) RETURNING id INTO attempt;
+    INSERT INTO public.open_answers (attempt_id, position, question_id)
+        SELECT attempt, row_number() OVER (), q.id_test FROM (
+            SELECT t.id_test FROM public.test t
+            WHERE trivesta_draw.test = 9 OR t.glava = trivesta_draw.test
+            ORDER BY random() LIMIT CASE WHEN trivesta_draw.test = 9 THEN 40 ELSE 10 END) q;
+    RETURN QUERY SELECT o.nomervopros, o.question_id, o.vopros_test, o.a, o.b, o.c, o.d, o.e
+        FROM trivesta_open_test() o;
+END
+$$;
+
+-- The learner's open test as drawn, with the answers given so far: what a connection made
+-- anew shows to carry on where it was.
+CREATE FUNCTION trivesta_open_test()
+RETURNS TABLE (nomervopros bigint, question_id bigint, vopros_test text, a text, b text,
+               c text, d text, e text, vashotvet text)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT o.position, o.question_id, t.vopros_test, t.a, t.b, t.c, t.d, t.e, o.chosen
+    FROM public.open_attempts p JOIN public.open_answers o ON o.attempt_id = p.id
+    LEFT JOIN public.test t ON t.id_test = o.question_id
+    WHERE p.account_id = trivesta_my_account() ORDER BY o.position
+$$;
+
+-- One answer of the open test, stored as it is given.
+CREATE FUNCTION trivesta_answer(pos bigint, letter text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    UPDATE public.open_answers o SET chosen = letter
+    FROM public.open_attempts p
+    WHERE p.account_id = trivesta_my_account() AND o.attempt_id = p.id
+      AND o.position = pos;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Нет начатого теста: начните тестирование заново';
+    END IF;
+END
+$$;
+
+-- The learner's own copy of the test sends each answer here as it is written.
+CREATE FUNCTION trivesta_answered() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    PERFORM trivesta_answer(NEW.nomervopros, NEW.vashotvet);
+    RETURN NEW;
+END
+$$;
+
+-- Grades the open test from what was stored here, with the program's rules: more than 5
+-- right passes and opens the next step; a chapter's mark is ten points a right answer; the
+-- exam's count is kept from 2 right answers on. The mark, the progress and the attempt with
+-- its answers land together. Returns the right count, the number of questions and the
+-- progress now.
+CREATE FUNCTION trivesta_finish()
+RETURNS TABLE (right_count bigint, total bigint, progress bigint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    account bigint := trivesta_my_account();
+    p public.open_attempts;
+    r bigint;
+    n bigint;
+    passed boolean;
+    attempt bigint;
+BEGIN
+    SELECT * INTO p FROM public.open_attempts o WHERE o.account_id = account FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Нет начатого теста: начните тестирование заново';
+    END IF;
+    SELECT count(*) FILTER (WHERE coalesce(o.chosen, '') = coalesce(t.pravilno, '')), count(*)
+        INTO r, n
+        FROM public.open_answers o LEFT JOIN public.test t ON t.id_test = o.question_id
+        WHERE o.attempt_id = p.id;
+    passed := r > 5;
+    IF p.test = 9 AND r > 1 THEN
+        UPDATE public.accounts SET exam = r WHERE id = account;
+    ELSIF p.test < 9 AND passed THEN
+        EXECUTE format('UPDATE public.accounts SET %I = $1 WHERE id = $2', 'g' || p.test)
+            USING r * 10, account;
+    END IF;
+    IF passed THEN
+        UPDATE public.accounts a SET progress = a.progress + 1 WHERE a.id = account;
+    END IF;
+    INSERT INTO public.attempts (account_id, test, started_at, finished_at, right_count, total,
+                                 mark)
+        VALUES (account, p.test, p.started_at, trivesta_now(), r, n,
+                CASE WHEN passed THEN (CASE WHEN p.test = 9 THEN r ELSE r * 10 END) END)
+        RETURNING id INTO attempt;
+    INSERT INTO public.attempt_answers (attempt_id, position, question_id, vopros_test, a, b,
+                                        c, d, e, chosen, correct)
+        SELECT attempt, o.position, o.question_id, t.vopros_test, t.a, t.b, t.c, t.d, t.e,
+               o.chosen, t.pravilno
+        FROM public.open_answers o LEFT JOIN public.test t ON t.id_test = o.question_id
+        WHERE o.attempt_id = p.id ORDER BY o.position;
+    DELETE FROM public.open_attempts o WHERE o.id = p.id;
+    RETURN QUERY SELECT r, n, a.progress FROM public.accounts a WHERE a.id = account;
+END
+$$;
+
 -- Functions run by whoever is granted them, nobody else.
 REVOKE ALL ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
     trivesta_limit_role(text), trivesta_set_password(bigint, text, boolean),
     trivesta_register(text, text, text, text, text, text), trivesta_change_password(text),
-    trivesta_account_deleted(), trivesta_count_answer() FROM PUBLIC;
+    trivesta_account_deleted(), trivesta_count_answer(), trivesta_my_account(),
+    trivesta_draw(bigint), trivesta_open_test(), trivesta_answer(bigint, text),
+    trivesta_answered(), trivesta_finish() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION trivesta_role_name(text),
     trivesta_register(text, text, text, text, text, text) TO trivesta_registrars;
 GRANT EXECUTE ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
-    trivesta_change_password(text) TO trivesta_learners;
+    trivesta_change_password(text), trivesta_draw(bigint), trivesta_open_test(),
+    trivesta_answer(bigint, text), trivesta_answered(), trivesta_finish() TO trivesta_learners;
 
--- A learner reads the bank and the commands, and their own account (their own password's
--- hash included) and record; the columns a test or the trainer writes, on their own row
--- only. Names, logins and `meta` stay out of reach.
-GRANT SELECT ON test, commands TO trivesta_learners;
+-- A learner reads the commands and the bank without its right answers, their own account
+-- (their own password's hash included) and their own record. Marks and attempts are the
+-- functions' to write; the learner's own row takes the introduction's first step of
+-- progress and the trainer's record. Names, logins and `meta` stay out of reach.
+GRANT SELECT ON commands TO trivesta_learners;
+GRANT SELECT (id_test, vopros_test, a, b, c, d, e, glava, page) ON test TO trivesta_learners;
 GRANT SELECT ON accounts TO trivesta_learners;
-GRANT UPDATE (progress, g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record)
-    ON accounts TO trivesta_learners;
-GRANT SELECT, INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learners;
-GRANT USAGE ON SEQUENCE attempts_id_seq, trainer_games_id_seq, attempt_answers_rowid_seq
-    TO trivesta_learners;
+GRANT UPDATE (progress, commands_record) ON accounts TO trivesta_learners;
+GRANT SELECT ON attempts, attempt_answers TO trivesta_learners;
+GRANT SELECT, INSERT ON trainer_games TO trivesta_learners;
+GRANT USAGE ON SEQUENCE trainer_games_id_seq TO trivesta_learners;
 
 ALTER TABLE accounts ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_row ON accounts FOR SELECT TO trivesta_learners
     USING (id = (SELECT trivesta_account()));
 CREATE POLICY own_marks ON accounts FOR UPDATE TO trivesta_learners
-    USING (id = (SELECT trivesta_account()));
+    USING (id = (SELECT trivesta_account())) WITH CHECK (progress <= 1);
 ALTER TABLE attempts ENABLE ROW LEVEL SECURITY;
-CREATE POLICY own_rows ON attempts TO trivesta_learners
+CREATE POLICY own_rows ON attempts FOR SELECT TO trivesta_learners
     USING (account_id = (SELECT trivesta_account()));
 ALTER TABLE attempt_answers ENABLE ROW LEVEL SECURITY;
-CREATE POLICY own_rows ON attempt_answers TO trivesta_learners USING (
+CREATE POLICY own_rows ON attempt_answers FOR SELECT TO trivesta_learners USING (
     attempt_id IN (SELECT id FROM attempts WHERE account_id = (SELECT trivesta_account())));
 ALTER TABLE trainer_games ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_rows ON trainer_games TO trivesta_learners

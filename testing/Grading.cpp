@@ -2,6 +2,7 @@
 // the progress step, the page shown next).
 #include "testing/Grading.h"
 
+#include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 
@@ -19,6 +20,12 @@ int rightCount(Dataset& temp) {
     for (int r = 0; r < temp.RecordCount(); ++r)
         if (temp.CellText(r, ok) == temp.CellText(r, answer)) ++right;
     return right;
+}
+
+int finishRight(Database& db, Dataset& temp) {
+    if (!db.serverGrades()) return rightCount(temp);
+    const ResultSet rs = db.select(QStringLiteral("SELECT right_count FROM trivesta_finish()"));
+    return int(rs.rows.value(0).value(0).toLongLong());
 }
 
 QString gradeWord(bool exam, int right) {

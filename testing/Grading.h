@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
 class Dataset;
 
 namespace Testing {
@@ -14,6 +15,10 @@ inline const QString kFailureMessage =
 
 // Rows whose pravilno equals vashotvet exactly, letter case counting.
 int rightCount(Dataset& temp);
+// The right count of the test being finished: on a learner's own server login the server
+// grades what it stored and writes the mark, the progress and the attempt itself; else
+// rightCount of the copy here.
+int finishRight(Database& db, Dataset& temp);
 
 // "Удовлетворительно", "Хорошо" or "Отлично" for a passing count.
 QString gradeWord(bool exam, int right);

@@ -70,6 +70,11 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
 
 void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
                   const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
+    if (db.serverGrades()) {
+        // The server stored all of it when it graded the test.
+        a.finishedAt = nowUtc();
+        return;
+    }
     Transaction tx(db);
     bool touched = false;
     if (!o.markStatement.isEmpty()) {

@@ -232,8 +232,9 @@ void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Comm
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
 const char* const kServerTables[] = {
-    "registrations", "account_roles", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",      "commands",      "test",          "accounts",      "meta"};
+    "open_answers",  "open_attempts", "registrations",   "account_roles",
+    "trainer_games", "answer_counts", "attempt_answers", "attempts",
+    "commands",      "test",          "accounts",        "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -242,7 +243,14 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_register(text, text, text, text, text, text)",
                                         "trivesta_change_password(text)",
                                         "trivesta_account_deleted()",
-                                        "trivesta_count_answer()"};
+                                        "trivesta_count_answer()",
+                                        "trivesta_now()",
+                                        "trivesta_my_account()",
+                                        "trivesta_draw(bigint)",
+                                        "trivesta_open_test()",
+                                        "trivesta_answer(bigint, text)",
+                                        "trivesta_answered()",
+                                        "trivesta_finish()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");

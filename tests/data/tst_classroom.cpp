@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "data/Accounts.h"
 #include "data/Database.h"
+#include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
@@ -21,6 +22,7 @@
 #include "data/Values.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
+#include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "textbook/Unit7.h"
 
@@ -235,6 +237,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("asLearner");
         QTest::addColumn<QString>("statement");
         const char* const both[] = {
+            "SELECT pravilno FROM test WHERE false",
+            "SELECT * FROM open_answers",
+            "SELECT trivesta_answer(1, 'A')",
+            "UPDATE accounts SET g1 = 100",
+            "UPDATE accounts SET exam = 40",
+            "UPDATE accounts SET progress = 9",
             "SELECT * FROM meta",
             "SELECT value FROM meta WHERE key = 'admin_password_hash'",
             "SELECT * FROM account_roles",
@@ -333,7 +341,8 @@ private Q_SLOTS:
             {{"id", them}});
         QCOMPARE(mine.select("SELECT ID FROM accounts").rows, (QVector<QVector<QVariant>>{{me}}));
         QCOMPARE(mine.select("SELECT count(*) FROM trainer_games").rows[0][0].toInt(), 0);
-        const QString progress = "UPDATE accounts SET progress = 5 WHERE ID = :id";
+        // The introduction's first step is the one change of progress a learner may make.
+        const QString progress = "UPDATE accounts SET progress = 1 WHERE ID = :id";
         QCOMPARE(mine.exec(progress, {{"id", them}}), 0);
         QCOMPARE(mine.exec(progress, {{"id", me}}), 1);
 
@@ -361,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", them}}).toInt(),
                  0);
         QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", me}}).toInt(),
-                 5);
+                 1);
         const QString limits = mine.select(
                                        "SELECT current_setting('statement_timeout') || ' ' || "
                                        "current_setting('idle_in_transaction_session_timeout')")
@@ -560,6 +569,88 @@ private Q_SLOTS:
         QCOMPARE(db.exec(Testing::progressStatement(petr)), 1);
         QCOMPARE(db.exec(Testing::progressStatement(anna)), 0);
         QVERIFY(env.boxes.isEmpty());
+    }
+
+    // On a learner's own login the server draws under its access rule, keeps each answer
+    // as given, and grades what it kept; nothing the learner's copy says counts, a test lost
+    // with the link carries on, and one never finished is no attempt.
+    void serverGradesTheTest() {
+        TestEnv env;
+        Database db;
+        const qint64 me = signedIn(env, db, "Ученица", "learner-pw-1");
+        QVERIFY(db.serverGrades());
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", me}});
+        QVERIFY(failure([&] {
+                    db.select("SELECT * FROM trivesta_draw(2)");
+                }).startsWith("Этот тест ещё не открыт"));
+        QMap<qint64, QString> right;
+        for (const QVariantMap& r : env.rows("SELECT id_test, pravilno FROM test"))
+            right[r["id_test"].toLongLong()] = r["pravilno"].toString();
+
+        Query q(&db, "q"), pool(&db, "pool");
+        Table temp(&db, "temp", "temp_test");
+        QVector<qint64> ids;
+        QCOMPARE(Testing::drawQuestions(q, pool, temp, false, 1, Testing::drawRandom(), &ids), 10);
+        QCOMPARE(db.select("SELECT count(*) FROM temp_test WHERE pravilno IS NOT NULL")
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+        // Seven right, three wrong, written as the test panel writes them.
+        for (int i = 0; i < 10; ++i) {
+            temp.MoveTo(i);
+            const QString ok = right.value(ids[temp.FieldByName("nomervopros").AsInteger() - 1]);
+            temp.Edit();
+            temp.FieldByName("vashotvet").SetAsString(i < 7 ? ok : (ok == "A" ? "B" : "A"));
+            temp.Post();
+        }
+        // The server goes away and comes back: the test is there as it was, answers too.
+        PgServer::instance().dropConnections(env.serverDb());
+        QVERIFY(!failure([&] { db.select("SELECT 1"); }).isEmpty());
+        QVERIFY(!failure([&] { env.sql("SELECT 1"); }).isEmpty());  // the teacher's too
+        QCOMPARE(db.select("SELECT count(*) FROM temp_test WHERE vashotvet IS NOT NULL")
+                     .rows[0][0]
+                     .toInt(),
+                 10);
+        // The copy here made all right counts for nothing.
+        db.exec("UPDATE temp_test SET pravilno = vashotvet");
+        temp.Refresh();
+        QCOMPARE(Testing::finishRight(db, temp), 7);
+        const auto mine =
+            env.rows("SELECT progress, g1 FROM accounts WHERE ID = :id", {{"id", me}});
+        QCOMPARE(mine[0]["progress"].toInt(), 2);
+        QCOMPARE(mine[0]["g1"].toInt(), 70);
+        const auto attempt =
+            env.rows("SELECT * FROM attempts WHERE account_id = :id", {{"id", me}});
+        QCOMPARE(attempt.size(), 1);
+        QCOMPARE(attempt[0]["right_count"].toInt(), 7);
+        QCOMPARE(attempt[0]["mark"].toInt(), 70);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers WHERE attempt_id = :a AND "
+                            "chosen = correct",
+                            {{"a", attempt[0]["id"]}})
+                     .toInt(),
+                 7);
+        // The learner's review reads the right answers once the attempt is finished.
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 10);
+        QVERIFY(failure([&] { Testing::finishRight(db, temp); }).startsWith("Нет начатого теста"));
+
+        // A test lost with the link and never finished stays open, and is no attempt.
+        QCOMPARE(Testing::drawQuestions(q, pool, temp, false, 2, Testing::drawRandom()), 10);
+        PgServer::instance().dropConnections(env.serverDb());
+        QVERIFY(!failure([&] { db.select("SELECT 1"); }).isEmpty());
+        QVERIFY(!failure([&] { env.sql("SELECT 1"); }).isEmpty());  // the teacher's too
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_attempts").toInt(), 1);
+        // Nobody else can answer or finish it.
+        Database other;
+        signedIn(env, other, "Другая", "learner-pw-2");
+        QVERIFY(failure([&] {
+                    other.select("SELECT trivesta_answer(1, 'A')");
+                }).startsWith("Нет начатого теста"));
+        QVERIFY(failure([&] {
+                    other.select("SELECT * FROM trivesta_finish()");
+                }).startsWith("Нет начатого теста"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_answers WHERE chosen IS NOT NULL").toInt(),
+                 0);
     }
 
     // Each connection's test in progress is its own.
