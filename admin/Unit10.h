@@ -108,6 +108,8 @@ private:
     void buildBankEditor();
     void buildUsers();
     void buildTeacherTools();
+    void buildBankFiles();  // after the learners: its buttons stand in their group
+    void setKeyboard();     // the whole window's tab order and the filters' shortcuts
     void sortable(TDBGrid* grid);
 };
 

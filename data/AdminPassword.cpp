@@ -20,10 +20,6 @@ bool check(Database& db, const QString& typed) {
     return PasswordHash::looksLikeHash(hash) && PasswordHash::verify(hash, typed);
 }
 
-bool isSet(Database& db) {
-    return PasswordHash::looksLikeHash(stored(db));
-}
-
 void set(Database& db, const QString& password) {
     if (password.isEmpty()) throw AppError("Пустой пароль администратора не годится");
     setHash(db, PasswordHash::make(password));

@@ -12,7 +12,6 @@ inline constexpr const char* kMetaKey = "admin_password_hash";
 // True when the typed text is the administrator password, exactly. A database without the
 // hash (or with a value that is no hash) opens the administration to nobody.
 bool check(Database& db, const QString& typed);
-bool isSet(Database& db);
 // Stores the hash of `password`, replacing the old one.
 void set(Database& db, const QString& password);
 // Stores a hash made elsewhere (the one an older settings file held).

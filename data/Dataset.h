@@ -38,8 +38,6 @@ public:
     Dataset(Database* db, const QString& name, QObject* parent = nullptr);
     Database* Connection() const { return db_; }
 
-    Database* connection() const { return db_; }
-
     void Open();
     void Close();
     bool Active() const { return state_ != DsState::Inactive; }

@@ -234,13 +234,27 @@ void countAnswers(Database& db) {
     createIndexes(db, s);
 }
 
+// Columns of the schema's definition of `table` that the file lacks, added with their
+// default and checks; a file whose table was rebuilt by an earlier step has them already.
+void addLackingColumns(Database& db, const QString& table, const QString& create) {
+    static const QRegularExpression column(R"(^\s*("?)(\w+)\1\s+(TEXT|INTEGER|REAL|BLOB)\b)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QStringList have = columnsOf(db, table);
+    for (QString line : create.mid(create.indexOf('(') + 1).split('\n')) {
+        const QRegularExpressionMatch m = column.match(line);
+        if (!m.hasMatch() || have.contains(m.captured(2), Qt::CaseInsensitive)) continue;
+        line = line.trimmed();
+        if (line.endsWith(',')) line.chop(1);
+        db.exec(QString("ALTER TABLE main.%1 ADD COLUMN %2").arg(quoted(table), line));
+    }
+}
+
 // The third edition's tables and columns, each added only where the file lacks it, so the
 // step serves every earlier version.
 void toVersion5(Database& db, Report& r) {
     const Schema s = parsedSchema();
-    (void)s;
     (void)r;
-    (void)db;
+    addLackingColumns(db, "test", s.tables.value("test"));
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

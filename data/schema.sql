@@ -38,6 +38,8 @@ CREATE TABLE accounts (
 
 CREATE UNIQUE INDEX accounts_login_key ON accounts (login_key);
 
+-- The question bank. page is the textbook page that teaches a question, anchor the id of
+-- the element on it that the review links to, '' for the top of the page.
 CREATE TABLE test (
     id_test INTEGER PRIMARY KEY AUTOINCREMENT,
     vopros_test TEXT CHECK (length(vopros_test) <= 2000) CHECK (instr(CAST(vopros_test AS BLOB), x'00') = 0),
@@ -48,7 +50,8 @@ CREATE TABLE test (
     e TEXT CHECK (length(e) <= 2000) CHECK (instr(CAST(e AS BLOB), x'00') = 0),
     pravilno TEXT CHECK (length(pravilno) <= 5) CHECK (instr(CAST(pravilno AS BLOB), x'00') = 0),
     glava INTEGER,
-    page INTEGER
+    page INTEGER,
+    anchor TEXT NOT NULL DEFAULT '' CHECK (length(anchor) <= 100) CHECK (instr(CAST(anchor AS BLOB), x'00') = 0)
 ) STRICT;
 
 CREATE TABLE commands (

@@ -53,18 +53,12 @@ TBook::TBook(QWidget* parent)
     : TForm("Book", "Тривеста [интерактивное обучение]", 968, 630, TForm::Frame::Dialog,
             TForm::Position::Desktop, parent) {
     bindInstance(this, Book, Win::Book);
-    Windows::Requests& r = Windows::requests();
-    r.greet = [this](const QString& text) { Label2->setText(text); };
-    r.closeTextbook = [this] { closeWindow(); };
-    r.openPage = [this](int n) { openPage(n); };
-    r.showHistory = [this] { openHistory(); };
-    r.pageTitles = [] {
-        QVector<QPair<int, QString>> out;
-        for (const PageMap::Node& n : PageMap::nodes())
-            if (PageMap::kindOf(n.page) == PageMap::Kind::Content) out.append({n.page, n.text});
-        return out;
-    };
+    buildControls();
+    wireHandlers();
+    describeControls();
+}
 
+void TBook::buildControls() {
     // The tree first: it is first in the tab order and takes the focus.
     tree = place(new QTreeWidget(this), 8, 56, 241, 529);
     tree->setObjectName("tree");
@@ -111,61 +105,82 @@ TBook::TBook(QWidget* parent)
     sButton3 = place(button("sButton3", "Свернуть", this), 784, 592, 81, 25);
     sButton4 = place(button("sButton4", "Выход", this), 872, 592, 81, 25);
     sButton2 = place(button("sButton2", "test load", this), -56, 592, 97, 25);
+    sButton2->hide();
     // In the free space of the bottom row, between Next and Minimise.
     sButton10 = place(button("sButton10", "Разбор", this), 700, 592, 77, 25);
-    sButton10->setToolTip("Разбор завершённых тестов (Ctrl+R)");
-    auto* reviewKey = new QShortcut(QKeySequence("Ctrl+R"), this);
-    connect(reviewKey, &QShortcut::activated, this, guard(this, &TBook::sButton10Click));
-    auto* historyKey = new QShortcut(QKeySequence("Ctrl+H"), this);
-    connect(historyKey, &QShortcut::activated, this, guard(this, &TBook::openHistory));
-    sButton2->hide();
     // In the free space between the profile and Back buttons.
     searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
     searchEdit->setObjectName("searchEdit");
     searchEdit->setPlaceholderText("Поиск (Ctrl+F)");
     searchEdit->setMaxLength(Search::kMaxQueryLength);
-    searchEdit->setToolTip("Поиск по учебнику");
-    searchEdit->setAccessibleName("Поиск по учебнику");
-    setTabOrder(sButton9, searchEdit);  // where it stands on the row of buttons
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setObjectName("searchShortcut");
-    find->setContext(Qt::WindowShortcut);
-
-    connect(sButton5, &QPushButton::clicked, this, guard(this, &TBook::sButton5Click));
-    connect(sButton6, &QPushButton::clicked, this, guard(this, &TBook::sButton6Click));
-    connect(sButton9, &QPushButton::clicked, this, guard(this, &TBook::sButton9Click));
-    connect(sButton7, &QPushButton::clicked, this, guard(this, &TBook::sButton7Click));
-    connect(sButton8, &QPushButton::clicked, this, guard(this, &TBook::sButton8Click));
-    connect(sButton3, &QPushButton::clicked, this, guard(this, &TBook::sButton3Click));
-    connect(sButton4, &QPushButton::clicked, this, guard(this, &TBook::sButton4Click));
-    connect(sButton2, &QPushButton::clicked, this, guard(this, &TBook::sButton2Click));
-    connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
-    connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
-
-    tree->setAccessibleName("Содержание учебника");
-    tree->setAccessibleDescription(
-        "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
-    sButton7->setAccessibleName("Назад");
-    sButton8->setAccessibleName("Далее");
-    searchEdit->setAccessibleName("Поиск по учебнику");
-    searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
-    // The field sits between the profile and Back buttons, and Tab visits it there.
-    setTabOrder(sButton9, searchEdit);
-    setTabOrder(searchEdit, sButton7);
-    setTabOrder(sButton8, sButton10);  // where it stands, between Next and Minimise
-    setTabOrder(sButton10, sButton3);
-    sButton6->setAccessibleName("Командный тренажёр");
-    sButton3->setAccessibleDescription("Свернуть окно");
-    sButton4->setAccessibleDescription("Закрыть учебник и программу");
-    sLabelFX1->setAccessibleName("Часы");
-    connect(sButton10, &QPushButton::clicked, this, guard(this, &TBook::sButton10Click));
 
     // The clock runs from creation, shown or not.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
+}
+
+void TBook::wireHandlers() {
+    Windows::Requests& r = Windows::requests();
+    r.greet = [this](const QString& text) { Label2->setText(text); };
+    r.closeTextbook = [this] { closeWindow(); };
+    r.openPage = [this](int n) { openPage(n); };
+    r.showHistory = [this] { openHistory(); };
+    r.pageTitles = [] {
+        QVector<QPair<int, QString>> out;
+        for (const PageMap::Node& n : PageMap::nodes())
+            if (PageMap::kindOf(n.page) == PageMap::Kind::Content) out.append({n.page, n.text});
+        return out;
+    };
+
+    const struct {
+        QPushButton* button;
+        void (TBook::*handler)();
+    } clicks[] = {
+        {sButton5, &TBook::sButton5Click},   {sButton6, &TBook::sButton6Click},
+        {sButton9, &TBook::sButton9Click},   {sButton7, &TBook::sButton7Click},
+        {sButton8, &TBook::sButton8Click},   {sButton3, &TBook::sButton3Click},
+        {sButton4, &TBook::sButton4Click},   {sButton2, &TBook::sButton2Click},
+        {sButton10, &TBook::sButton10Click},
+    };
+    for (const auto& c : clicks)
+        connect(c.button, &QPushButton::clicked, this, guard(this, c.handler));
+
+    auto* reviewKey = new QShortcut(QKeySequence("Ctrl+R"), this);
+    connect(reviewKey, &QShortcut::activated, this, guard(this, &TBook::sButton10Click));
+    auto* historyKey = new QShortcut(QKeySequence("Ctrl+H"), this);
+    connect(historyKey, &QShortcut::activated, this, guard(this, &TBook::openHistory));
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName("searchShortcut");
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, guard(this, &TBook::searchShortcut));
+    connect(searchEdit, &QLineEdit::returnPressed, this, guard(this, &TBook::searchEditReturn));
+
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
+}
+
+void TBook::describeControls() {
+    tree->setAccessibleName("Содержание учебника");
+    tree->setAccessibleDescription(
+        "Главы, страницы и тесты; закрытые главы открываются по мере прохождения тестов");
+    sButton7->setAccessibleName("Назад");
+    sButton8->setAccessibleName("Далее");
+    sButton6->setAccessibleName("Командный тренажёр");
+    sButton3->setAccessibleDescription("Свернуть окно");
+    sButton4->setAccessibleDescription("Закрыть учебник и программу");
+    sButton10->setToolTip("Разбор завершённых тестов (Ctrl+R)");
+    searchEdit->setToolTip("Поиск по учебнику");
+    searchEdit->setAccessibleName("Поиск по учебнику");
+    searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
+    sLabelFX1->setAccessibleName("Часы");
+
+    // The added controls are visited where they stand on the row of buttons: the search
+    // field between the profile and Back, the review between Next and Minimise.
+    setTabOrder(sButton9, searchEdit);
+    setTabOrder(searchEdit, sButton7);
+    setTabOrder(sButton8, sButton10);
+    setTabOrder(sButton10, sButton3);
 }
 
 TBook::~TBook() {

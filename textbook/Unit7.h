@@ -121,6 +121,11 @@ protected:
     void FormClose(QCloseEvent* e);
 
 private:
+    // The constructor's steps: the controls, their handlers, their names for assistive tools.
+    void buildControls();
+    void wireHandlers();
+    void describeControls();
+
     std::unique_ptr<TReview> review_;
     std::unique_ptr<THistory> history_;
     QString testStartedAt_;     // when the test in progress was drawn (UTC)

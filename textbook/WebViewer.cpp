@@ -18,9 +18,6 @@ static bool gRecordOnly = false;
 void TWebViewer::setRecordOnly(bool on) {
     gRecordOnly = on;
 }
-bool TWebViewer::recordOnly() {
-    return gRecordOnly;
-}
 
 namespace {
 

@@ -27,7 +27,6 @@ public:
 
     // Tests: record navigations instead of creating the web engine.
     static void setRecordOnly(bool on);
-    static bool recordOnly();
     QStringList navigations;
     QStringList highlighted;  // the words marked in the last page (record-only mode too)
     QString shownMissing;     // record-only: the page shown for a missing file, else empty

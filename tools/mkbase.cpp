@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <cstdio>
 
@@ -23,7 +25,8 @@ struct Question {
     int line = 0;  // where the block starts
     qint64 glava = 0;
     QVariant page;                // the page that teaches it; null when not given
-    QMap<QString, QString> text;  // q, a..e, ok, page
+    QString anchor;               // the id of the element on that page; '' for its top
+    QMap<QString, QString> text;  // q, a..e, ok, page, kind
 };
 
 struct Command {
@@ -53,11 +56,42 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-const QStringList kQuestionKeys = {"glava", "q", "a", "b", "c", "d", "e", "ok", "page"};
+const QStringList kQuestionKeys = {"glava", "q", "a", "b", "c", "d", "e", "ok", "page", "kind"};
+// What a question asks of the learner: to apply a command to a situation, to read an
+// output, or to recall a name. Only the seed keeps it, for the bank's own checks.
+const QStringList kKinds = {"apply", "output", "recall"};
 
-void finishBlock(Question& q, int endLine, QVector<Question>& out) {
+// The ids of the elements of each page, read once from the content folder.
+class PageIds {
+public:
+    explicit PageIds(QString contentDir) : dir_(std::move(contentDir)) {}
+    bool known() const { return !dir_.isEmpty(); }
+    bool has(qint64 page, const QString& id) {
+        auto it = ids_.find(page);
+        if (it == ids_.end()) it = ids_.insert(page, read(page));
+        return it->contains(id);
+    }
+
+private:
+    QSet<QString> read(qint64 page) const {
+        static const QRegularExpression attr(R"re(\sid\s*=\s*(?:"([^"]*)"|'([^']*)'))re");
+        QSet<QString> out;
+        QFile f(QDir(dir_).filePath(QString("%1.html").arg(page)));
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        auto it = attr.globalMatch(QString::fromUtf8(f.readAll()));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            out.insert(m.captured(1).isNull() ? m.captured(2) : m.captured(1));
+        }
+        return out;
+    }
+    QString dir_;
+    QMap<qint64, QSet<QString>> ids_;
+};
+
+void finishBlock(Question& q, int endLine, QVector<Question>& out, PageIds& pages) {
     for (const QString& k : kQuestionKeys)
-        if (k != "page" && !q.text.contains(k))
+        if (k != "page" && k != "kind" && !q.text.contains(k))
             throw SeedError(
                 q.file, q.line,
                 QString("в вопросе нет строки «%1:» (блок до строки %2)").arg(k).arg(endLine));
@@ -73,11 +107,18 @@ void finishBlock(Question& q, int endLine, QVector<Question>& out) {
     for (const char* k : {"q", "a", "b", "c", "d", "e"})
         if (q.text[k].trimmed().isEmpty())
             throw SeedError(q.file, q.line, QString("пустой текст «%1:»").arg(k));
+    if (q.text.contains("kind") && !kKinds.contains(q.text["kind"]))
+        throw SeedError(q.file, q.line,
+                        "kind должно быть apply, output или recall, а не «" + q.text["kind"] + "»");
     if (q.text.contains("page")) {
-        const qint64 page = q.text["page"].toLongLong(&ok);
+        const QString given = q.text["page"];
+        const qint64 hash = given.indexOf('#');
+        const qint64 page = (hash < 0 ? given : given.left(hash)).trimmed().toLongLong(&ok);
         if (!ok || page < 0)
             throw SeedError(q.file, q.line,
-                            "page должна быть номером страницы, а не «" + q.text["page"] + "»");
+                            "page должна быть номером страницы (и, через #, id места на ней), "
+                            "а не «" +
+                                given + "»");
         // The review links the question to this page: it must be a page the learner can read.
         bool known = false;
         for (const PageMap::Node& n : PageMap::nodes())
@@ -86,11 +127,28 @@ void finishBlock(Question& q, int endLine, QVector<Question>& out) {
             throw SeedError(q.file, q.line,
                             QString("страницы %1 нет в оглавлении учебника").arg(page));
         q.page = page;
+        if (hash >= 0) {
+            q.anchor = given.mid(hash + 1).trimmed();
+            static const QRegularExpression idForm(R"(^[A-Za-z][A-Za-z0-9_-]{0,99}$)");
+            if (!idForm.match(q.anchor).hasMatch())
+                throw SeedError(q.file, q.line,
+                                "после # нужен id элемента страницы (латинские буквы, цифры, _ "
+                                "и -, до 100 знаков), а не «" +
+                                    q.anchor + "»");
+            if (!pages.known())
+                throw SeedError(q.file, q.line,
+                                "чтобы проверить место «#" + q.anchor +
+                                    "», нужна папка страниц: укажите --content");
+            if (!pages.has(page, q.anchor))
+                throw SeedError(
+                    q.file, q.line,
+                    QString("на странице %1 нет элемента с id «%2»").arg(page).arg(q.anchor));
+        }
     }
     out.append(q);
 }
 
-QVector<Question> parseQuestions(const QString& file) {
+QVector<Question> parseQuestions(const QString& file, PageIds& pages) {
     QVector<Question> out;
     QStringList lines = splitLines(readText(file));
     Question cur;
@@ -102,13 +160,13 @@ QVector<Question> parseQuestions(const QString& file) {
         const int no = i + 1;
         if (line.startsWith('#')) continue;
         if (line.trimmed().isEmpty()) {
-            if (inBlock) finishBlock(cur, no - 1, out);
+            if (inBlock) finishBlock(cur, no - 1, out, pages);
             inBlock = false;
             continue;
         }
         if (line.startsWith("  ")) {
             if (!inBlock || lastKey.isEmpty() || lastKey == "glava" || lastKey == "ok" ||
-                lastKey == "page")
+                lastKey == "page" || lastKey == "kind")
                 throw SeedError(name, no,
                                 "строка продолжения (с двух пробелов) не продолжает ни один текст");
             cur.text[lastKey] += "\n" + line.mid(2).trimmed();
@@ -119,7 +177,7 @@ QVector<Question> parseQuestions(const QString& file) {
         if (!kQuestionKeys.contains(key))
             throw SeedError(name, no,
                             "ожидалась строка вида «ключ: текст» с ключом glava, q, a, b, c, d, e, "
-                            "ok или page");
+                            "ok, page или kind");
         if (!inBlock) {
             cur = Question();
             cur.file = name;
@@ -131,7 +189,7 @@ QVector<Question> parseQuestions(const QString& file) {
         cur.text[key] = line.mid(colon + 1).trimmed();
         lastKey = key;
     }
-    if (inBlock) finishBlock(cur, int(lines.size()), out);
+    if (inBlock) finishBlock(cur, int(lines.size()), out, pages);
     return out;
 }
 
@@ -178,8 +236,8 @@ void insertSeed(Database& db, const QVector<Question>& questions,
     for (const Question& q : questions) {
         try {
             db.exec(
-                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava, page) "
-                "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava, :page)",
+                "INSERT INTO test (vopros_test, a, b, c, d, e, pravilno, glava, page, anchor) "
+                "VALUES (:q, :a, :b, :c, :d, :e, :ok, :glava, :page, :anchor)",
                 {{"q", q.text["q"]},
                  {"a", q.text["a"]},
                  {"b", q.text["b"]},
@@ -188,7 +246,8 @@ void insertSeed(Database& db, const QVector<Question>& questions,
                  {"e", q.text["e"]},
                  {"ok", q.text["ok"]},
                  {"glava", q.glava},
-                 {"page", q.page}});
+                 {"page", q.page},
+                 {"anchor", q.anchor}});
         } catch (const DbError& e) {
             throw SeedError(q.file, q.line, e.text());
         }
@@ -206,11 +265,15 @@ void insertSeed(Database& db, const QVector<Question>& questions,
 }
 
 // The seed folder's questions and commands, with a warning where they fall short.
-void readSeed(const QString& seedDir, QVector<Question>& questions, QVector<Command>& commands) {
+void readSeed(const QString& seedDir, const QString& contentDir, QVector<Question>& questions,
+              QVector<Command>& commands) {
     QDir dir(seedDir);
     if (!dir.exists()) throw AppError("Нет папки с данными: " + seedDir);
+    if (!contentDir.isEmpty() && !QFileInfo(contentDir).isDir())
+        throw AppError("Нет папки страниц учебника: " + contentDir);
+    PageIds pages(contentDir);
     for (const QString& f : dir.entryList({"*.questions"}, QDir::Files, QDir::Name))
-        questions += parseQuestions(dir.filePath(f));
+        questions += parseQuestions(dir.filePath(f), pages);
     if (dir.exists("commands.tsv")) commands = parseCommands(dir.filePath("commands.tsv"));
 
     // The program needs a bank and the trainer's commands; say so when they fall short.
@@ -425,11 +488,14 @@ int usage() {
     std::fprintf(stderr,
                  "Использование: mkbase --schema schema.sql --seed ПАПКА --out ФАЙЛ [--if-missing "
                  "| --force] "
-                 "[--password ПАРОЛЬ]\n"
+                 "[--password ПАРОЛЬ] [--content ПАПКА]\n"
                  "       mkbase --schema schema-postgresql.sql --seed ПАПКА --postgresql "
-                 "\"host=… port=… dbname=… user=…\" [--force] [--learner-role РОЛЬ]\n"
+                 "\"host=… port=… dbname=… user=…\" [--force] [--learner-role РОЛЬ] "
+                 "[--content ПАПКА]\n"
                  "       mkbase --schema schema-postgresql.sql --postgresql \"…\" --upgrade "
                  "[--passwords ФАЙЛ]\n"
+                 "(--content: страницы учебника, по которым проверяются места «page: N#id»; "
+                 "по умолчанию папка content рядом с папкой программы)\n"
                  "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
 }
@@ -439,9 +505,11 @@ int usage() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString schemaFile, seedDir, out, password = Settings::kDefaultPassword, conninfo, learnerRole;
+    QString schemaFile, seedDir, contentDir, out, password = Settings::kDefaultPassword, conninfo,
+                                                  learnerRole;
+    bool ifMissing = false, force = false;
     QString passwords = "trivesta-passwords.txt";
-    bool ifMissing = false, force = false, upgrade = false;
+    bool upgrade = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -453,6 +521,8 @@ int main(int argc, char** argv) {
                 schemaFile = value();
             else if (a == "--seed")
                 seedDir = value();
+            else if (a == "--content")
+                contentDir = value();
             else if (a == "--out")
                 out = value();
             else if (a == "--password")
@@ -486,6 +556,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Installed, the pages sit beside the tools' folder.
+    if (contentDir.isEmpty() &&
+        QFileInfo(QCoreApplication::applicationDirPath() + "/../content").isDir())
+        contentDir = QCoreApplication::applicationDirPath() + "/../content";
     if (!conninfo.isEmpty()) {
         if (schemaFile.isEmpty() || seedDir.isEmpty() || !out.isEmpty() || ifMissing)
             return usage();
@@ -493,7 +567,7 @@ int main(int argc, char** argv) {
             const QString schema = readText(schemaFile);
             QVector<Question> questions;
             QVector<Command> commands;
-            readSeed(seedDir, questions, commands);
+            readSeed(seedDir, contentDir, questions, commands);
             buildOnServer(conninfo, schema, questions, commands, force, learnerRole);
             return 0;
         } catch (const std::exception& e) {
@@ -528,7 +602,7 @@ int main(int argc, char** argv) {
         const QString schema = readText(schemaFile);
         QVector<Question> questions;
         QVector<Command> commands;
-        readSeed(seedDir, questions, commands);
+        readSeed(seedDir, contentDir, questions, commands);
 
         // A new database is its user's own (0600); a replaced one keeps the mode it had.
         const QFile::Permissions mode = QFileInfo::exists(out)

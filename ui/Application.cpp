@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QList>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "data/Errors.h"
 #include "ui/Guard.h"
@@ -12,8 +17,40 @@
 #include "ui/Messages.h"
 
 namespace {
+// While the platform plugin starts, Qt's own words for a missing display end with
+// "Reinstalling the application may fix this problem", which sends a user the wrong way.
+// Its messages are held back until the plugin is up; if it fails, ours is said instead.
+QtMessageHandler g_previousHandler = nullptr;
+QList<std::tuple<QtMsgType, QByteArray, QString>> g_heldMessages;
+
+void endPlatformStart() {
+    qInstallMessageHandler(g_previousHandler);
+    const auto held = std::exchange(g_heldMessages, {});
+    for (const auto& [type, category, text] : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        qt_message_output(type, context, text);
+    }
+}
+
+void platformStartHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+        std::fputs(
+            "Тривеста: программе нужен графический сеанс, а его нет (DISPLAY или "
+            "WAYLAND_DISPLAY не задан или недоступен).\n"
+            "Запустите её на рабочем столе или под Xvfb: xvfb-run -a ./trivesta\n"
+            "Trivesta needs a graphical session and found none (DISPLAY or "
+            "WAYLAND_DISPLAY is unset or unreachable).\n"
+            "Start it from a desktop, or under Xvfb: xvfb-run -a ./trivesta\n",
+            stderr);
+        std::_Exit(1);
+    }
+    g_heldMessages.append({type, QByteArray(context.category ? context.category : ""), text});
+    if (type == QtFatalMsg) endPlatformStart();  // any other fatal end: said as Qt says it
+}
+
 // Runs before the QApplication base is built: these take effect only when set first.
 int& prepare(int& argc) {
+    g_previousHandler = qInstallMessageHandler(platformStartHandler);
     // QtWebEngine refuses to start as root with its sandbox on; a normal user keeps it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -24,6 +61,7 @@ int& prepare(int& argc) {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(prepare(argc), argv) {
+    endPlatformStart();
     // The title names the program on the task bar (the window class). It is not set as
     // the display name, which X11 would append to every window's caption.
     setApplicationName(kAppTitle);

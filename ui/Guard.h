@@ -20,6 +20,19 @@ void run(F&& f) noexcept {
     }
 }
 
+// The handler with the signal's arguments when it takes them, else with none. Overloads,
+// not a branch inside the call: a branch not taken inside a nested lambda is still
+// compiled by some compilers.
+template <class F, class... A>
+requires std::is_invocable_v<F&, A...>
+void call(F& f, A&&... a) {
+    f(std::forward<A>(a)...);
+}
+template <class F, class... A>
+requires(!std::is_invocable_v<F&, A...>) void call(F& f, A&&...) {
+    f();
+}
+
 }  // namespace Guard
 
 // A slot for connect(): the member handler `fn` of `obj`, guarded; signal arguments are dropped.
@@ -33,11 +46,6 @@ auto guard(T* obj, void (T::*fn)()) {
 template <class F>
 auto guard(F f) {
     return [f = std::move(f)](auto&&... args) mutable {
-        Guard::run([&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f();
-        });
+        Guard::run([&] { Guard::call(f, std::forward<decltype(args)>(args)...); });
     };
 }

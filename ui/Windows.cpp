@@ -18,10 +18,6 @@ void attach(Win id, QWidget* w) {
     table()[size_t(id)] = w;
 }
 
-void detach(Win id, QWidget* w) {
-    if (table()[size_t(id)] == w) table()[size_t(id)] = nullptr;
-}
-
 QWidget* get(Win id) {
     return table()[size_t(id)].data();
 }

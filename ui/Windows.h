@@ -24,9 +24,8 @@ enum class Win {
 
 namespace Windows {
 
-// A window attaches itself when made and detaches when destroyed.
+// A window attaches itself when made; its entry empties itself when the window is destroyed.
 void attach(Win id, QWidget* w);
-void detach(Win id, QWidget* w);
 QWidget* get(Win id);  // null when that window does not exist
 
 void Show(Win id);  // visible, not modal, brought to the front

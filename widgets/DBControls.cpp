@@ -36,9 +36,9 @@ bool writeField(DataSource* src, const QString& field, const QString& text) {
 
 void follow(DataSource* src, QObject* control, const std::function<void()>& refresh) {
     if (!src) return;
-    QObject::connect(src, &DataSource::dataChanged, control, refresh);
-    QObject::connect(src, &DataSource::recordChanged, control, refresh);
-    QObject::connect(src, &DataSource::stateChanged, control, refresh);
+    QObject::connect(src, &DataSource::dataChanged, control, guard(refresh));
+    QObject::connect(src, &DataSource::recordChanged, control, guard(refresh));
+    QObject::connect(src, &DataSource::stateChanged, control, guard(refresh));
 }
 
 }  // namespace Binding
@@ -50,7 +50,7 @@ TDBEdit::TDBEdit(const QString& name, DataSource* src, const QString& field, QWi
     setObjectName(name);
     Binding::follow(src, this, [this] { refresh(); });
     // textEdited comes from the user alone, never from setText.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { write(t); });
+    connect(this, &QLineEdit::textEdited, this, guard([this](const QString& t) { write(t); }));
     refresh();
 }
 
@@ -78,9 +78,9 @@ TDBMemo::TDBMemo(const QString& name, DataSource* src, const QString& field, QWi
     : QPlainTextEdit(parent), src_(src), field_(field) {
     setObjectName(name);
     Binding::follow(src, this, [this] { refresh(); });
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!loading_) write(toPlainText());
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, guard([this] {
+                if (!loading_) write(toPlainText());
+            }));
     refresh();
 }
 
@@ -126,8 +126,9 @@ TDBComboBox::TDBComboBox(const QString& name, DataSource* src, const QString& fi
     setCompleter(nullptr);
     setMaxVisibleItems(qMax(1, int(items.size())));
     Binding::follow(src, this, [this] { refresh(); });
-    connect(this, &QComboBox::activated, this, [this](int i) { write(itemText(i)); });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { write(t); });
+    connect(this, &QComboBox::activated, this, guard([this](int i) { write(itemText(i)); }));
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            guard([this](const QString& t) { write(t); }));
     refresh();
 }
 
@@ -158,10 +159,10 @@ TDBLookupComboBox::TDBLookupComboBox(const QString& name, DataSource* src, const
     setObjectName(name);
     for (const auto& [caption, value] : items) addItem(caption, value);
     Binding::follow(src, this, [this] { refresh(); });
-    connect(this, &QComboBox::activated, this, [this](int i) {
-        if (loading_) return;
-        if (!Binding::writeField(src_, field_, itemData(i).toString())) refresh();
-    });
+    connect(this, &QComboBox::activated, this, guard([this](int i) {
+                if (loading_) return;
+                if (!Binding::writeField(src_, field_, itemData(i).toString())) refresh();
+            }));
     refresh();
 }
 

@@ -86,9 +86,9 @@ TDBGrid::TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>
 
     if (src) {
         // Connected after the model's own connections, so the rows are in place first.
-        connect(src, &DataSource::dataChanged, this, &TDBGrid::followDataset);
-        connect(src, &DataSource::recordChanged, this, &TDBGrid::followDataset);
-        connect(src, &DataSource::stateChanged, this, &TDBGrid::followDataset);
+        connect(src, &DataSource::dataChanged, this, guard(this, &TDBGrid::followDataset));
+        connect(src, &DataSource::recordChanged, this, guard(this, &TDBGrid::followDataset));
+        connect(src, &DataSource::stateChanged, this, guard(this, &TDBGrid::followDataset));
     }
     followDataset();
 }

@@ -132,9 +132,9 @@ TDBNavigator::TDBNavigator(const QString& name, DataSource* src, const QVector<B
         shown_.append(b);
     }
     if (src) {
-        connect(src, &DataSource::dataChanged, this, &TDBNavigator::updateEnabled);
-        connect(src, &DataSource::recordChanged, this, &TDBNavigator::updateEnabled);
-        connect(src, &DataSource::stateChanged, this, &TDBNavigator::updateEnabled);
+        connect(src, &DataSource::dataChanged, this, guard(this, &TDBNavigator::updateEnabled));
+        connect(src, &DataSource::recordChanged, this, guard(this, &TDBNavigator::updateEnabled));
+        connect(src, &DataSource::stateChanged, this, guard(this, &TDBNavigator::updateEnabled));
     }
     resize(sizeHint());
     updateEnabled();

@@ -10,9 +10,9 @@ DatasetModel::DatasetModel(DataSource* src, const QVector<GridColumn>& columns, 
     resolveFields();
     rows_ = datasetRows();
     if (src) {
-        connect(src, &DataSource::dataChanged, this, [this] { follow(true); });
-        connect(src, &DataSource::recordChanged, this, [this] { follow(false); });
-        connect(src, &DataSource::stateChanged, this, [this] { follow(false); });
+        connect(src, &DataSource::dataChanged, this, guard([this] { follow(true); }));
+        connect(src, &DataSource::recordChanged, this, guard([this] { follow(false); }));
+        connect(src, &DataSource::stateChanged, this, guard([this] { follow(false); }));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "ui/Guard.h"
 #include "ui/Windows.h"
 
 class TForm : public QWidget {
@@ -35,9 +36,9 @@ template <class W>
 void bindInstance(W* self, W*& instance, Win id) {
     instance = self;
     Windows::attach(id, self);
-    QObject::connect(self, &QObject::destroyed, [&instance, self] {
-        if (instance == self) instance = nullptr;
-    });
+    QObject::connect(self, &QObject::destroyed, guard([&instance, self] {
+                         if (instance == self) instance = nullptr;
+                     }));
 }
 
 // Places a child at an absolute position and size, as a form designer does.

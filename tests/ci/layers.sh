@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check on a copy of the sources: clean as they are, and failing with the file and
-# line of each planted fault (an include up, one sideways, a handler connected bare).
+# line of each planted fault (an include up, one sideways, a handler of a window or of a
+# control connected bare).
 # Usage: layers.sh <source root>
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -33,4 +34,6 @@ plant trainer/Unit8.cpp '#include "accounts/Unit2.h"' "includes accounts/ (sidew
 plant textbook/Unit7.cpp '#include "app/Startup.h"' "includes app/ (up)"
 plant trainer/Unit8.cpp 'void f(QPushButton* b, TTrenazher* t) { QObject::connect(b, &QPushButton::clicked, t, &TTrenazher::sButton1Click); }' \
     "handler connected without guard()"
-echo "layer check: clean tree passes, five planted faults caught"
+plant widgets/DBGrid.cpp 'void g(DataSource* s, TDBGrid* d) { QObject::connect(s, &DataSource::dataChanged, d, [d] { d->update(); }); }' \
+    "handler connected without guard()"
+echo "layer check: clean tree passes, six planted faults caught"

@@ -40,7 +40,7 @@ struct Question {
 
 // Blocks of "key: text" split by blank lines; "#" comments; two-space continuation lines.
 QList<Question> readBank(const QString& file, QString* error) {
-    static const QSet<QString> keys = {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"};
+    static const QSet<QString> keys = {"glava", "page", "kind", "q", "a", "b", "c", "d", "e", "ok"};
     QList<Question> out;
     Question cur;
     QString last;
@@ -237,7 +237,7 @@ void TstBank::perFile() {
             QVERIFY2(!q.f.value(k).isEmpty(), qPrintable(q.where + ": нет «" + k + ":»"));
         QCOMPARE(q.f["glava"].toInt(), glava);
         bool ok = false;
-        const int page = q.f["page"].toInt(&ok);
+        const int page = q.f["page"].section('#', 0, 0).toInt(&ok);
         QVERIFY2(ok && pages.contains(page),
                  qPrintable(q.where + ": page не из дерева: " + q.f["page"]));
         if (glava <= 8)
@@ -407,7 +407,8 @@ void TstBank::mkbaseBuildsTheSeed() {
     const QString out = dir.filePath("base.MDB");
     QProcess p;
     p.start(QStringLiteral(TRIVESTA_BINARY_DIR "/tools/mkbase"),
-            {"--schema", src("data/schema.sql"), "--seed", src("data/seed"), "--out", out});
+            {"--schema", src("data/schema.sql"), "--seed", src("data/seed"), "--content",
+             src("content"), "--out", out});
     QVERIFY(p.waitForFinished(60000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(p.exitCode() == 0 && !err.contains("предупреждение"), qPrintable(err));

@@ -164,11 +164,17 @@ private Q_SLOTS:
               "e: E1\nok: E\n\n\nglava: 9\r\nq: Q2\r\na: 1\r\nb: 2\r\nc: 3\r\nd: 4\r\ne: 5\r\nok: "
               "A\r\n");
         write(dir.filePath("seed/b.questions"),
-              "glava: 1\nq: Третий\na: a\nb: b\nc: c\nd: d\ne: e\nok: C\npage: 12");
+              "glava: 1\nq: Третий\na: a\nb: b\nc: c\nd: d\ne: e\nok: C\npage: 12\n\n"
+              "glava: 1\nkind: output\nq: Четвёртый\na: a\nb: b\nc: c\nd: d\ne: e\nok: D\n"
+              "page: 13#kernel-version\n");
         write(dir.filePath("seed/commands.tsv"),
               "# id\tcommand\tdiscription\taccept\n1\tls -l\tПодробный список\tflags=la\n");
+        QDir().mkpath(dir.filePath("content"));
+        write(dir.filePath("content/13.html"),
+              "<h2 id=\"kernel-version\">uname</h2><p id='other'>…</p>");
         const QString out = dir.filePath("base.MDB");
-        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--out", out});
+        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--content",
+                               dir.filePath("content"), "--out", out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // Short banks are built, with a warning that names what falls short.
         QVERIFY2(r.err.contains("нет команды с id 2"), qPrintable(r.err));
@@ -176,12 +182,17 @@ private Q_SLOTS:
                         "SELECT group_concat(vopros_test, '|') FROM (SELECT vopros_test FROM test "
                         "ORDER BY id_test)")
                      .toString(),
-                 QString("Первая строка\nвторая строка|Q2|Третий"));
+                 QString("Первая строка\nвторая строка|Q2|Третий|Четвёртый"));
         QCOMPARE(scalar(out, "SELECT pravilno || glava FROM test WHERE id_test = 2").toString(),
                  QString("A9"));
-        // The teaching page is optional: absent stays NULL.
+        // The teaching page is optional: absent stays NULL; so is the place on it.
         QCOMPARE(scalar(out, "SELECT count(page) || ':' || sum(page) FROM test").toString(),
-                 QString("1:12"));
+                 QString("2:25"));
+        QCOMPARE(scalar(out,
+                        "SELECT group_concat(quote(anchor), '|') FROM (SELECT anchor FROM test "
+                        "ORDER BY id_test)")
+                     .toString(),
+                 QString("''|''|''|'kernel-version'"));
         QCOMPARE(scalar(out, "SELECT discription || '|' || accept FROM commands WHERE id = 1")
                      .toString(),
                  QString("Подробный список|flags=la"));
@@ -214,6 +225,18 @@ private Q_SLOTS:
         QTest::newRow("page of a test")
             << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 18")
             << "x.questions:1: страницы 18 нет в оглавлении";
+        QTest::newRow("place not on the page")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 13#other-one")
+            << "x.questions:1: на странице 13 нет элемента с id «other-one»";
+        QTest::newRow("place on another page")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 12#known")
+            << "x.questions:1: на странице 12 нет элемента с id «known»";
+        QTest::newRow("empty place")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\npage: 13#")
+            << "x.questions:1: после # нужен id";
+        QTest::newRow("unknown kind")
+            << "x.questions" << QByteArray(good).replace("ok: B", "ok: B\nkind: remember")
+            << "x.questions:1: kind должно быть apply, output или recall";
         QTest::newRow("unknown key")
             << "x.questions" << QByteArray(good).replace("e: e", "f: e") << "x.questions:7:";
         QTest::newRow("repeated key")
@@ -237,8 +260,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("seed"));
         write(dir.filePath("seed/" + file), text);
+        QDir().mkpath(dir.filePath("content"));
+        write(dir.filePath("content/13.html"), "<h2 id=\"known\">…</h2>");
+        write(dir.filePath("content/12.html"), "<p>no ids here</p>");
         const QString out = dir.filePath("base.MDB");
-        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--out", out});
+        Run r = run("mkbase", {"--schema", schema(), "--seed", dir.filePath("seed"), "--content",
+                               dir.filePath("content"), "--out", out});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(where), qPrintable(r.err));
         QVERIFY(!QFile::exists(out));

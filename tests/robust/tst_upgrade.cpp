@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +98,10 @@ QStringList shape(Database& db) {
         QString s = r.value(1).toString();
         s.remove('"');
         s = s.mid(s.indexOf('('));
-        out << r.value(0).toString() + " " + s.simplified();
+        // A column added to an older file stands where ALTER TABLE put it, spaced its way.
+        static const QRegularExpression spacing(R"(\s*([(),])\s*)");
+        s = s.simplified().replace(spacing, "\\1");
+        out << r.value(0).toString() + " " + s;
     }
     return out;
 }
@@ -353,6 +357,37 @@ private Q_SLOTS:
         db.exec("DELETE FROM accounts WHERE ID = 1");
         QCOMPARE(db.select("SELECT count(*) FROM attempts").rows[0][0].toInt(), 0);
         QCOMPARE(counts(), QStringList{});
+    }
+
+    // A file of the release before this one (4) gains the question's place on its page,
+    // empty for every question it holds, with the checks of a new file, and loses nothing.
+    void anchorAddedToVersion4() {
+        QStringList before;
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("ALTER TABLE test DROP COLUMN anchor");
+            db.exec("UPDATE test SET page = 12 WHERE id_test = 3");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+            before = dump(db, "test", columns(db, "test"));
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QStringList kept = columns(db, "test");
+        kept.removeAll("anchor");
+        QCOMPARE(dump(db, "test", kept), before);
+        QCOMPARE(db.select("SELECT count(*) FROM test WHERE anchor <> ''").rows[0][0].toInt(), 0);
+        db.exec("UPDATE test SET anchor = 'kernel' WHERE id_test = 3");
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = :a WHERE id_test = 3",
+                                                  {{"a", QString(101, 'x')}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = NULL"));
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.

@@ -6,6 +6,9 @@
 # PATH runs it in its folder too. A DESTDIR install must not leak DESTDIR into the entry.
 # Usage: install.sh <build folder (where trivesta is)> <output folder for screenshots>
 set -euo pipefail
+# Window titles and typed text are Cyrillic: a caller without a UTF-8 locale (a server, a
+# container) would break every look-up by title.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 build=$(cd "$1" && pwd)
 out=$2

@@ -9,6 +9,9 @@
 # Every wait has a timeout; a failure names the step and leaves a screenshot.
 
 set -euo pipefail
+# Window titles and typed text are Cyrillic: a caller without a UTF-8 locale (a server, a
+# container) would break every look-up by title.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 X11_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC_ROOT=$(cd "$X11_DIR/../.." && pwd)

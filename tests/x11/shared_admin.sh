@@ -6,10 +6,14 @@
 # nor a hash in the learner's own settings opens the administration, not even from a copy
 # of the program the learner made and pointed at the shared database.
 # Usage: shared_admin.sh <folder of trivesta> <output folder for screenshots>
+# It lays out a root-owned installation and runs the program as another user: only root
+# can. Anyone else gets CTest's skip (77) with a note, not a failure.
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIPPED: this test sets up a root-owned installation and needs root"
+    exit 77
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 x11_init "$@"
-
-[ "$(id -u)" = 0 ] || fail "this test sets up a root-owned installation: run it as root"
 command -v setpriv >/dev/null || fail "no setpriv (package util-linux)"
 LEARNER_UID=$(id -u nobody) || fail "no user nobody"
 LEARNER_GID=$(getent group users | cut -d: -f3)

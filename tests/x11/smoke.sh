@@ -3,6 +3,9 @@
 # alone and without an error box, is photographed, and "Выйти" ends the program.
 # Usage: smoke.sh <folder of trivesta> <output folder for screenshots>
 set -euo pipefail
+# Window titles and typed text are Cyrillic: a caller without a UTF-8 locale (a server, a
+# container) would break every look-up by title.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 bindir=$(cd "$1" && pwd)
 out=$2

@@ -4,6 +4,9 @@
 # itself and ends on Esc. A picture of the textbook window is left in the output folder.
 # Usage: textbook_viewer.sh <folder of trivesta> <output folder>
 set -euo pipefail
+# Window titles and typed text are Cyrillic: a caller without a UTF-8 locale (a server, a
+# container) would break every look-up by title.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 bindir=$(cd "$1" && pwd)
 out=$2
