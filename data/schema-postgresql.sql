@@ -478,7 +478,8 @@ GRANT EXECUTE ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta
 -- functions' to write; the learner's own row takes the introduction's first step of
 -- progress and the trainer's record. Names, logins and `meta` stay out of reach.
 GRANT SELECT ON commands TO trivesta_learners;
-GRANT SELECT (id_test, vopros_test, a, b, c, d, e, glava, page) ON test TO trivesta_learners;
+GRANT SELECT (id_test, vopros_test, a, b, c, d, e, glava, page, anchor) ON test
+    TO trivesta_learners;
 GRANT SELECT ON accounts TO trivesta_learners;
 GRANT UPDATE (progress, commands_record) ON accounts TO trivesta_learners;
 GRANT SELECT ON attempts, attempt_answers TO trivesta_learners;

@@ -445,6 +445,10 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         "DROP FUNCTION IF EXISTS trivesta_claim(bigint, text), trivesta_password_changed(), "
         "trivesta_account()");
     db.exec("DROP TABLE IF EXISTS account_sessions, account_keys");
+    // What this release added to the bank's table, which the access rule names.
+    db.exec(
+        "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
+        "len_anchor_100 CHECK (length(anchor) <= 100)");
     db.execScript(schema.mid(access));
     for (const QString& role : before)
         for (const QString& g : registrarGrants(role)) db.exec(g);

@@ -469,9 +469,15 @@ private Q_SLOTS:
         teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
         auto everything = [&] {
             QList<QVector<QVector<QVariant>>> all;
-            for (const char* t : {"accounts", "test", "commands", "meta", "attempts",
-                                  "attempt_answers", "trainer_games", "answer_counts"})
+            for (const char* t : {"accounts", "commands", "meta", "attempts", "attempt_answers",
+                                  "trainer_games", "answer_counts"})
                 all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            // The bank as it was; the upgrade adds its own columns beside.
+            all << teacher
+                       .select(
+                           "SELECT id_test, vopros_test, a, b, c, d, e, pravilno, glava, page "
+                           "FROM test ORDER BY 1")
+                       .rows;
             return all;
         };
         const auto before = everything();
