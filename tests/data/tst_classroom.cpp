@@ -659,6 +659,58 @@ private Q_SLOTS:
                  0);
     }
 
+    // The teacher makes a class from a list, each learner with a temporary password, and
+    // closes registration from the learners' computers.
+    void classFromAList() {
+        TestEnv env;
+        auto tool = [&](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                    QStringList{"--to", PgServer::instance().conninfo(env.serverDb())} + args);
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(env.folder() + "/" + name);
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            return f.fileName();
+        };
+        const QString bad = write("bad.csv", "Иванова;Анна;ИТ-11\nПетров Пётр\n");
+        const auto [refused, why] = tool({"--class", bad, "--passwords", env.folder() + "/b.txt"});
+        QCOMPARE(refused, 1);
+        QVERIFY2(why.contains("строка 2: нужны фамилия, имя и группа"), qPrintable(why));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 0);
+        QVERIFY(!QFile::exists(env.folder() + "/b.txt"));
+
+        const QString good =
+            write("class.csv", "Иванова;Анна;ИТ-11\r\nИванова;Алла;ИТ-11\n\nПетров,Пётр,ИТ-12\n");
+        const QString list = env.folder() + "/class.txt";
+        const auto [code, out] = tool({"--class", good, "--passwords", list});
+        QVERIFY2(code == 0, qPrintable(out));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 3);
+        for (const QString& login : {"ИвановаА", "ИвановаА2", "ПетровП"}) {
+            Database learner;
+            QVERIFY2(openRegistrar(env, learner)
+                         .signInAs(Accounts::roleName(learner, login), listedPassword(list, login)),
+                     qPrintable(login));
+            QVERIFY(Accounts::mustChangePassword(learner));
+        }
+        QCOMPARE(tool({"--registration", "off"}).first, 0);
+        Database reg;
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(openRegistrar(env, reg), "a", "b", "c", "new",
+                                               "password1", "h");
+                 }),
+                 QString("Регистрация закрыта: учётную запись выдаёт учитель"));
+        QCOMPARE(tool({"--registration", "on"}).first, 0);
+        QVERIFY(Accounts::registerLearner(reg, "a", "b", "c", "new", "password1", "h") > 0);
+    }
+
     // Each connection's test in progress is its own.
     void testInProgressIsPrivate() {
         TestEnv env;
