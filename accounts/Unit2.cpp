@@ -4,6 +4,7 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
+#include "accounts/OwnPassword.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Windows.h"
@@ -62,6 +63,7 @@ void TAuthorization::sButton1Click() {
     if (m == Login::Match::No) return;
 
     const qint64 id = q->FieldByName("ID").AsInteger();
+    if (server == Login::Server::SignedIn) OwnPassword::askIfTemporary(this);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

@@ -2,13 +2,16 @@
 // the test in progress private to each connection, and a link that drops mid-action.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 #include <thread>
 
+#include "accounts/OwnPassword.h"
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
 #include "app/Unit1.h"
@@ -566,9 +569,37 @@ private Q_SLOTS:
         Authorization->sEdit2->setText("wrong-password");
         click(Authorization->sButton1);
         QCOMPARE(Authorization->current_user.user_id, anna);
-        Authorization->sEdit2->setText("petr-password");
+        // The teacher gave him a temporary password: at sign-in he sets his own (a short one
+        // is refused first).
+        {
+            Database teacher;
+            env.connect(teacher);
+            Accounts::setServerPassword(teacher, petr, "temporary-2", true);
+        }
+        const QStringList typed = {"short", "petr-own-password"};
+        int asked = 0;
+        std::function<void()> answer = [&] {
+            auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, answer);
+            d->edNew->setText(typed[asked]);
+            d->edRepeat->setText(typed[asked]);
+            ++asked;
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            if (asked < typed.size()) QTimer::singleShot(10, answer);
+        };
+        QTimer::singleShot(0, answer);
+        Authorization->sEdit2->setText("temporary-2");
         click(Authorization->sButton1);
         QCOMPARE(Authorization->current_user.user_id, petr);
+        QCOMPARE(asked, 2);
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.boxes[1].text, QString("Пароль изменён"));
+        env.boxes.clear();
+        QVERIFY(!Accounts::mustChangePassword(db));
+        Database own;
+        QVERIFY(
+            openRegistrar(env, own).signInAs(Accounts::roleName(own, "Пётр"), "petr-own-password"));
         QCOMPARE(DM->accounts->RecordCount(), 1);
         QCOMPARE(DM->accounts->FieldByName("ID").AsInteger(), petr);
         // The program's own progress step writes his row, and nobody else's.
