@@ -7,8 +7,8 @@
 #include <QLineEdit>
 
 #include "data/Accounts.h"
-#include "data/Errors.h"
 #include "data/Unit6.h"
+#include "ui/Guard.h"
 #include "ui/Messages.h"
 
 TOwnPassword::TOwnPassword(QWidget* parent) : QDialog(parent) {
@@ -28,8 +28,8 @@ TOwnPassword::TOwnPassword(QWidget* parent) : QDialog(parent) {
     form->addRow("Повтор", edRepeat);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TOwnPassword::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TOwnPassword::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, guard([this] { accept(); }));
+    connect(buttons, &QDialogButtonBox::rejected, this, guard([this] { reject(); }));
 }
 
 QString TOwnPassword::problem(const QString& typed, const QString& repeated) {
@@ -44,12 +44,8 @@ void TOwnPassword::accept() {
         Msg::info(p);
         return;
     }
-    try {
-        Accounts::changeOwnPassword(DM->ADOConnection_base, edNew->text());
-    } catch (const AppError& e) {
-        Msg::error(e.text());
-        return;
-    }
+    // A refusal of the server's reaches the error box through the guard; the dialog stays.
+    Accounts::changeOwnPassword(DM->ADOConnection_base, edNew->text());
     QDialog::accept();
 }
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -584,7 +586,7 @@ private Q_SLOTS:
             d->edNew->setText(typed[asked]);
             d->edRepeat->setText(typed[asked]);
             ++asked;
-            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             if (asked < typed.size()) QTimer::singleShot(10, answer);
         };
         QTimer::singleShot(0, answer);
