@@ -108,7 +108,8 @@ QString plainMessage(const PGresult* r, bool* known = nullptr) {
     const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
     QRegularExpressionMatch m;
     if (known) *known = true;
-    if (state == "P0001") return msg;  // the server functions' own refusal, in Russian
+    // The server functions' own refusal, in Russian.
+    if (state == "P0001") return field(r, PG_DIAG_MESSAGE_PRIMARY);
     if (state == "23514") {
         // Length checks are named len_<column>_<limit> in the schema.
         static const QRegularExpression len(R"re(^len_(\w+?)_(\d+)$)re");
