@@ -726,7 +726,7 @@ private Q_SLOTS:
         const auto [code, out] = tool({"--class", good, "--passwords", list});
         QVERIFY2(code == 0, qPrintable(out));
         QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 3);
-        for (const QString& login : {"ИвановаА", "ИвановаА2", "ПетровП"}) {
+        for (const char* login : {"ИвановаА", "ИвановаА2", "ПетровП"}) {
             Database learner;
             QVERIFY2(openRegistrar(env, learner)
                          .signInAs(Accounts::roleName(learner, login), listedPassword(list, login)),
