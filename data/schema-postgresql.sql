@@ -240,7 +240,8 @@ END
 $$;
 
 -- A new account from a learners' computer: a case-folded unique login, a password of 8
--- or more, at most 30 registrations a minute. Returns the account's ID, or 0 when the
+-- or more, at most 120 registrations a minute (a class at the start of its first lesson;
+-- `meta` key registrations_per_minute sets another limit). Returns the account's ID, or 0 when the
 -- login is taken. `hash` is the program's own hash of the password, kept beside the login
 -- for the file's sign-in on a teacher's computer.
 CREATE FUNCTION trivesta_register(name text, surname text, "group" text, login text,
@@ -249,6 +250,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp 
 DECLARE
     id bigint;
     self_registration text;
+    per_minute int;
 BEGIN
     SELECT value INTO self_registration FROM public.meta WHERE key = 'self_registration';
     IF self_registration = 'off' THEN
@@ -257,9 +259,13 @@ BEGIN
     IF coalesce(login, '') = '' OR coalesce(password, '') = '' THEN
         RAISE EXCEPTION 'Логин и пароль не могут быть пустыми';
     END IF;
-    LOCK TABLE public.registrations IN SHARE ROW EXCLUSIVE MODE;
+    SELECT CASE WHEN value ~ '^[0-9]{1,6}$' THEN value::int END INTO per_minute
+        FROM public.meta WHERE key = 'registrations_per_minute';
+    -- Counted without a lock, so that a class registering at once is not queued: a flood
+    -- may overshoot the limit by the registrations in flight, no more.
     DELETE FROM public.registrations WHERE at < now() - interval '10 minutes';
-    IF (SELECT count(*) FROM public.registrations WHERE at > now() - interval '1 minute') >= 30
+    IF (SELECT count(*) FROM public.registrations WHERE at > now() - interval '1 minute')
+        >= coalesce(per_minute, 120)
     THEN
         RAISE EXCEPTION 'Слишком много регистраций за минуту: повторите через минуту';
     END IF;
@@ -454,7 +460,9 @@ BEGIN
         SELECT attempt, o.position, o.question_id, t.vopros_test, t.a, t.b, t.c, t.d, t.e,
                o.chosen, t.pravilno
         FROM public.open_answers o LEFT JOIN public.test t ON t.id_test = o.question_id
-        WHERE o.attempt_id = p.id ORDER BY o.position;
+        -- In the bank's order: the counts' rows are then locked in one order by every
+        -- learner finishing at once, and never wait on each other in a circle.
+        WHERE o.attempt_id = p.id ORDER BY o.question_id, o.position;
     DELETE FROM public.open_attempts o WHERE o.id = p.id;
     RETURN QUERY SELECT r, n, a.progress FROM public.accounts a WHERE a.id = account;
 END
@@ -490,7 +498,23 @@ ALTER TABLE accounts ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_row ON accounts FOR SELECT TO trivesta_learners
     USING (id = (SELECT trivesta_account()));
 CREATE POLICY own_marks ON accounts FOR UPDATE TO trivesta_learners
-    USING (id = (SELECT trivesta_account())) WITH CHECK (progress <= 1);
+    USING (id = (SELECT trivesta_account()));
+
+-- A learner's own change of progress is the introduction's first step alone; the rest
+-- comes from grading, which runs as the owner.
+CREATE FUNCTION trivesta_progress_step() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+    IF NEW.progress IS DISTINCT FROM OLD.progress
+       AND NOT (OLD.progress = 0 AND NEW.progress = 1)
+       AND pg_has_role(current_user, 'trivesta_learners', 'MEMBER') THEN
+        RAISE EXCEPTION 'Прогресс ученика меняет только сервер, когда проверяет тест';
+    END IF;
+    RETURN NEW;
+END
+$$;
+CREATE TRIGGER accounts_progress_step BEFORE UPDATE OF progress ON accounts
+    FOR EACH ROW EXECUTE FUNCTION trivesta_progress_step();
 ALTER TABLE attempts ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_rows ON attempts FOR SELECT TO trivesta_learners
     USING (account_id = (SELECT trivesta_account()));

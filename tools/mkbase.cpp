@@ -313,7 +313,8 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_open_test()",
                                         "trivesta_answer(bigint, text)",
                                         "trivesta_answered()",
-                                        "trivesta_finish()"};
+                                        "trivesta_finish()",
+                                        "trivesta_progress_step()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/Accounts.h"
 #include "data/Database.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
@@ -60,9 +61,81 @@ void timed(QTextStream& out, const char* action, const std::function<void()>& f)
     out << action << ' ' << t.nsecsElapsed() / 1e6 << '\n';
 }
 
+// One learner on the classroom server, as the program does it there: registers through the
+// shared role, signs in with the new account's own login, takes the introduction's step,
+// and lets the server draw, keep the answers and grade. Answers "A" throughout: the
+// learner's login never sees a right answer.
+int serverLearner(const Options& o) {
+    QTextStream out(stdout);
+    QRandomGenerator rnd(quint32(o.index * 7919 + 1));
+    const QString password = "bench-password";
+    const QString hash = PasswordHash::make(password);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < o.rounds && clock.elapsed() < o.seconds * 1000LL; ++round) {
+        const QString login = QString("Ученик%1_%2").arg(o.index).arg(round);
+        Database db;
+        retried([&] { open(db, o); });
+        qint64 id = 0;
+        timed(out, "register", [&] {
+            id = Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password, hash);
+            if (id == 0) throw DbError("taken");
+        });
+        timed(out, "signin", [&] {
+            if (!db.signInAs(Accounts::roleName(db, login.toUpper()), password))
+                throw DbError("sign-in refused");
+            db.exec("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", id}});
+        });
+        QList<qint64> drawn;
+        timed(out, "draw", [&] {
+            Transaction tr(db);
+            db.exec("TRUNCATE temp_test RESTART IDENTITY");
+            const ResultSet rs = db.select("SELECT * FROM trivesta_draw(1)");
+            for (const auto& r : rs.rows) {
+                drawn << r[1].toLongLong();
+                db.exec(
+                    "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e) VALUES "
+                    "(:n, :v, :a, :b, :c, :d, :e)",
+                    {{"n", r[0]}, {"v", r[2]}, {"a", r[3]}, {"b", r[4]}, {"c", r[5]}, {"d", r[6]},
+                     {"e", r[7]}});
+            }
+            tr.commit();
+        });
+        for (int i = 1; i <= drawn.size(); ++i)
+            timed(out, "answer", [&] {
+                db.exec("UPDATE temp_test SET vashotvet = :v WHERE nomervopros = :n",
+                        {{"v", rnd.bounded(2) ? "A" : "B"}, {"n", i}});
+            });
+        int right = 0;
+        timed(out, "finish", [&] {
+            right = int(db.select("SELECT right_count FROM trivesta_finish()")
+                            .rows.value(0)
+                            .value(0)
+                            .toLongLong());
+        });
+        timed(out, "trainer", [&] {
+            Transaction tr(db);
+            db.exec(
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (:id, '2026-01-01T10:20:00Z', 15, 4, 11)",
+                {{"id", id}});
+            db.exec(
+                "UPDATE accounts SET commands_record = 11 WHERE ID = :id AND "
+                "(commands_record IS NULL OR commands_record < 11)",
+                {{"id", id}});
+            tr.commit();
+        });
+        out << "done " << login << " 1 " << (right > 5 ? right * 10 : -1) << ' ' << drawn.size()
+            << '\n';
+        out.flush();
+    }
+    return 0;
+}
+
 // One learner: its rounds, each a new account. Prints its timings and, per round, the
 // account's login, chapter and mark for the check.
 int learner(const Options& o) {
+    if (!o.server.isEmpty()) return serverLearner(o);
     Database db;
     retried([&] { open(db, o); });
     QTextStream out(stdout);
@@ -215,7 +288,10 @@ QStringList check(Database& db, const QList<QStringList>& done) {
             continue;
         }
         const auto& r = a.rows[0];
-        if (r[1].toInt() != mark || r[2].toInt() != chapter + 1 || r[3].toInt() != 11)
+        // -1: a test the server failed, which leaves no mark and the progress as it was.
+        const bool failed = mark < 0;
+        if ((failed ? !r[1].isNull() : r[1].toInt() != mark) ||
+            r[2].toInt() != (failed ? chapter : chapter + 1) || r[3].toInt() != 11)
             faults << login + ": mark, progress or record wrong";
         const QVariantMap id{{"id", r[0]}};
         if (scalar("SELECT count(*) FROM attempts WHERE account_id = :id", id) != 1 ||

@@ -225,7 +225,9 @@ private Q_SLOTS:
                  }),
                  QString("Регистрация закрыта: учётную запись выдаёт учитель"));
         env.sql("DELETE FROM meta WHERE key = 'self_registration'");
-        // A flood from the shared role stops at 30 a minute.
+        // A flood from the shared role stops at the limit a minute (120 unless the teacher
+        // set another).
+        env.sql("INSERT INTO meta (key, value) VALUES ('registrations_per_minute', '30')");
         for (int i = 2; i <= 30; ++i)
             Accounts::registerLearner(reg, "a", "b", "c", QString("flood%1").arg(i), "password4",
                                       "h");
@@ -657,6 +659,9 @@ private Q_SLOTS:
         const auto mine =
             env.rows("SELECT progress, g1 FROM accounts WHERE ID = :id", {{"id", me}});
         QCOMPARE(mine[0]["progress"].toInt(), 2);
+        // The trainer's record is still the learner's to write, at any progress.
+        QCOMPARE(db.exec("UPDATE accounts SET commands_record = 3 WHERE ID = :id", {{"id", me}}),
+                 1);
         QCOMPARE(mine[0]["g1"].toInt(), 70);
         const auto attempt =
             env.rows("SELECT * FROM attempts WHERE account_id = :id", {{"id", me}});
