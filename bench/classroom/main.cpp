@@ -96,7 +96,12 @@ int serverLearner(const Options& o) {
                 db.exec(
                     "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e) VALUES "
                     "(:n, :v, :a, :b, :c, :d, :e)",
-                    {{"n", r[0]}, {"v", r[2]}, {"a", r[3]}, {"b", r[4]}, {"c", r[5]}, {"d", r[6]},
+                    {{"n", r[0]},
+                     {"v", r[2]},
+                     {"a", r[3]},
+                     {"b", r[4]},
+                     {"c", r[5]},
+                     {"d", r[6]},
                      {"e", r[7]}});
             }
             tr.commit();
