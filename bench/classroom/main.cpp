@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
         else if (k == "--check")
             o.check = v;
         else if (k == "--learners")
-            o.learners = std::clamp(v.toInt(), 1, 100);
+            o.learners = std::clamp(v.toInt(), 1, 250);
         else if (k == "--seconds")
             o.seconds = std::clamp(v.toInt(), 1, 600);
         else if (k == "--rounds")
