@@ -1,6 +1,7 @@
 // Checks that cut across the textbook: the shared HTML tokenizer itself, «Итоги главы» on the
-// test pages, «Попробуйте сами» on the reading pages of chapters 4–7, and the glossary with
-// the links that lead to it.
+// test pages, «Что вы будете уметь» on the chapter pages, «Попробуйте сами» on the reading
+// pages of chapters 4–7 with their exercises to think over, the topics every beginner needs,
+// and the glossary with the links that lead to it.
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -45,6 +46,13 @@ private Q_SLOTS:
     void exercises_data();
     void exercises();
     void exerciseFaultsFound();
+    void outcomes_data();
+    void outcomes();
+    void thinking_data();
+    void thinking();
+    void topics_data();
+    void topics();
+    void newRuleFaultsFound();
     void glossary();
     void glossaryLinks();
     void glossaryAtFirstUse();
@@ -187,6 +195,214 @@ void TstCourse::exerciseFaultsFound() {
     QVERIFY(!exerciseFault(page(one + swapped)).isEmpty());
 }
 
+// What is wrong with a chapter page's outcomes, or an empty string: the heading once, right
+// after it a list of 4–6 things the reader will do, and all of it before the first command.
+QString outcomesFault(const QString& html) {
+    const HtmlScan::Page p = HtmlScan::parse(html);
+    if (!p.error.isEmpty()) return p.error;
+    QList<int> headings;
+    for (int h : p.find("h2"))
+        if (p.elements[h].text == "Что вы будете уметь") headings << h;
+    if (headings.size() != 1) return "нет одного заголовка «Что вы будете уметь»";
+    const int h = headings[0];
+    const QList<int> lists = p.find("ul", "outcomes");
+    if (lists.size() != 1 || lists[0] != h + 1) return "за заголовком нет списка умений";
+    const QList<int> points = p.find("li", {}, lists[0]);
+    if (points.size() < 4 || points.size() > 6) return QString("умений %1").arg(points.size());
+    for (int li : points)
+        if (p.elements[li].text.size() < 15) return "пустое умение: " + p.elements[li].text;
+    const QList<int> pres = p.find("pre");
+    const QList<int> tries = p.find("section", "try");
+    if ((!pres.isEmpty() && pres[0] < h) || (!tries.isEmpty() && tries[0] < h))
+        return "умения стоят после команд, а не в начале главы";
+    return {};
+}
+
+// What is wrong with a page's exercises to think over, or an empty string: at least one, each
+// with its answer (the output at least) folded away under «Показать ответ».
+QString thinkingFault(const QString& html) {
+    const HtmlScan::Page p = HtmlScan::parse(html);
+    if (!p.error.isEmpty()) return p.error;
+    const QList<int> sections = p.find("section", "try");
+    if (sections.isEmpty()) return "нет раздела «Попробуйте сами»";
+    const QList<int> thinking = p.find("div", "think", sections[0]);
+    if (thinking.isEmpty()) return "нет упражнения на размышление";
+    for (int k : thinking) {
+        if (!p.elements[k].hasClass("exercise")) return "размышление вне упражнения";
+        const QList<int> details = p.find("details", {}, k);
+        if (details.size() != 1) return "ответ не спрятан в <details>";
+        const QList<int> summary = p.find("summary", {}, details[0]);
+        if (summary.size() != 1 || summary[0] != details[0] + 1 ||
+            p.elements[summary[0]].text != "Показать ответ")
+            return "у ответа нет заголовка «Показать ответ»";
+        const QList<int> outputs = p.find("pre", "output", k);
+        if (outputs.isEmpty() || !p.inside(outputs[0], details[0]))
+            return "ответ виден, не раскрывая «Показать ответ»";
+        // The question comes first, in the open.
+        const QList<int> paragraphs = p.find("p", {}, k);
+        if (paragraphs.isEmpty() || p.inside(paragraphs[0], details[0]))
+            return "нет вопроса перед ответом";
+    }
+    for (int d : p.find("details")) {
+        const QList<int> summary = p.find("summary", {}, d);
+        if (summary.isEmpty() || p.elements[summary[0]].text != "Показать ответ")
+            return "<details> без «Показать ответ»";
+    }
+    return {};
+}
+
+// What is wrong with a topic's teaching on its page, or an empty string: a section under a
+// heading with that id, naming every word given, with an example and its output, and an
+// exercise on the topic in «Попробуйте сами».
+QString topicFault(const QString& html, const QString& id, const QStringList& words) {
+    const HtmlScan::Page p = HtmlScan::parse(html);
+    if (!p.error.isEmpty()) return p.error;
+    int heading = -1;
+    for (int h : p.find("h2"))
+        if (p.elements[h].attr.value("id") == id) heading = h;
+    if (heading < 0) return "нет раздела с id=\"" + id + "\"";
+    // The section runs to the next heading of its level or to the exercises.
+    qsizetype end = html.size();
+    for (int h : p.find("h2"))
+        if (h > heading && p.elements[h].parent == p.elements[heading].parent) {
+            end = html.lastIndexOf('<', p.elements[h].from);
+            break;
+        }
+    const qsizetype start = p.elements[heading].from;
+    const QString text = HtmlScan::plainText(html.mid(start, end - start));
+    for (const QString& w : words)
+        if (!text.contains(w)) return id + ": не сказано о «" + w + "»";
+    bool example = false;
+    for (int pre : p.find("pre")) {
+        if (p.elements[pre].from < start || p.elements[pre].from > end) continue;
+        // Line by line, so the raw text: the element's text runs blanks together.
+        static const QRegularExpression tag("<[^>]*>");
+        const HtmlScan::Element& e = p.elements[pre];
+        const QStringList lines =
+            HtmlScan::decodeEntities(html.mid(e.from, e.to - e.from).remove(tag)).split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            example = example || (lines[i].startsWith("$ ") && !lines[i + 1].startsWith("$ ") &&
+                                  !lines[i + 1].trimmed().isEmpty());
+    }
+    if (!example) return id + ": нет примера с выводом команды";
+    const QList<int> sections = p.find("section", "try");
+    if (sections.isEmpty()) return id + ": нет раздела «Попробуйте сами»";
+    for (int ex : p.find("div", "exercise", sections[0]))
+        if (p.elements[ex].attr.value("data-topic") == id) return {};
+    return id + ": нет упражнения по теме";
+}
+
+// Chapter pages: the first page of every chapter.
+void TstCourse::outcomes_data() {
+    QTest::addColumn<QString>("file");
+    for (int c = 1; c <= 8; ++c) QTest::newRow(qPrintable(fileOf(c * 10))) << fileOf(c * 10);
+}
+
+void TstCourse::outcomes() {
+    QFETCH(QString, file);
+    const QString fault = outcomesFault(content(file));
+    QVERIFY2(fault.isEmpty(), qPrintable(file + ": " + fault));
+}
+
+void TstCourse::thinking_data() {
+    QTest::addColumn<QString>("file");
+    for (int page : chapterPages(4, 7)) QTest::newRow(qPrintable(fileOf(page))) << fileOf(page);
+}
+
+void TstCourse::thinking() {
+    QFETCH(QString, file);
+    const QString fault = thinkingFault(content(file));
+    QVERIFY2(fault.isEmpty(), qPrintable(file + ": " + fault));
+}
+
+// The topics a beginner cannot do without, each where it belongs in the fixed list of pages.
+void TstCourse::topics_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("words");
+    auto row = [](const char* file, const char* id, const QStringList& words) {
+        QTest::newRow(id) << QString(file) << QString(id) << words;
+    };
+    row("63.html", "globbing", {"*", "?", "[…]", "'…'", "\"…\"", "rm * .txt"});
+    row("43.html", "vim", {"vi", "Esc", ":wq", ":q!", "crontab -e"});
+    row("70.html", "cron", {"crontab -e", "crontab -l", "systemctl list-timers", "OnCalendar"});
+    row("63.html", "script-logic", {"$1", "$#", "$?", "if [", "for ", "read ", "exit"});
+    row("62.html", "text-tools", {"cut -d:", "tr ", "sed 's/", "grep '^", "регулярное выражение"});
+    row("64.html", "network",
+        {"адрес", "маска", "шлюз", "DNS", "ping", "tracepath", "host ", "nmcli",
+         "/etc/resolv.conf"});
+    row("55.html", "links", {"ln -s", "ln ", "inode", "жёсткие"});
+    row("57.html", "special-perms", {"umask", "sticky", "SUID", "/usr/bin/passwd", "/tmp"});
+    row("60.html", "help", {"apropos", "man -k", "/usr/share/doc", "dpkg -S", "apt-file"});
+    row("61.html", "logs",
+        {"journalctl -f", "-u ssh", "-p err", "--since", "systemctl --failed", "recovery mode"});
+    row("64.html", "upgrade", {"trixie", "full-upgrade", "sources.list", "LTS", "Backports"});
+}
+
+void TstCourse::topics() {
+    QFETCH(QString, file);
+    QFETCH(QString, id);
+    QFETCH(QStringList, words);
+    const QString fault = topicFault(content(file), id, words);
+    QVERIFY2(fault.isEmpty(), qPrintable(file + ": " + fault));
+}
+
+// Each of the three checks above must see the fault it is there for.
+void TstCourse::newRuleFaultsFound() {
+    auto page = [](const QString& body) { return "<html><body>" + body + "</body></html>"; };
+    const QString points =
+        "<li>первое умение главы</li><li>второе умение главы</li>"
+        "<li>третье умение главы</li><li>четвёртое умение главы</li>";
+    const QString outcomes =
+        "<h2>Что вы будете уметь</h2><ul class=\"outcomes\">" + points + "</ul>";
+    const QString command = "<pre><span class=\"prompt\">$</span> ls</pre>";
+    QCOMPARE(outcomesFault(page(outcomes + command)), QString());
+    QVERIFY(!outcomesFault(page(command + outcomes)).isEmpty());  // after the first command
+    QVERIFY(!outcomesFault(page(command)).isEmpty());             // missing
+    QString three = outcomes;
+    three.replace("<li>четвёртое умение главы</li>", "");
+    QVERIFY(!outcomesFault(page(three)).isEmpty());
+    QString apart = outcomes;
+    apart.replace("</h2>", "</h2><p>вставка</p>");
+    QVERIFY(!outcomesFault(page(apart)).isEmpty());
+
+    const QString think =
+        "<section class=\"try\"><div class=\"exercise think\"><p>Что выведет?</p>" + command +
+        "<details><summary>Показать ответ</summary><pre class=\"output\">a</pre></details>"
+        "</div></section>";
+    QCOMPARE(thinkingFault(page(think)), QString());
+    QString open = think;
+    open.replace("<details><summary>Показать ответ</summary>", "").replace("</details>", "");
+    QVERIFY(!thinkingFault(page(open)).isEmpty());
+    QString outside = think;
+    outside.replace("<pre class=\"output\">a</pre></details>",
+                    "</details><pre class=\"output\">a</pre>");
+    QVERIFY(!thinkingFault(page(outside)).isEmpty());
+    QString caption = think;
+    caption.replace("Показать ответ", "Ответ");
+    QVERIFY(!thinkingFault(page(caption)).isEmpty());
+    QString plain = think;
+    plain.replace("exercise think", "exercise");
+    QVERIFY(!thinkingFault(page(plain)).isEmpty());
+
+    const QString topic =
+        "<h2 id=\"t\">Тема</h2><p>слово</p><pre><span class=\"prompt\">$</span> ls\na.txt</pre>"
+        "<h2>Дальше</h2><section class=\"try\"><div class=\"exercise\" data-topic=\"t\"></div>"
+        "</section>";
+    QCOMPARE(topicFault(page(topic), "t", {"слово"}), QString());
+    QVERIFY(!topicFault(page(topic), "u", {"слово"}).isEmpty());   // no such section
+    QVERIFY(!topicFault(page(topic), "t", {"другое"}).isEmpty());  // the word not taught
+    QString late = topic;
+    late.replace("<p>слово</p>", "").replace("<h2>Дальше</h2>", "<h2>Дальше</h2><p>слово</p>");
+    QVERIFY(!topicFault(page(late), "t", {"слово"}).isEmpty());  // only in the next section
+    QString noOutput = topic;
+    noOutput.replace("\na.txt", "");
+    QVERIFY(!topicFault(page(noOutput), "t", {"слово"}).isEmpty());
+    QString noExercise = topic;
+    noExercise.replace(" data-topic=\"t\"", "");
+    QVERIFY(!topicFault(page(noExercise), "t", {"слово"}).isEmpty());
+}
+
 // The glossary: a page of its own with at least 60 terms, each with an anchor and a
 // definition, that links to nothing a closed chapter would hide.
 void TstCourse::glossary() {
@@ -201,6 +417,11 @@ void TstCourse::glossary() {
     QVERIFY(p.links.contains("style.css"));
     const QList<int> terms = p.find("dt");
     QVERIFY2(terms.size() >= 60, qPrintable(QString("терминов %1").arg(terms.size())));
+    // The lead says how many terms there are; it must follow when terms are added.
+    static const QRegularExpression count("о (\\d+) понятиях");
+    const QRegularExpressionMatch said = count.match(HtmlScan::plainText(html));
+    QVERIFY2(said.hasMatch(), "нет числа понятий во вступлении");
+    QCOMPARE(said.captured(1).toInt(), int(terms.size()));
     QSet<QString> ids, names;
     for (int dt : terms) {
         const HtmlScan::Element& e = p.elements[dt];

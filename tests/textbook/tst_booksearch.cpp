@@ -87,9 +87,9 @@ private Q_SLOTS:
         TBookSearch* s = Book->searchWindow();
         QVERIFY(s->isVisible());
         QCOMPARE(s->query->text(), QStringLiteral("/etc/fstab"));
-        // The page on fstab first, then the one that mounts a disk through it.
-        QCOMPARE(pages(s), (QList<int>{55, 58}));
-        QCOMPARE(s->status->text(), QStringLiteral("Найдено страниц: 2"));
+        // The page on fstab first, then the chapter's summary, then recovery from a broken fstab.
+        QCOMPARE(pages(s), (QList<int>{55, 58, 61}));
+        QCOMPARE(s->status->text(), QStringLiteral("Найдено страниц: 3"));
     }
 
     void resultsBestFirst() {
