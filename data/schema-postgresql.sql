@@ -501,13 +501,14 @@ CREATE POLICY own_marks ON accounts FOR UPDATE TO trivesta_learners
     USING (id = (SELECT trivesta_account()));
 
 -- A learner's own change of progress is the introduction's first step alone; the rest
--- comes from grading, which runs as the owner.
+-- comes from grading, which runs as the owner (or from a superuser's hand).
 CREATE FUNCTION trivesta_progress_step() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
     IF NEW.progress IS DISTINCT FROM OLD.progress
        AND NOT (OLD.progress = 0 AND NEW.progress = 1)
-       AND pg_has_role(current_user, 'trivesta_learners', 'MEMBER') THEN
+       AND NOT pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = TG_RELID),
+                           'USAGE') THEN
         RAISE EXCEPTION 'Прогресс ученика меняет только сервер, когда проверяет тест';
     END IF;
     RETURN NEW;
