@@ -468,31 +468,68 @@ BEGIN
 END
 $$;
 
+-- The trainer's game, timed on the server's clock: started when the countdown starts,
+-- taken at its end only if 30 seconds went by (2 s of slack for the link) and no more
+-- answers came than 30 seconds allow. The score is the trainer's: 10 a right answer, less
+-- 5 a wrong one; the account's record takes it with the game's row.
+CREATE TABLE open_games (
+    account_id bigint PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+    started timestamptz NOT NULL
+);
+REVOKE ALL ON open_games FROM PUBLIC;
+
+CREATE FUNCTION trivesta_game_start() RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    INSERT INTO public.open_games (account_id, started)
+        VALUES (trivesta_my_account(), clock_timestamp())
+        ON CONFLICT (account_id) DO UPDATE SET started = EXCLUDED.started
+$$;
+
+CREATE FUNCTION trivesta_game_finish("right" bigint, wrong bigint) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    account bigint := trivesta_my_account();
+    began timestamptz;
+    score bigint := 10 * "right" - 5 * wrong;
+BEGIN
+    DELETE FROM public.open_games g WHERE g.account_id = account RETURNING g.started INTO began;
+    IF began IS NULL OR clock_timestamp() < began + interval '28 seconds'
+       OR "right" < 0 OR wrong < 0 OR "right" + wrong > 60 THEN
+        RAISE EXCEPTION 'Результат тренажёра не принят: игра на сервере не найдена или не '
+                        'совпадает со временем игры';
+    END IF;
+    UPDATE public.accounts SET commands_record = score WHERE id = account;
+    INSERT INTO public.trainer_games (account_id, played_at, "right", wrong, score)
+        VALUES (account, trivesta_now(), "right", wrong, score);
+    RETURN score;
+END
+$$;
+
 -- Functions run by whoever is granted them, nobody else.
 REVOKE ALL ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
     trivesta_limit_role(text), trivesta_set_password(bigint, text, boolean),
     trivesta_register(text, text, text, text, text, text), trivesta_change_password(text),
     trivesta_account_deleted(), trivesta_count_answer(), trivesta_my_account(),
     trivesta_draw(bigint), trivesta_open_test(), trivesta_answer(bigint, text),
-    trivesta_answered(), trivesta_finish() FROM PUBLIC;
+    trivesta_answered(), trivesta_finish(), trivesta_game_start(),
+    trivesta_game_finish(bigint, bigint) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION trivesta_role_name(text),
     trivesta_register(text, text, text, text, text, text) TO trivesta_registrars;
 GRANT EXECUTE ON FUNCTION trivesta_role_name(text), trivesta_account(), trivesta_must_change(),
     trivesta_change_password(text), trivesta_draw(bigint), trivesta_open_test(),
-    trivesta_answer(bigint, text), trivesta_answered(), trivesta_finish() TO trivesta_learners;
+    trivesta_answer(bigint, text), trivesta_answered(), trivesta_finish(), trivesta_game_start(),
+    trivesta_game_finish(bigint, bigint) TO trivesta_learners;
 
 -- A learner reads the commands and the bank without its right answers, their own account
--- (their own password's hash included) and their own record. Marks and attempts are the
--- functions' to write; the learner's own row takes the introduction's first step of
--- progress and the trainer's record. Names, logins and `meta` stay out of reach.
+-- (their own password's hash included) and their own record. Marks, attempts and games are
+-- the functions' to write; the learner's own row takes the introduction's first step of
+-- progress alone. Names, logins and `meta` stay out of reach.
 GRANT SELECT ON commands TO trivesta_learners;
 GRANT SELECT (id_test, vopros_test, a, b, c, d, e, glava, page, anchor) ON test
     TO trivesta_learners;
 GRANT SELECT ON accounts TO trivesta_learners;
-GRANT UPDATE (progress, commands_record) ON accounts TO trivesta_learners;
-GRANT SELECT ON attempts, attempt_answers TO trivesta_learners;
-GRANT SELECT, INSERT ON trainer_games TO trivesta_learners;
-GRANT USAGE ON SEQUENCE trainer_games_id_seq TO trivesta_learners;
+GRANT UPDATE (progress) ON accounts TO trivesta_learners;
+GRANT SELECT ON attempts, attempt_answers, trainer_games TO trivesta_learners;
 
 ALTER TABLE accounts ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_row ON accounts FOR SELECT TO trivesta_learners

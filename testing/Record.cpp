@@ -101,7 +101,17 @@ void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
     tx.commit();
 }
 
+void startGame(Database& db) {
+    if (db.serverGrades()) db.select(QStringLiteral("SELECT trivesta_game_start()"));
+}
+
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score) {
+    if (db.serverGrades()) {
+        // The server checks the game against its own clock and stores it.
+        db.select(QStringLiteral("SELECT trivesta_game_finish(:right, :wrong)"),
+                  {{"right", right}, {"wrong", wrong}});
+        return 1;
+    }
     Transaction tx(db);
     q.SetSQL(QStringLiteral("Update accounts set commands_record=") + QString::number(score) +
              QStringLiteral(" where id=") + QString::number(accountId));

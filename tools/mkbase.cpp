@@ -295,9 +295,10 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
 const char* const kServerTables[] = {
-    "open_answers",  "open_attempts", "registrations",   "account_roles",
-    "trainer_games", "answer_counts", "attempt_answers", "attempts",
-    "commands",      "test",          "accounts",        "meta"};
+    "open_games",    "open_answers",  "open_attempts", "registrations",
+    "account_roles", "trainer_games", "answer_counts", "attempt_answers",
+    "attempts",      "commands",      "test",          "accounts",
+    "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -314,7 +315,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_answer(bigint, text)",
                                         "trivesta_answered()",
                                         "trivesta_finish()",
-                                        "trivesta_progress_step()"};
+                                        "trivesta_progress_step()",
+                                        "trivesta_game_start()",
+                                        "trivesta_game_finish(bigint, bigint)"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");

@@ -147,6 +147,7 @@ void TTrenazher::loadCommand() {
 }
 
 void TTrenazher::sButton1Click() {
+    Record::startGame(DM->ADOConnection_base);
     countdown.start();
     Timer1->start();
     sLabel5->show();

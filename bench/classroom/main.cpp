@@ -118,18 +118,8 @@ int serverLearner(const Options& o) {
                             .value(0)
                             .toLongLong());
         });
-        timed(out, "trainer", [&] {
-            Transaction tr(db);
-            db.exec(
-                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
-                "VALUES (:id, '2026-01-01T10:20:00Z', 15, 4, 11)",
-                {{"id", id}});
-            db.exec(
-                "UPDATE accounts SET commands_record = 11 WHERE ID = :id AND "
-                "(commands_record IS NULL OR commands_record < 11)",
-                {{"id", id}});
-            tr.commit();
-        });
+        // The server takes a game only 30 s after its start: the round times the start.
+        timed(out, "trainer", [&] { db.select("SELECT trivesta_game_start()"); });
         out << "done " << login << " 1 " << (right > 5 ? right * 10 : -1) << ' ' << drawn.size()
             << '\n';
         out.flush();
@@ -273,7 +263,7 @@ double percentile(QVector<double> v, double p) {
 
 // Every round a learner reported is in the database exactly once, with its mark, its
 // progress step, one attempt of 10 answers from its chapter and one game; nothing else is.
-QStringList check(Database& db, const QList<QStringList>& done) {
+QStringList check(Database& db, const QList<QStringList>& done, bool server) {
     QStringList faults;
     auto scalar = [&](const QString& sql, const QVariantMap& p = {}) {
         return db.select(sql, p).rows.value(0).value(0).toLongLong();
@@ -296,11 +286,13 @@ QStringList check(Database& db, const QList<QStringList>& done) {
         // -1: a test the server failed, which leaves no mark and the progress as it was.
         const bool failed = mark < 0;
         if ((failed ? !r[1].isNull() : r[1].toInt() != mark) ||
-            r[2].toInt() != (failed ? chapter : chapter + 1) || r[3].toInt() != 11)
+            r[2].toInt() != (failed ? chapter : chapter + 1) ||
+            (server ? !r[3].isNull() : r[3].toInt() != 11))
             faults << login + ": mark, progress or record wrong";
         const QVariantMap id{{"id", r[0]}};
         if (scalar("SELECT count(*) FROM attempts WHERE account_id = :id", id) != 1 ||
-            scalar("SELECT count(*) FROM trainer_games WHERE account_id = :id", id) != 1)
+            scalar("SELECT count(*) FROM trainer_games WHERE account_id = :id", id) !=
+                (server ? 0 : 1))
             faults << login + ": not exactly one attempt and one game";
         // The answers are the questions of the learner's own chapter, ten distinct ones.
         if (scalar("SELECT count(DISTINCT x.question_id) FROM attempt_answers x JOIN attempts t "
@@ -373,7 +365,7 @@ int coordinator(const Options& o) {
     else
         db.openServer(o.check.isEmpty() ? o.server : o.check,
                       qEnvironmentVariable(o.check.isEmpty() ? "PGPASSWORD" : "CHECK_PGPASSWORD"));
-    const QStringList faults = check(db, done);
+    const QStringList faults = check(db, done, !o.server.isEmpty());
     std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(backend),
                 failed);
     std::printf("| classroom, %s: rows lost, doubled or mixed | %d | 0 | |\n", qPrintable(backend),

@@ -29,6 +29,7 @@
 #include "support/TestEnv.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
+#include "testing/Record.h"
 #include "textbook/Unit7.h"
 
 namespace {
@@ -250,6 +251,10 @@ private Q_SLOTS:
             "UPDATE accounts SET g1 = 100",
             "UPDATE accounts SET exam = 40",
             "UPDATE accounts SET progress = 9",
+            "UPDATE accounts SET commands_record = 999",
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(trivesta_account(), '2026-01-01', 99, 0, 990)",
+            "SELECT trivesta_game_finish(99, 0)",
             "SELECT * FROM meta",
             "SELECT value FROM meta WHERE key = 'admin_password_hash'",
             "SELECT * FROM account_roles",
@@ -342,7 +347,7 @@ private Q_SLOTS:
         Database mine, theirs;
         const qint64 me = signedIn(env, mine, "Мой", "my-password");
         const qint64 them = signedIn(env, theirs, "Чужой", "their-password");
-        theirs.exec(
+        env.sql(
             "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
             "(:id, '2026-01-01', 1, 0, 1)",
             {{"id", them}});
@@ -659,9 +664,22 @@ private Q_SLOTS:
         const auto mine =
             env.rows("SELECT progress, g1 FROM accounts WHERE ID = :id", {{"id", me}});
         QCOMPARE(mine[0]["progress"].toInt(), 2);
-        // The trainer's record is still the learner's to write, at any progress.
-        QCOMPARE(db.exec("UPDATE accounts SET commands_record = 3 WHERE ID = :id", {{"id", me}}),
-                 1);
+        // The trainer's game counts only as the server timed it.
+        const QString refused = "Результат тренажёра не принят";
+        QVERIFY(failure([&] { Record::storeGame(db, q, int(me), 5, 1, 45); }).startsWith(refused));
+        Record::startGame(db);
+        QVERIFY(failure([&] { Record::storeGame(db, q, int(me), 5, 1, 45); }).startsWith(refused));
+        Record::startGame(db);
+        env.sql("UPDATE open_games SET started = now() - interval '31 seconds'");
+        QVERIFY(
+            failure([&] { Record::storeGame(db, q, int(me), 60, 1, 595); }).startsWith(refused));
+        Record::startGame(db);
+        env.sql("UPDATE open_games SET started = now() - interval '31 seconds'");
+        QCOMPARE(Record::storeGame(db, q, int(me), 5, 1, 45), 1);
+        QCOMPARE(
+            env.scalar("SELECT commands_record FROM accounts WHERE ID = :id", {{"id", me}}).toInt(),
+            45);
+        QCOMPARE(env.scalar("SELECT count(*) FROM trainer_games").toInt(), 1);
         QCOMPARE(mine[0]["g1"].toInt(), 70);
         const auto attempt =
             env.rows("SELECT * FROM attempts WHERE account_id = :id", {{"id", me}});
