@@ -5,7 +5,9 @@
 
 #include "accounts/Buttons.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "ui/Guard.h"
+#include "ui/Session.h"
 #include "ui/Windows.h"
 
 TInfoprof* Infoprof = nullptr;
@@ -51,6 +53,10 @@ TInfoprof::TInfoprof(QWidget* parent)
     // Beside OK, in the free space of the bottom row.
     sButton2 = place(plainButton(new QPushButton("История", this), "sButton2"), 410, 128, 75, 25);
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton2Click));
+    sButton3 =
+        place(plainButton(new QPushButton("Повторение", this), "sButton3"), 500, 128, 130, 25);
+    sButton3->setToolTip("Повторение ошибок, назначенных на сегодня");
+    connect(sButton3, &QPushButton::clicked, this, guard(this, &TInfoprof::sButton3Click));
 
     // Reading order: the fields left to right, the marks, then ОК.
     setTabOrder(sDBEdit2, sDBEdit1);
@@ -58,6 +64,7 @@ TInfoprof::TInfoprof(QWidget* parent)
     setTabOrder(sDBEdit3, sDBGrid1);
     setTabOrder(sDBGrid1, sButton1);
     setTabOrder(sButton1, sButton2);
+    setTabOrder(sButton2, sButton3);
     sDBEdit1->setAccessibleName("Имя");
     sDBEdit2->setAccessibleName("Фамилия");
     sDBEdit3->setAccessibleName("Группа");
@@ -72,4 +79,24 @@ void TInfoprof::sButton1Click() {
 
 void TInfoprof::sButton2Click() {
     Windows::ask(Windows::requests().showHistory);
+}
+
+void TInfoprof::sButton3Click() {
+    Windows::ask(Windows::requests().showRepetition);
+    refreshRepetition();
+}
+
+void TInfoprof::refreshRepetition() {
+    const CurrentUser& u = Session::current().user;
+    const int due = u.user_id > 0 && DM
+                        ? Repetition::dueCount(DM->ADOConnection_base, u.user_id, u.progress,
+                                               QDateTime::currentDateTimeUtc())
+                        : 0;
+    sButton3->setText(due > 0 ? QString("Повторение (%1)").arg(due) : QString("Повторение"));
+    sButton3->setAccessibleName(QString("Повторение, на сегодня заданий: %1").arg(due));
+}
+
+void TInfoprof::showEvent(QShowEvent* e) {
+    TForm::showEvent(e);
+    Guard::run([this] { refreshRepetition(); });
 }

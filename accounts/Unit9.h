@@ -21,9 +21,15 @@ public:
     TDBGrid* sDBGrid1;
     QPushButton* sButton1;
     QPushButton* sButton2;  // "История": the learner's results window
+    QPushButton* sButton3;  // "Повторение (N)": the spaced review, N items due today
 
     void sButton1Click();
     void sButton2Click();
+    void sButton3Click();
+    void refreshRepetition();
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 extern TInfoprof* Infoprof;

@@ -1,16 +1,21 @@
 // The administration window's question bank editor: its controls, the check before a
 // question is saved, its filter, and the bank's files (import and export).
 #include <QHeaderView>
+#include <QTimer>
+#include <utility>
 
 #include "admin/BankCheck.h"
 #include "admin/BankExport.h"
 #include "admin/BankImport.h"
+#include "admin/ClassWindow.h"
 #include "admin/Filters.h"
 #include "admin/FormPlacing.h"
+#include "admin/StatisticsWindow.h"
 #include "admin/Unit10.h"
 #include "data/Errors.h"
 #include "data/FieldNames.h"
 #include "data/Unit6.h"
+#include "testing/Regrade.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Windows.h"
@@ -196,6 +201,16 @@ void Ttestredaktor::checkQuestion(Dataset&) {
         if (controls[chapter]) controls[chapter]->setFocus();
         throw AppError(FieldNames::notWholeNumber(QString::fromLatin1(rules[chapter].column)));
     }
+    // A mended key of a question already asked: offered for regrading once it is saved.
+    Table* t = DM->ADOtest;
+    if (t->State() == DsState::Edit) {
+        const qint64 id = t->FieldByName("id_test").AsInteger();
+        const QString key = sDBComboBox1->text();
+        if (Regrade::storedKey(DM->ADOConnection_base, id) != key) {
+            pendingRegrade_ = {id, key};
+            QTimer::singleShot(0, this, guard(this, &Ttestredaktor::offerRegrade));
+        }
+    }
 }
 
 void Ttestredaktor::sButton4Click() {
@@ -206,4 +221,31 @@ void Ttestredaktor::sButton4Click() {
 void Ttestredaktor::sButton5Click() {
     settleEditor();
     BankExport->start();
+}
+
+void Ttestredaktor::offerRegrade() {
+    const PendingRegrade p = std::exchange(pendingRegrade_, {});
+    Database& db = DM->ADOConnection_base;
+    // Not saved after all (refused, or dropped): nothing to regrade.
+    if (p.question == 0 || Regrade::storedKey(db, p.question) != p.key) return;
+    const Regrade::Preview v = Regrade::preview(db, p.question, p.key);
+    if (v.attempts == 0) return;
+    if (!Msg::confirm(
+            QString("Правильный ответ вопроса теперь %1. Попыток, где он записан иначе: %2.\n\n"
+                    "Пересчитать попытки по новому ответу? Изменится оценка попыток: %3 (у "
+                    "учеников: %4), из них сдан или не сдан станет иначе: %5. Прогресс учеников "
+                    "не уменьшится.")
+                .arg(p.key)
+                .arg(v.attempts)
+                .arg(v.markChanged)
+                .arg(v.learners)
+                .arg(v.passChanged)))
+        return;
+    const Regrade::Preview done = Regrade::apply(db, p.question, p.key);
+    DM->accounts->Refresh();
+    if (StatisticsWindow && StatisticsWindow->isVisible()) StatisticsWindow->refresh();
+    if (ClassWindow && ClassWindow->isVisible()) ClassWindow->refresh();
+    Msg::info(QString("Попытки пересчитаны: изменена оценка попыток: %1, учеников: %2.")
+                  .arg(done.markChanged)
+                  .arg(done.learners));
 }

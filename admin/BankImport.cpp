@@ -3,6 +3,7 @@
 #include "admin/BankImport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "admin/KeptSize.h"
 #include "data/Database.h"
 #include "exchange/Store.h"
 #include "ui/Guard.h"
@@ -42,6 +44,8 @@ TBankImport::TBankImport(Database& db, QWidget* parent) : QDialog(parent), db_(d
     setWindowTitle("Импорт вопросов");
     setModal(true);
     resize(860, 520);
+    setMinimumSize(640, 360);
+    KeptSize::keep(this, "import_size");
 
     fileEdit = named(new QLineEdit(this), "fileEdit");
     fileEdit->setPlaceholderText("Файл с вопросами");
@@ -138,13 +142,13 @@ void TBankImport::start() {
 
 void TBankImport::setFile(const QString& path) {
     fileEdit->setText(path);
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "xml")
-        formatBox->setCurrentIndex(2);
-    else if (ext == "gift")
-        formatBox->setCurrentIndex(1);
-    else if (ext == "txt" || ext == "aiken")
-        formatBox->setCurrentIndex(0);
+    // What the file holds decides; its extension only when the text does not tell.
+    QFile f(path);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(qint64(64) * 1024) : QByteArray();
+    const Exchange::Format guessed = Exchange::guessFormat(head, path);
+    formatBox->setCurrentIndex(guessed == Exchange::Format::Aiken  ? 0
+                               : guessed == Exchange::Format::Gift ? 1
+                                                                   : 2);
     preview();
 }
 
@@ -206,6 +210,9 @@ void TBankImport::preview() {
             QString note = dup ? "Повтор: " + duplicates_[e.question] : QString();
             if (!q.page.isNull())
                 note += (note.isEmpty() ? "" : "; ") + QString("страница %1").arg(q.page.toInt());
+            if (q.droppedImages > 0)
+                note += (note.isEmpty() ? "" : "; ") +
+                        QString("без картинок: убрано %1").arg(q.droppedImages);
             item->setText(Note, note);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Take, dup ? Qt::Unchecked : Qt::Checked);
@@ -229,6 +236,27 @@ void TBankImport::preview() {
                               .arg(dupCount)
                               .arg(read_.problems.size())
                               .arg(fresh));
+    // Where the questions go, when the teacher chose it over the file's categories.
+    if (chapterBox->currentIndex() > 0)
+        summaryLabel->setText(
+            summaryLabel->text() +
+            QString(" Все вопросы пойдут в %1, что бы ни говорили категории файла.")
+                .arg(chapterBox->currentIndex() == 9
+                         ? QString("экзамен (главу 9)")
+                         : QString("главу %1").arg(chapterBox->currentIndex())));
+    else if (std::any_of(
+                 read_.problems.begin(), read_.problems.end(),
+                 [](const Exchange::Problem& p) { return p.text.contains("не называет главу"); }))
+        summaryLabel->setText(summaryLabel->text() +
+                              " Вопросы, чья категория не называет главу, добавятся в главу, "
+                              "выбранную в списке «Глава».");
+    int pictures = 0;
+    for (const Exchange::Question& q : read_.questions) pictures += q.droppedImages;
+    if (pictures > 0)
+        summaryLabel->setText(summaryLabel->text() +
+                              QString(" Картинок в вопросах: %1 — в банк они не попадут, только "
+                                      "текст.")
+                                  .arg(pictures));
     importButton->setEnabled(fresh > 0);
     importButton->setText(fresh ? QString("Добавить в банк (%1)").arg(fresh)
                                 : QString("Добавить в банк"));

@@ -6,6 +6,7 @@
 #include "admin/FormPlacing.h"
 #include "admin/NewPassword.h"
 #include "admin/Unit10.h"
+#include "data/AccountChanges.h"
 #include "data/Accounts.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
@@ -72,6 +73,12 @@ void Ttestredaktor::buildUsers() {
         place(named(new QPushButton("Вывод данных в MS Exel", g), "sButton1"), 104, 544, 185, 25);
     sButton3 = place(named(new QPushButton("Главное меню", g), "sButton3"), 104, 576, 89, 25);
     sButton2 = place(named(new QPushButton("Выход", g), "sButton2"), 200, 576, 89, 25);
+    // Beside the export, in the free space of its row.
+    sButton11 = place(named(new QPushButton("Сохранить…", g), "sButton11"), 295, 544, 98, 25);
+    sButton11->setToolTip(
+        "Сохранить как…: книгу с оценками или только оценки в CSV для "
+        "электронного журнала");
+    connect(sButton11, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton11Click));
     connect(sButton1, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton2Click));
     connect(sButton3, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton3Click));
@@ -111,20 +118,11 @@ bool selectedLearner(Learner& l) {
     return true;
 }
 
-// One statement on one account, all or nothing; an account deleted meanwhile is an error.
-// `also` runs in the same transaction.
-void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {},
-                   const std::function<void(Database&)>& also = {}) {
-    Database& db = DM->ADOConnection_base;
-    params["id"] = l.id;
-    {
-        Transaction tr(db);
-        if (db.exec(sql, params) != 1)
-            throw AppError(QString("Учётная запись «%1» не найдена: её удалили. Обновите список.")
-                               .arg(l.name));
-        if (also) also(db);
-        tr.commit();
-    }
+// An account deleted meanwhile is an error; the grid shows the change either way.
+void changed(bool done, const Learner& l) {
+    if (!done)
+        throw AppError(
+            QString("Учётная запись «%1» не найдена: её удалили. Обновите список.").arg(l.name));
     DM->accounts->Refresh();
 }
 }  // namespace
@@ -132,19 +130,24 @@ void changeAccount(const QString& sql, const Learner& l, QVariantMap params = {}
 void Ttestredaktor::sButton7Click() {
     Learner l;
     if (!selectedLearner(l)) return;
-    TNewPassword dlg("Сбросить пароль", false, this);
+    TNewPassword dlg("Сбросить пароль", false, this, l.name);
     if (dlg.exec() != QDialog::Accepted) return;
     if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль будет действовать со "
                               "следующего входа.")
                           .arg(l.name)))
         return;
     const QString typed = dlg.edNew->text();
-    // On the classroom server the learner signs in with their own server login: its
-    // password changes with the stored hash, and the old one stops working at once.
-    changeAccount("UPDATE accounts SET Password = :hash WHERE ID = :id", l,
-                  {{"hash", PasswordHash::make(typed)}}, [&](Database& db) {
-                      if (db.isServer()) Accounts::setServerPassword(db, l.id, typed, false);
-                  });
+    Database& db = DM->ADOConnection_base;
+    bool done = false;
+    {
+        Transaction tr(db);
+        done = AccountChanges::setPasswordHash(db, l.id, PasswordHash::make(typed));
+        // On the classroom server the learner signs in with their own server login: its
+        // password changes with the stored hash, and the old one stops working at once.
+        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, false);
+        tr.commit();
+    }
+    changed(done, l);
     Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
 }
 
@@ -155,10 +158,6 @@ void Ttestredaktor::sButton8Click() {
                               "и экзамен будут стёрты. Попытки останутся в журнале.")
                           .arg(l.name)))
         return;
-    QStringList marks;
-    for (int i = 1; i <= 8; ++i) marks << QString("g%1 = NULL").arg(i);
-    changeAccount(
-        "UPDATE accounts SET progress = 0, " + marks.join(", ") + ", exam = NULL WHERE ID = :id",
-        l);
+    changed(AccountChanges::resetProgress(DM->ADOConnection_base, l.id), l);
     Msg::info(QString("Прогресс ученика «%1» сброшен").arg(l.name));
 }

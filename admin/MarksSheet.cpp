@@ -100,4 +100,63 @@ double columnWidth(const QString& header) {
     return px / 7.0;
 }
 
+double dataWidth(const QString& text) {
+    // The default 11-point font: about one digit's width a character, a little less for
+    // spaces; a line break starts a new line, so the longest line counts.
+    double widest = 0;
+    for (const QString& line : text.split('\n')) {
+        double px = 10;
+        for (QChar ch : line) px += ch.isSpace() ? 3.5 : 7.5;
+        widest = qMax(widest, px);
+    }
+    return widest / 7.0;
+}
+
+Cell dateCellOf(const QString& utc) {
+    QDateTime t = QDateTime::fromString(utc, Qt::ISODate);
+    if (!t.isValid()) return utc.isEmpty() ? Cell{} : Cell{Cell::Kind::Text, utc, 0, {}};
+    Cell c;
+    c.kind = Cell::Kind::Date;
+    c.text = utc;
+    c.when = t.toLocalTime();
+    return c;
+}
+
+QByteArray csv(const QStringList& headers, const Rows& rows) {
+    auto field = [](QString v, bool text) {
+        if (text && !v.isEmpty() && QString("=+-@").contains(v[0])) v.prepend('\'');
+        if (v.contains(';') || v.contains('"') || v.contains('\n') || v.contains('\r') ||
+            v != v.trimmed()) {
+            v.replace('"', "\"\"");
+            v = '"' + v + '"';
+        }
+        return v;
+    };
+    QByteArray out("\xEF\xBB\xBF");
+    QStringList line;
+    for (const QString& h : headers) line << field(h.trimmed(), true);
+    out += line.join(';').toUtf8() + "\r\n";
+    for (const auto& row : rows) {
+        line.clear();
+        for (const Cell& c : row) {
+            switch (c.kind) {
+                case Cell::Kind::Empty:
+                    line << QString();
+                    break;
+                case Cell::Kind::Number:
+                    line << c.text;
+                    break;
+                case Cell::Kind::Text:
+                    line << field(c.text, true);
+                    break;
+                case Cell::Kind::Date:
+                    line << c.when.toString("dd.MM.yyyy HH:mm");
+                    break;
+            }
+        }
+        out += line.join(';').toUtf8() + "\r\n";
+    }
+    return out;
+}
+
 }  // namespace MarksSheet

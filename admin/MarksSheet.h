@@ -2,6 +2,7 @@
 // columns, how a value becomes a cell, and how wide each column is made.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,15 +20,20 @@ const QStringList& headers();
 const QStringList& fields();
 
 struct Cell {
-    enum class Kind { Empty, Number, Text };
+    enum class Kind { Empty, Number, Text, Date };
     Kind kind = Kind::Empty;
     QString text;       // the value as read
     double number = 0;  // set for Kind::Number
+    QDateTime when;     // set for Kind::Date, in local time
 
     bool operator==(const Cell& o) const {
-        return kind == o.kind && text == o.text && number == o.number;
+        return kind == o.kind && text == o.text && number == o.number && when == o.when;
     }
 };
+
+// A moment stored as UTC text ("2026-12-01T10:00:00Z") as a date cell in local time; a text
+// that is no moment stays text.
+Cell dateCellOf(const QString& utc);
 
 // A whole number ("80", "-15", "0") becomes a number so the sheet can sort and sum it;
 // anything else stays text, and "" stays an empty cell. Leading zeros ("007") and numbers
@@ -41,5 +47,12 @@ Rows rowsFrom(Dataset& ds);
 
 // Column width in the spreadsheet's character units, fitted to a bold 12-point header.
 double columnWidth(const QString& header);
+// The same for a column's data in the sheet's default font.
+double dataWidth(const QString& text);
+
+// The marks as a CSV file a gradebook imports: UTF-8 with a BOM, ";" between fields (what a
+// Russian spreadsheet expects), CRLF lines, headers without their padding. A text that a
+// spreadsheet would run as a formula (=, +, -, @ first) is given a leading apostrophe.
+QByteArray csv(const QStringList& headers, const Rows& rows);
 
 }  // namespace MarksSheet

@@ -19,9 +19,11 @@ QLineEdit* masked(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TNewPassword::TNewPassword(const QString& caption, bool askOld, QWidget* parent) : QDialog(parent) {
+TNewPassword::TNewPassword(const QString& caption, bool askOld, QWidget* parent,
+                           const QString& learner)
+    : QDialog(parent) {
     setObjectName("NewPassword");
-    setWindowTitle(caption);
+    setWindowTitle(learner.isEmpty() ? caption : caption + ": " + learner);
     setModal(true);
     auto* form = new QFormLayout;
     if (askOld) {
@@ -50,6 +52,13 @@ TNewPassword::TNewPassword(const QString& caption, bool askOld, QWidget* parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* v = new QVBoxLayout(this);
+    if (!learner.isEmpty()) {
+        // The caption may be cut by a narrow frame: the learner is named inside too.
+        lblWho = new QLabel(QString("Ученик: <b>%1</b>").arg(learner.toHtmlEscaped()), this);
+        lblWho->setObjectName("lblWho");
+        lblWho->setTextFormat(Qt::RichText);
+        v->addWidget(lblWho);
+    }
     v->addLayout(form);
     v->addLayout(buttons);
     setFixedSize(sizeHint());

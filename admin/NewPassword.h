@@ -10,7 +10,10 @@
 class TNewPassword : public QDialog {
     Q_OBJECT
 public:
-    TNewPassword(const QString& caption, bool askOld, QWidget* parent);
+    // `learner` names whose password it is (empty: the administrator's own).
+    TNewPassword(const QString& caption, bool askOld, QWidget* parent, const QString& learner = {});
+
+    QLabel* lblWho = nullptr;  // "Ученик: …", only for a learner's password
 
     QLabel* lblOld = nullptr;
     QLineEdit* edOld = nullptr;  // only when the old password is asked

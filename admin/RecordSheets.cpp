@@ -32,16 +32,34 @@ MarksSheet::Cell value(const QVariant& v) {
 Workbook::Sheet questions(Database& db) {
     Workbook::Sheet s;
     s.name = "Вопросы";
-    s.headers = {"Вопрос",     "Глава",   "Задан", "Верно, %", "Частый неверный ответ",
-                 "Выбран раз", "Страница"};
+    s.headers = {"Вопрос",
+                 "Глава",
+                 "Задан",
+                 "Верно, %",
+                 "Различение",
+                 "A",
+                 "B",
+                 "C",
+                 "D",
+                 "E",
+                 "Частый неверный ответ",
+                 "Выбран раз",
+                 "Страница",
+                 "Данных"};
     s.widths = {60};
+    s.fitToData = true;
     for (const Stats::Question& q : Stats::questions(db)) {
         QVector<MarksSheet::Cell> row;
         row << text(q.text) << (q.chapter ? number(q.chapter) : MarksSheet::Cell{})
             << number(q.asked)
             << (q.asked ? number(qRound(q.share() * 1000) / 10.0) : MarksSheet::Cell{})
-            << text(q.wrongLetter) << (q.wrongCount ? number(q.wrongCount) : MarksSheet::Cell{})
-            << (q.page >= 0 ? number(q.page) : MarksSheet::Cell{});
+            << (q.discrimination.isNull()
+                    ? MarksSheet::Cell{}
+                    : number(qRound(q.discrimination.toDouble() * 100) / 100.0));
+        for (int n : q.chosen) row << number(n);
+        row << text(q.wrongLetter) << (q.wrongCount ? number(q.wrongCount) : MarksSheet::Cell{})
+            << (q.page >= 0 ? number(q.page) : MarksSheet::Cell{})
+            << text(q.asked < Stats::kMinAskedDefault ? QString("мало") : QString());
         s.rows << row;
     }
     return s;
@@ -51,7 +69,7 @@ Workbook::Sheet attempts(Database& db) {
     Workbook::Sheet s;
     s.name = "Попытки";
     s.headers = {"Фамилия", "Имя", "Группа", "Тест", "Дата", "Верно", "Всего", "Оценка"};
-    s.widths = {0, 0, 0, 0, 22};
+    s.fitToData = true;
     const ResultSet rs = db.select(
         "SELECT a.Surname, a.Name, a.\"Group\", t.test, t.finished_at, t.right_count, t.total, "
         "t.mark FROM attempts t JOIN accounts a ON a.ID = t.account_id ORDER BY t.id");
@@ -60,7 +78,7 @@ Workbook::Sheet attempts(Database& db) {
         QVector<MarksSheet::Cell> row;
         row.reserve(8);
         row << value(r[0]) << value(r[1]) << value(r[2]) << text(Stats::testName(r[3].toInt()))
-            << value(r[4]) << value(r[5]) << value(r[6]) << value(r[7]);
+            << MarksSheet::dateCellOf(r[4].toString()) << value(r[5]) << value(r[6]) << value(r[7]);
         s.rows << row;
     }
     return s;

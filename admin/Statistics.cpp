@@ -3,10 +3,14 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <algorithm>
+#include <cmath>
 
 #include "data/AnswerCounts.h"
 #include "data/Database.h"
+#include "testing/Grading.h"
 
 namespace Stats {
 
@@ -39,10 +43,25 @@ QVector<Question> questions(Database& db) {
         q.asked += n;
         const QString letter = r[1].toString();
         if (letter.isEmpty()) continue;  // not answered: wrong, but no letter chosen
+        if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'E')
+            q.chosen[letter[0].unicode() - 'A'] += n;
         if (r[2].toInt() == 1)
             q.right += n;
         else
             wrong[*it][letter] += n;
+    }
+    // Discrimination: each answer's score against the rest of its attempt's score.
+    const ResultSet sums = db.select(
+        "SELECT x.question_id, count(*), sum(x.r), sum(x.rest), sum(x.r * x.rest), "
+        "sum(x.rest * x.rest) FROM (SELECT aa.question_id, CASE WHEN aa.chosen = aa.correct "
+        "THEN 1 ELSE 0 END AS r, t.right_count - CASE WHEN aa.chosen = aa.correct THEN 1 ELSE "
+        "0 END AS rest FROM attempt_answers aa JOIN attempts t ON t.id = aa.attempt_id WHERE "
+        "aa.question_id IS NOT NULL) x GROUP BY x.question_id");
+    for (const auto& r : sums.rows) {
+        const auto it = at.constFind(r[0].toLongLong());
+        if (it == at.constEnd()) continue;
+        out[*it].discrimination = pointBiserial(r[1].toDouble(), r[2].toDouble(), r[3].toDouble(),
+                                                r[4].toDouble(), r[5].toDouble());
     }
     for (int i = 0; i < out.size(); ++i)
         for (auto w = wrong[i].constBegin(); w != wrong[i].constEnd(); ++w)
@@ -56,6 +75,13 @@ QVector<Question> questions(Database& db) {
         return x < y;
     });
     return out;
+}
+
+QVariant pointBiserial(double n, double sumX, double sumY, double sumXY, double sumYY) {
+    const double vx = n * sumX - sumX * sumX;  // x is 0 or 1: its sum of squares is its sum
+    const double vy = n * sumYY - sumY * sumY;
+    if (n < 2 || vx <= 0 || vy <= 0) return {};
+    return (n * sumXY - sumX * sumY) / std::sqrt(vx * vy);
 }
 
 QStringList groups(Database& db) {
@@ -72,19 +98,37 @@ QVector<TestResult> classResults(Database& db, const QString& group) {
     QString where;
     QVariantMap params;
     if (group != kAllGroups) {
-        where = " WHERE coalesce(\"Group\", '') = :g";
+        where = " WHERE coalesce(a.\"Group\", '') = :g";
         params["g"] = group;
     }
-    // Every mark column in one pass over the accounts.
-    QStringList cols;
-    for (int t = 1; t <= 9; ++t) cols << (t == 9 ? QString("exam") : QString("g%1").arg(t));
-    const ResultSet rs = db.select("SELECT " + cols.join(", ") + " FROM accounts" + where, params);
+    const int examPass = Testing::examPassMark(db);
+    // Every mark column in one pass over the accounts, and which tests each one has tried.
+    QStringList cols{"a.ID"};
+    for (int t = 1; t <= 9; ++t) cols << (t == 9 ? QString("a.exam") : QString("a.g%1").arg(t));
+    const ResultSet rs =
+        db.select("SELECT " + cols.join(", ") + " FROM accounts a" + where, params);
+    const ResultSet tried = db.select(
+        "SELECT DISTINCT t.account_id, t.test FROM attempts t JOIN accounts a ON a.ID = "
+        "t.account_id" +
+            where,
+        params);
+    QSet<QPair<qint64, int>> triedSet;
+    for (const auto& r : tried.rows) triedSet.insert({r[0].toLongLong(), r[1].toInt()});
+
+    // The exam's bands: failed, then the three grade words' ranges, which shrink or go as
+    // the pass mark rises.
+    QVector<QPair<int, int>> examBands{{2, examPass - 1}};
+    const int lows[] = {examPass, qMax(examPass, 30), qMax(examPass, 35)};
+    const int highs[] = {29, 34, 40};
+    for (int i = 0; i < 3; ++i)
+        if (lows[i] <= highs[i]) examBands.append({lows[i], highs[i]});
     QVector<TestResult> out(9);
     for (int t = 1; t <= 9; ++t) {
         TestResult& r = out[t - 1];
         r.test = t;
         if (t == 9) {
-            r.bands = {"2–5", "6–29", "30–34", "35–40"};
+            for (const auto& [lo, hi] : examBands)
+                r.bands << (lo == hi ? QString::number(lo) : QString("%1–%2").arg(lo).arg(hi));
         } else {
             for (int m = 60; m <= 100; m += 10) r.bands << QString::number(m);
         }
@@ -92,18 +136,29 @@ QVector<TestResult> classResults(Database& db, const QString& group) {
     }
     QVector<double> sums(9, 0);
     for (const auto& row : rs.rows) {
+        const qint64 id = row[0].toLongLong();
         for (int t = 1; t <= 9; ++t) {
-            const QVariant& v = row[t - 1];
-            if (!v.isValid() || v.isNull()) continue;
-            const int mark = v.toInt();
             TestResult& r = out[t - 1];
+            const QVariant& v = row[t];
+            if (!v.isValid() || v.isNull()) {
+                if (triedSet.contains({id, t}))
+                    ++r.failed;
+                else
+                    ++r.notStarted;
+                continue;
+            }
+            const int mark = v.toInt();
             ++r.marked;
             sums[t - 1] += mark;
             int band = -1;
             if (t == 9) {
-                // The exam keeps its count from 2 right answers; more than 5 passes.
-                if (mark > 5) ++r.passed;
-                band = mark >= 35 ? 3 : mark >= 30 ? 2 : mark > 5 ? 1 : 0;
+                // The exam keeps its count from 2 right answers, passed or not.
+                if (mark >= examPass)
+                    ++r.passed;
+                else
+                    ++r.failed;
+                for (int b = 0; b < examBands.size(); ++b)
+                    if (mark >= examBands[b].first && mark <= examBands[b].second) band = b;
             } else {
                 ++r.passed;  // a chapter's mark is stored only when passed
                 band = (mark - 60) / 10;

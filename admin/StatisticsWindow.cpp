@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "admin/KeptSize.h"
 #include "admin/Statistics.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
@@ -22,6 +23,8 @@ namespace {
 // Numbers sort as numbers: each cell keeps its value under the sort role beside its text.
 constexpr int kSortRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kAskedRole = Qt::UserRole + 2;
+constexpr int kShareRole = Qt::UserRole + 3;
 
 QStandardItem* cell(const QString& text, const QVariant& sortValue) {
     auto* it = new QStandardItem(text);
@@ -54,10 +57,13 @@ QString average(double v, int n) {
 }  // namespace
 
 TStatistics::TStatistics(QWidget* parent)
-    : TForm("Statistics", "Статистика", 780, 520, TForm::Frame::Dialog, TForm::Position::Desktop,
+    : TForm("Statistics", "Статистика", 1000, 560, TForm::Frame::Dialog, TForm::Position::Desktop,
             parent) {
     Statistics = this;
     closeOnEscape();
+    setMinimumSize(640, 420);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    KeptSize::keep(this, "statistics_size");
     tabs = new QTabWidget(this);
     tabs->setObjectName("tabs");
     auto* root = new QVBoxLayout(this);
@@ -77,11 +83,26 @@ TStatistics::TStatistics(QWidget* parent)
     qLabel->setBuddy(cbChapter);
     qTop->addWidget(qLabel);
     qTop->addWidget(cbChapter);
+    sbMinAsked = new QSpinBox(qPage);
+    sbMinAsked->setObjectName("sbMinAsked");
+    sbMinAsked->setRange(1, 1000);
+    sbMinAsked->setValue(Stats::kMinAskedDefault);
+    sbMinAsked->setAccessibleName("Меньше стольких ответов — мало данных");
+    auto* minLabel = new QLabel("Мало данных, если ответов меньше", qPage);
+    minLabel->setBuddy(sbMinAsked);
+    qTop->addSpacing(12);
+    qTop->addWidget(minLabel);
+    qTop->addWidget(sbMinAsked);
+    qTop->addSpacing(12);
     qTop->addWidget(new QLabel("Двойной щелчок открывает вопрос в редакторе банка.", qPage), 1);
     qLay->addLayout(qTop);
     questions_ = new QStandardItemModel(0, QColumns, this);
-    questions_->setHorizontalHeaderLabels(
-        {"Вопрос", "Глава", "Задан", "Верно", "Частый неверный", "Страница"});
+    questions_->setHorizontalHeaderLabels({"Вопрос", "Глава", "Задан", "Верно", "Различение", "A",
+                                           "B", "C", "D", "E", "Частый неверный", "Страница"});
+    questions_->horizontalHeaderItem(QDiscrimination)
+        ->setToolTip(
+            "Точечно-бисериальная корреляция ответа на вопрос с остальными ответами "
+            "попытки: чем выше, тем лучше вопрос отделяет знающих от незнающих");
     sorted_ = new QSortFilterProxyModel(this);
     sorted_->setSourceModel(questions_);
     sorted_->setSortRole(kSortRole);
@@ -113,11 +134,12 @@ TStatistics::TStatistics(QWidget* parent)
     cTop->addWidget(cbGroup);
     cTop->addStretch();
     cLay->addLayout(cTop);
-    gridClass = new QTableWidget(9, 4, cPage);
+    gridClass = new QTableWidget(9, 5, cPage);
     gridClass->setObjectName("gridClass");
     gridClass->setAccessibleName("Результаты по тестам");
     setupTable(gridClass);
-    gridClass->setHorizontalHeaderLabels({"Тест", "Сдали", "С оценкой", "Средний балл"});
+    gridClass->setHorizontalHeaderLabels(
+        {"Тест", "Сдали", "Не сдали", "Не начинали", "Средний балл"});
     gridClass->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridClass->setFixedHeight(20 * 9 + gridClass->horizontalHeader()->sizeHint().height() + 4);
     cLay->addWidget(gridClass);
@@ -147,6 +169,7 @@ TStatistics::TStatistics(QWidget* parent)
             guard(this, &TStatistics::cbGroupChange));
     connect(gridClass, &QTableWidget::currentCellChanged, this,
             guard(this, &TStatistics::gridClassChange));
+    connect(sbMinAsked, &QSpinBox::valueChanged, this, guard(this, &TStatistics::sbMinAskedChange));
     connect(gridQuestions, &QTableView::doubleClicked, this,
             guard([this](const QModelIndex& i = {}) { gridQuestionsDblClick(i); }));
 }
@@ -186,9 +209,15 @@ void TStatistics::fillQuestions() {
         questions_->setItem(r, QChapter,
                             cell(q.chapter ? QString::number(q.chapter) : QString(), q.chapter));
         questions_->setItem(r, QAsked, cell(QString::number(q.asked), q.asked));
-        // Never asked sorts after every asked one, whichever way.
-        questions_->setItem(r, QRight,
-                            cell(Stats::percent(q.share()), q.share() < 0 ? 2.0 : q.share()));
+        questions_->setItem(r, QRight, cell(Stats::percent(q.share()), q.share()));
+        questions_->item(r, QRight)->setData(q.asked, kAskedRole);
+        questions_->item(r, QRight)->setData(q.share(), kShareRole);
+        const QVariant& d = q.discrimination;
+        questions_->setItem(r, QDiscrimination,
+                            cell(d.isNull() ? QString() : QString::number(d.toDouble(), 'f', 2),
+                                 d.isNull() ? -2.0 : d.toDouble()));
+        for (int i = 0; i < 5; ++i)
+            questions_->setItem(r, QA + i, cell(QString::number(q.chosen[i]), q.chosen[i]));
         questions_->setItem(
             r, QWrong,
             cell(q.wrongLetter.isEmpty() ? QString()
@@ -197,6 +226,7 @@ void TStatistics::fillQuestions() {
         questions_->setItem(r, QPage,
                             cell(q.page >= 0 ? QString::number(q.page) : QString(), q.page));
     }
+    showFewData();
     sorted_->setSourceModel(questions_);
     const QHeaderView* h = gridQuestions->horizontalHeader();
     sorted_->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
@@ -204,12 +234,44 @@ void TStatistics::fillQuestions() {
     cbChapterChange();
 }
 
+void TStatistics::showFewData() {
+    // Too few answers: "мало данных" in place of the share, and sorted after every question
+    // with enough of them (never asked ones last of all).
+    const int least = sbMinAsked->value();
+    for (int r = 0; r < questions_->rowCount(); ++r) {
+        QStandardItem* it = questions_->item(r, QRight);
+        const int asked = it->data(kAskedRole).toInt();
+        const double share = asked > 0 ? it->data(kShareRole).toDouble() : -1;
+        if (asked == 0) {
+            it->setText(QString());
+            it->setData(3.0, kSortRole);
+        } else if (asked < least) {
+            it->setText(QString("мало данных (%1 %)").arg(qRound(share * 100)));
+            it->setData(2.0 + share / 2, kSortRole);
+        } else {
+            it->setText(Stats::percent(share));
+            it->setData(share, kSortRole);
+        }
+    }
+}
+
+void TStatistics::sbMinAskedChange() {
+    sorted_->setDynamicSortFilter(false);
+    showFewData();
+    const QHeaderView* h = gridQuestions->horizontalHeader();
+    sorted_->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    sorted_->setDynamicSortFilter(true);
+}
+
 void TStatistics::layoutQuestionColumns() {
     QHeaderView* h = gridQuestions->horizontalHeader();
     h->setSectionResizeMode(QText, QHeaderView::Stretch);
     for (int c = QChapter; c < QColumns; ++c) {
         h->setSectionResizeMode(c, QHeaderView::Interactive);
-        gridQuestions->setColumnWidth(c, c == QWrong ? 110 : 70);
+        gridQuestions->setColumnWidth(c, c == QWrong             ? 110
+                                         : c == QRight           ? 130
+                                         : c >= QA && c < QA + 5 ? 34
+                                                                 : 74);
     }
 }
 
@@ -232,8 +294,9 @@ void TStatistics::fillClass() {
         const Stats::TestResult& t = rs[r];
         gridClass->setItem(r, 0, item(Stats::testName(t.test), false));
         gridClass->setItem(r, 1, item(QString::number(t.passed)));
-        gridClass->setItem(r, 2, item(QString::number(t.marked)));
-        gridClass->setItem(r, 3, item(average(t.average, t.marked)));
+        gridClass->setItem(r, 2, item(QString::number(t.failed)));
+        gridClass->setItem(r, 3, item(QString::number(t.notStarted)));
+        gridClass->setItem(r, 4, item(average(t.average, t.marked)));
         gridClass->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue(t.counts));
         gridClass->item(r, 0)->setData(Qt::UserRole + 1, t.bands);
     }

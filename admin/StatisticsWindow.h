@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,6 +24,7 @@ public:
     QTabWidget* tabs;
     // "Вопросы"
     QComboBox* cbChapter;
+    QSpinBox* sbMinAsked;  // fewer answers than this: "мало данных", listed after the rest
     QTableView* gridQuestions;
     // "Класс"
     QComboBox* cbGroup;
@@ -34,6 +36,7 @@ public:
     // Re-reads everything from the record; the window keeps its filters and sort.
     void refresh();
     void cbChapterChange();
+    void sbMinAskedChange();
     void cbGroupChange();
     void gridClassChange();
     void gridQuestionsDblClick(const QModelIndex& index);
@@ -42,10 +45,21 @@ public:
     std::function<void(qint64 id)> openQuestion;
 
     // The question columns, as headed.
-    enum QuestionColumn { QText, QChapter, QAsked, QRight, QWrong, QPage, QColumns };
+    enum QuestionColumn {
+        QText,
+        QChapter,
+        QAsked,
+        QRight,
+        QDiscrimination,
+        QA,  // how often each letter was chosen: QA … QA + 4
+        QWrong = QA + 5,
+        QPage,
+        QColumns
+    };
 
 private:
     QStandardItemModel* questions_;
+    void showFewData();
     QSortFilterProxyModel* sorted_;
     void fillQuestions();
     void layoutQuestionColumns();

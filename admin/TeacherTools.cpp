@@ -1,5 +1,6 @@
 // The administration window's teacher's tools: the statistics and the administrator's own
 // password, on the strip of buttons below the two groups.
+#include "admin/ClassWindow.h"
 #include "admin/FormPlacing.h"
 #include "admin/NewPassword.h"
 #include "admin/StatisticsWindow.h"
@@ -7,9 +8,11 @@
 #include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/Unit6.h"
+#include "testing/Grading.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
+using FormPlacing::label;
 using FormPlacing::named;
 
 void Ttestredaktor::buildTeacherTools() {
@@ -28,6 +31,28 @@ void Ttestredaktor::buildTeacherTools() {
     sButton6->setToolTip("Вопросы, результаты класса и тренажёр (Ctrl+T)");
     sButton7->setToolTip("Задать выбранному ученику новый пароль");
     sButton8->setToolTip("Прогресс 0 и оценки стёрты; попытки остаются в журнале");
+    // Between the administrator's button and the learner's, on the same strip.
+    sLabel11 =
+        label(this, "sLabel11", "Зачёт экзамена от", sButton9->geometry().right() + 10, strip + 6);
+    sSpinEdit1 = place(named(new QSpinBox(this), "sSpinEdit1"), sLabel11->geometry().right() + 6,
+                       strip + 2, 52, 23);
+    sSpinEdit1->setRange(Testing::kPassRight, Testing::kExamQuestions);
+    sSpinEdit1->setValue(Testing::kPassRight);
+    // Saved when the value is settled (arrows, Enter, leaving the box), not at each digit.
+    sSpinEdit1->setKeyboardTracking(false);
+    sSpinEdit1->setAccessibleName("Зачёт экзамена от стольких верных ответов из 40");
+    sSpinEdit1->setToolTip(
+        "Экзамен сдан, если верных ответов не меньше этого числа (из 40). Случайные ответы дают "
+        "6 верных в большинстве попыток.");
+    sLabel11->setBuddy(sSpinEdit1);
+    sLabel12 = label(this, "sLabel12", "верных", sSpinEdit1->geometry().right() + 6, strip + 6);
+    // No room is left on the strip: beside the bank's buttons, in the learners' group.
+    sButton10 = place(named(new QPushButton("Класс", sGroupBox2), "sButton10"), 295, 480, 98, 25);
+    sButton10->setShortcut(QKeySequence("Ctrl+K"));
+    sButton10->setToolTip("Все ученики и все тесты в одной таблице (Ctrl+K)");
+    connect(sButton10, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton10Click));
+    connect(sSpinEdit1, &QSpinBox::valueChanged, this,
+            guard(this, &Ttestredaktor::sSpinEdit1Change));
     connect(sButton6, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton6Click));
     connect(sButton7, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton7Click));
     connect(sButton8, &QPushButton::clicked, this, guard(this, &Ttestredaktor::sButton8Click));
@@ -57,4 +82,25 @@ void Ttestredaktor::sButton6Click() {
     }
     StatisticsWindow->refresh();
     StatisticsWindow->Show();
+}
+
+void Ttestredaktor::sSpinEdit1Change() {
+    Testing::setExamPassMark(DM->ADOConnection_base, sSpinEdit1->value());
+    if (StatisticsWindow && StatisticsWindow->isVisible()) StatisticsWindow->refresh();
+    if (ClassWindow && ClassWindow->isVisible()) ClassWindow->refresh();
+}
+
+void Ttestredaktor::showEvent(QShowEvent* e) {
+    // Another administrator's copy may have changed it meanwhile.
+    Guard::run([this] {
+        const QSignalBlocker quiet(sSpinEdit1);
+        sSpinEdit1->setValue(Testing::examPassMark(DM->ADOConnection_base));
+    });
+    TForm::showEvent(e);
+}
+
+void Ttestredaktor::sButton10Click() {
+    if (!ClassWindow) ClassWindow = new TClassWindow(this);
+    ClassWindow->refresh();
+    ClassWindow->Show();
 }

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,10 +42,10 @@ Ttestredaktor::~Ttestredaktor() {
 void Ttestredaktor::setKeyboard() {
     // The window's own controls keep their order and the first focus; the new ones follow.
     const QList<QWidget*> order = {
-        DBGrid1,  sDBComboBox3, sDBMemo1,     sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5,
-        sDBMemo6, sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1, sDBEdit2, sDBEdit3,
-        sDBGrid2, sDBEdit4,     sButton4,     sButton5, sButton1, sButton3, sButton2,
-        sEdit2,   sComboBox1,   sEdit1,       sButton9, sButton7, sButton8, sButton6};
+        DBGrid1,      sDBComboBox3, sDBMemo1,   sDBMemo2,  sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6,
+        sDBComboBox1, sDBComboBox2, sDBGrid1,   sDBEdit1,  sDBEdit2, sDBEdit3, sDBGrid2, sDBEdit4,
+        sButton4,     sButton5,     sButton1,   sButton11, sButton3, sButton2, sEdit2,   sComboBox1,
+        sEdit1,       sButton9,     sSpinEdit1, sButton10, sButton7, sButton8, sButton6};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // A line edit takes Ctrl+E (end of line) and the like for itself: in the filters, the
@@ -57,7 +58,7 @@ bool Ttestredaktor::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == sEdit1 || watched == sEdit2) && event->type() == QEvent::ShortcutOverride) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const QKeySequence typed(k->modifiers() | k->key());
-        for (const QPushButton* b : {sButton4, sButton5, sButton6})
+        for (const QPushButton* b : {sButton4, sButton5, sButton6, sButton10})
             if (b->shortcut() == typed) {
                 event->ignore();
                 return true;
@@ -85,7 +86,10 @@ void Ttestredaktor::sortable(TDBGrid* grid) {
             }));
 }
 
-void Ttestredaktor::sButton1Click() {
+namespace {
+// The marks, then the record's sheets, with a progress dialog over a long export; `done`
+// receives each step of the writing.
+QVector<Workbook::Sheet> exportSheets(QProgressDialog& progress) {
     Query* q = DM->ADOQexport;
     // In the order accounts were made; a server keeps rows in no order of its own.
     q->SetSQL("SELECT * FROM accounts ORDER BY ID");
@@ -95,18 +99,31 @@ void Ttestredaktor::sButton1Click() {
                               MarksSheet::headers(),
                               MarksSheet::rowsFrom(*q),
                               {}};
-    // A long export shows its progress; a short one is done before the dialog would appear.
-    QProgressDialog progress("Выгрузка оценок, вопросов и попыток…", QString(), 0, 100, this);
-    progress.setObjectName("exportProgress");
-    progress.setWindowTitle("Тривеста");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
     progress.setValue(0);
     sheets << RecordSheets::questions(DM->ADOConnection_base);
     progress.setValue(5);
     sheets << RecordSheets::attempts(DM->ADOConnection_base);
     progress.setValue(10);
+    return sheets;
+}
+
+// A long export shows its progress; a short one is done before the dialog would appear.
+void setUp(QProgressDialog& progress) {
+    progress.setObjectName("exportProgress");
+    progress.setWindowTitle("Тривеста");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+}
+
+const char* kXlsxFilter = "Книга Excel (*.xlsx)";
+const char* kCsvFilter = "CSV для электронного журнала: только оценки (*.csv)";
+}  // namespace
+
+void Ttestredaktor::sButton1Click() {
+    QProgressDialog progress("Выгрузка оценок, вопросов и попыток…", QString(), 0, 100, this);
+    setUp(progress);
+    const QVector<Workbook::Sheet> sheets = exportSheets(progress);
 
     const QString folder = Workbook::exportFolder();
     if (QFileInfo(folder).isDir()) {
@@ -123,6 +140,55 @@ void Ttestredaktor::sButton1Click() {
         throw AppError(QString("Книга с оценками записана в файл %1, но открыть её не удалось: "
                                "не найдено приложение, которое может открыть этот файл.")
                            .arg(QDir::toNativeSeparators(file)));
+}
+
+void Ttestredaktor::sButton11Click() {
+    QString filter = QString::fromUtf8(kXlsxFilter);
+    QString file =
+        askSaveFile
+            ? askSaveFile(filter)
+            : QFileDialog::getSaveFileName(
+                  this, "Сохранить оценки", QDir::home().filePath("Оценки.xlsx"),
+                  QString::fromUtf8(kXlsxFilter) + ";;" + QString::fromUtf8(kCsvFilter), &filter);
+    if (file.isEmpty()) return;
+    const bool csv =
+        file.endsWith(".csv", Qt::CaseInsensitive) ||
+        (filter == QString::fromUtf8(kCsvFilter) && QFileInfo(file).suffix().isEmpty());
+    if (QFileInfo(file).suffix().isEmpty()) file += csv ? ".csv" : ".xlsx";
+    QProgressDialog progress("Сохранение оценок…", QString(), 0, 100, this);
+    setUp(progress);
+    const QVector<Workbook::Sheet> sheets = exportSheets(progress);
+    // Written beside it first: a file that fails halfway leaves the old one as it was.
+    const QString part = file + ".part";
+    if (csv) {
+        QFile f(part);
+        const QByteArray data = MarksSheet::csv(sheets[0].headers, sheets[0].rows);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() ||
+            !f.flush()) {
+            const QString why = f.errorString();
+            f.close();
+            QFile::remove(part);
+            throw AppError(QString("Не удалось сохранить оценки в файл %1: %2")
+                               .arg(QDir::toNativeSeparators(file), why));
+        }
+        f.close();
+    } else {
+        Workbook::write(part, sheets, [&progress](qint64 done, qint64 total) {
+            progress.setValue(10 + int(total > 0 ? done * 89 / total : 89));
+        });
+    }
+    progress.reset();
+    if (QFile::exists(file) && !QFile::remove(file)) {
+        QFile::remove(part);
+        throw AppError(QString("Не удалось заменить файл %1: нет прав на запись")
+                           .arg(QDir::toNativeSeparators(file)));
+    }
+    if (!QFile::rename(part, file)) {
+        QFile::remove(part);
+        throw AppError(
+            QString("Не удалось сохранить оценки в файл %1").arg(QDir::toNativeSeparators(file)));
+    }
+    Msg::info(QString("Оценки сохранены в файл %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void Ttestredaktor::sButton2Click() {

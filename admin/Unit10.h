@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <functional>
 
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
 class Dataset;
 class TBankImport;
+class TClassWindow;
 class TBankExport;
 class TDBGrid;
 class TStatistics;
@@ -70,6 +73,12 @@ public:
     TBankExport* BankExport;
 
     void sButton1Click();  // "Вывод данных в MS Exel"
+    // "Сохранить…" (save as): the same workbook, or the marks alone as CSV, into a chosen file.
+    QPushButton* sButton11;
+    void sButton11Click();
+    // Asks where to save (the file chosen, "" for none; `filter` the type chosen); tests
+    // answer it, otherwise the file dialog does.
+    std::function<QString(QString& filter)> askSaveFile;
     void sButton2Click();  // "Выход"
     void sButton3Click();  // "Главное меню"
     void sButton4Click();  // "Импорт вопросов"
@@ -88,7 +97,16 @@ public:
     QPushButton* sButton7;  // "Сбросить пароль"
     QPushButton* sButton8;  // "Сбросить прогресс"
     QPushButton* sButton9;  // "Сменить пароль администратора"
+    // The exam's pass mark, kept in the database: "Зачёт экзамена от … верных".
+    QLabel* sLabel11;
+    QSpinBox* sSpinEdit1;
+    QLabel* sLabel12;
+    void sSpinEdit1Change();
     TStatistics* StatisticsWindow = nullptr;  // made on first use
+    // "Класс" (Ctrl+K): every learner against every test.
+    QPushButton* sButton10;
+    TClassWindow* ClassWindow = nullptr;  // made on first use
+    void sButton10Click();
     void sButton6Click();
     void sButton7Click();
     void sButton8Click();
@@ -99,9 +117,13 @@ public:
     // Runs before every save of a question: refuses it, silently after its message, while
     // a field is empty.
     void checkQuestion(Dataset& ds);
+    // After a question's right letter is saved: the attempts that recorded another one may
+    // be graded again ("Пересчитать попытки"), after a preview of what changes.
+    void offerRegrade();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -111,6 +133,10 @@ private:
     void buildBankFiles();  // after the learners: its buttons stand in their group
     void setKeyboard();     // the whole window's tab order and the filters' shortcuts
     void sortable(TDBGrid* grid);
+    struct PendingRegrade {
+        qint64 question = 0;
+        QString key;
+    } pendingRegrade_;
 };
 
 extern Ttestredaktor* testredaktor;

@@ -74,6 +74,8 @@ void write(const QString& file, const QVector<Sheet>& sheets, const Progress& pr
     lxw_format* head = workbook_add_format(wb);
     format_set_bold(head);
     format_set_font_size(head, 12);
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy hh:mm");
     qint64 total = 0, done = 0;
     for (const Sheet& sh : sheets) total += sh.rows.size();
     if (progress) progress(0, total);
@@ -86,13 +88,29 @@ void write(const QString& file, const QVector<Sheet>& sheets, const Progress& pr
             QFile::remove(file);
             throw AppError(failure(file, "не удалось добавить лист " + sh.name));
         }
-        // Widths first, from the headers alone: the data never widens a column.
+        // Widths first: from the headers alone, or from the data too, up to a readable cap.
+        QVector<double> fitted(sh.headers.size());
+        for (int c = 0; c < sh.headers.size(); ++c)
+            fitted[c] = MarksSheet::columnWidth(sh.headers[c]);
+        if (sh.fitToData)
+            for (const auto& row : sh.rows)
+                for (int c = 0; c < row.size() && c < fitted.size(); ++c) {
+                    const MarksSheet::Cell& cell = row[c];
+                    const double w = cell.kind == MarksSheet::Cell::Kind::Date
+                                         ? MarksSheet::dataWidth("00.00.0000 00:00")
+                                         : MarksSheet::dataWidth(cell.text);
+                    fitted[c] = qMax(fitted[c], qMin(w, 50.0));
+                }
         for (int c = 0; c < sh.headers.size(); ++c) {
-            const double w = sh.widths.value(c) > 0 ? sh.widths.value(c)
-                                                    : MarksSheet::columnWidth(sh.headers[c]);
+            const double w = sh.widths.value(c) > 0 ? sh.widths.value(c) : fitted[c];
             keep(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, nullptr));
             keep(worksheet_write_string(ws, 0, lxw_col_t(c), sh.headers[c].toUtf8().constData(),
                                         head));
+        }
+        if (!sh.headers.isEmpty()) {
+            worksheet_freeze_panes(ws, 1, 0);
+            keep(worksheet_autofilter(ws, 0, 0, lxw_row_t(sh.rows.size()),
+                                      lxw_col_t(sh.headers.size() - 1)));
         }
         lxw_row_t r = 1;
         for (const auto& row : sh.rows) {
@@ -108,6 +126,14 @@ void write(const QString& file, const QVector<Sheet>& sheets, const Progress& pr
                         keep(worksheet_write_string(ws, r, lxw_col_t(c),
                                                     cell.text.toUtf8().constData(), nullptr));
                         break;
+                    case MarksSheet::Cell::Kind::Date: {
+                        const QDate d = cell.when.date();
+                        const QTime t = cell.when.time();
+                        lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                        t.hour(), t.minute(), double(t.second())};
+                        keep(worksheet_write_datetime(ws, r, lxw_col_t(c), &dt, date));
+                        break;
+                    }
                 }
             }
             ++r;

@@ -25,11 +25,13 @@ QString reserveFile(const QString& folder, const QDateTime& now = QDateTime::cur
 
 // One sheet: its name, the headers in bold 12 points over columns fitted to them (or the
 // given widths, where one is given), then the rows.
+// Every sheet's header row stays in view and carries the spreadsheet's filter buttons.
 struct Sheet {
     QString name;
     QStringList headers;
     MarksSheet::Rows rows;
-    QVector<double> widths;  // per column; 0 or missing: fitted to the header
+    QVector<double> widths;  // per column; 0 or missing: fitted (see fitToData)
+    bool fitToData = false;  // fitted to the header and the data (capped); else the header
 };
 // Called now and then with the rows written so far and the rows in all.
 using Progress = std::function<void(qint64 done, qint64 total)>;

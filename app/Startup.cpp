@@ -11,8 +11,10 @@
 #include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Unit6.h"
+#include "textbook/ReviewWindow.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
+#include "trainer/RepetitionWindow.h"
 #include "trainer/Unit8.h"
 #include "ui/Application.h"
 #include "ui/Session.h"
@@ -36,6 +38,8 @@ struct WindowSet {
     std::unique_ptr<TInfoprof> infoprof;
     std::unique_ptr<Ttestredaktor> testredaktor;
     std::unique_ptr<TPassword> password;
+    std::unique_ptr<TRepetition> repetition;  // not one of the ten: made on first use
+    std::unique_ptr<TReview> learnerReview;   // the teacher's look at a learner's attempts
 
     QList<QWidget*> windows() const {
         QList<QWidget*> out;
@@ -81,6 +85,21 @@ void createOtherWindows() {
     w.infoprof = std::make_unique<TInfoprof>();
     w.testredaktor = std::make_unique<Ttestredaktor>();
     w.password = std::make_unique<TPassword>();
+    // The spaced review's window is made when first asked for.
+    Windows::requests().showRepetition = [] {
+        if (!set()->repetition) set()->repetition = std::make_unique<TRepetition>();
+        set()->repetition->open();
+    };
+    // Both windows that show today's count follow each rating and each new mistake.
+    Windows::requests().repetitionChanged = [] {
+        if (Book) Book->refreshRepetition();
+        if (Infoprof && Infoprof->isVisible()) Infoprof->refreshRepetition();
+    };
+    Windows::requests().showLearnerReview = [](int accountId, int test, const QString& who) {
+        WindowSet& s = *set();
+        if (!s.learnerReview) s.learnerReview = std::make_unique<TReview>();
+        s.learnerReview->openFor(accountId, test, who);
+    };
 }
 }  // namespace
 
@@ -99,6 +118,8 @@ void destroyAll() {
     // Hide first, so no window sees the others vanish while visible.
     for (QWidget* w : set()->windows()) w->hide();
     WindowSet& w = *set();
+    w.repetition.reset();
+    w.learnerReview.reset();
     w.password.reset();
     w.testredaktor.reset();
     w.infoprof.reset();

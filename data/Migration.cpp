@@ -135,20 +135,54 @@ void rebuild(Database& db, const QString& table, const QString& create) {
     db.exec(QString("ALTER TABLE main.%1 RENAME TO %2").arg(quoted(fresh), quoted(table)));
 }
 
-// A trainer task of an earlier release gets the accepted forms this release ships for the
-// same command text (the forms belong to the command, whatever its id); others stay as
-// they are, compared word for word.
-void fillAcceptedForms(Database& db) {
+// The trainer tasks this release ships: command, task text and accepted forms (the rules,
+// then each other command that answers the task on a line of its own).
+struct ReleaseTask {
+    QString command, discription, accept;
+};
+QVector<ReleaseTask> releaseTasks() {
+    QVector<ReleaseTask> out;
     QFile f(":/data/commands.tsv");
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.open(QIODevice::ReadOnly)) return out;
     for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
         if (line.startsWith('#')) continue;
         const QStringList cols = line.split('\t');
-        if (cols.size() < 4 || cols[3].trimmed().isEmpty()) continue;
+        if (cols.size() < 3 || cols[1].trimmed().isEmpty()) continue;
+        QStringList accept{cols.value(3).trimmed()};
+        for (const QString& other : cols.mid(4))
+            if (!other.trimmed().isEmpty()) accept << other.trimmed();
+        out.append({cols[1].trimmed(), cols[2].trimmed(), accept.join('\n')});
+    }
+    return out;
+}
+
+// A trainer task of an earlier release gets the accepted forms this release ships for the
+// same command text (the forms belong to the command, whatever its id); others stay as
+// they are, compared word for word. `replace`: forms a release before this one wrote give
+// way too. The text is compared letter for letter: `ls -a` and `ls -A` are two tasks.
+void fillAcceptedForms(Database& db, bool replace) {
+    for (const ReleaseTask& t : releaseTasks()) {
+        if (t.accept.isEmpty()) continue;
+        db.exec(QString("UPDATE main.commands SET accept = :a WHERE command = :c COLLATE BINARY%1")
+                    .arg(replace ? "" : " AND coalesce(accept, '') = ''"),
+                {{"a", t.accept}, {"c", t.command}});
+    }
+}
+
+// The tasks this release adds to the trainer, after the file's own under ids of their own;
+// a task whose command the file has already is not asked twice.
+void addReleaseTasks(Database& db) {
+    qint64 next =
+        db.select("SELECT coalesce(max(id), 0) + 1 FROM main.commands").rows[0][0].toLongLong();
+    for (const ReleaseTask& t : releaseTasks()) {
+        if (!db.select("SELECT 1 FROM main.commands WHERE command = :c COLLATE BINARY",
+                       {{"c", t.command}})
+                 .rows.isEmpty())
+            continue;
         db.exec(
-            "UPDATE main.commands SET accept = :a WHERE command = :c AND "
-            "coalesce(accept, '') = ''",
-            {{"a", cols[3].trimmed()}, {"c", cols[1]}});
+            "INSERT INTO main.commands (id, command, discription, accept) VALUES (:id, :c, "
+            ":d, :a)",
+            {{"id", next++}, {"c", t.command}, {"d", t.discription}, {"a", t.accept}});
     }
 }
 
@@ -179,9 +213,13 @@ void fillLoginKeys(Database& db, Report& r) {
     }
 }
 
-// Every index of the schema that the file lacks.
+// Every index of the schema that the file lacks, on the tables it has: a table of a later
+// version gets its indexes in the step that makes it.
 void createIndexes(Database& db, const Schema& s) {
+    static const QRegularExpression on(R"(\bON\s+(\w+))",
+                                       QRegularExpression::CaseInsensitiveOption);
     for (QString ix : s.indexes) {
+        if (!hasTable(db, on.match(ix).captured(1))) continue;
         ix.replace(QRegularExpression(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+)"),
                    "CREATE \\1INDEX IF NOT EXISTS ");
         db.exec(ix);
@@ -199,7 +237,7 @@ void toVersion2(Database& db, Report& r) {
         rebuild(db, table, s.tables[table]);
     }
     fillLoginKeys(db, r);
-    fillAcceptedForms(db);
+    fillAcceptedForms(db, false);
     for (const char* t : {"attempts", "attempt_answers", "trainer_games"})
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     // The test in progress is a temporary table of each connection now.
@@ -255,6 +293,13 @@ void toVersion5(Database& db, Report& r) {
     const Schema s = parsedSchema();
     (void)r;
     addLackingColumns(db, "test", s.tables.value("test"));
+    // This release accepts more of the forms a learner of the book types, and asks more.
+    fillAcceptedForms(db, true);
+    addReleaseTasks(db);
+    // The spaced review's items and ratings.
+    for (const char* t : {"review_items", "review_log"})
+        if (!hasTable(db, t)) db.exec(s.tables.value(t));
+    createIndexes(db, s);
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's

@@ -162,3 +162,42 @@ CREATE TABLE trainer_games (
 ) STRICT;
 
 CREATE INDEX trainer_games_account ON trainer_games (account_id, played_at);
+
+-- The spaced review: each bank question (question_id) or trainer task (command_id) a learner
+-- got wrong, with its memory state (stability in days, difficulty 1-10), when it was last
+-- rated and when it is due, in UTC, ISO 8601. Neither refers to the bank or the trainer's
+-- tasks: a question deleted there leaves its item unasked, not a dangling reference.
+CREATE TABLE review_items (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,
+    question_id INTEGER,
+    command_id INTEGER,
+    stability REAL NOT NULL CHECK (stability > 0),
+    difficulty REAL NOT NULL CHECK (difficulty BETWEEN 1 AND 10),
+    reps INTEGER NOT NULL DEFAULT 0,
+    lapses INTEGER NOT NULL DEFAULT 0,
+    last_review TEXT CHECK (length(last_review) <= 40),
+    due_at TEXT NOT NULL CHECK (length(due_at) <= 40),
+    CHECK ((question_id IS NULL) <> (command_id IS NULL)),
+    UNIQUE (account_id, question_id),
+    UNIQUE (account_id, command_id)
+) STRICT;
+
+CREATE INDEX review_items_due ON review_items (account_id, due_at);
+
+-- Every rating of an item: 1 again, 2 hard, 3 good, 4 easy; origin 1 a test, 2 a trainer
+-- game, 3 a repetition; the state and due time it left.
+CREATE TABLE review_log (
+    id INTEGER PRIMARY KEY,
+    review_item INTEGER NOT NULL REFERENCES review_items (id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,
+    reviewed_at TEXT NOT NULL CHECK (length(reviewed_at) <= 40),
+    origin INTEGER NOT NULL CHECK (origin IN (1, 2, 3)),
+    rating INTEGER NOT NULL CHECK (rating BETWEEN 1 AND 4),
+    elapsed_days INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    due_at TEXT NOT NULL CHECK (length(due_at) <= 40)
+) STRICT;
+
+CREATE INDEX review_log_account ON review_log (account_id, reviewed_at);

@@ -136,10 +136,30 @@ QString check(const Detail::Draft& dr, int chosenChapter, Question& q) {
             return QString("категория «%1» не называет главу от 1 до 9").arg(dr.category);
     }
     q.page = dr.page;
+    q.droppedImages = dr.images;
     return {};
 }
 
 }  // namespace
+
+Format guessFormat(const QByteArray& head, const QString& fileName) {
+    QString text = QString::fromUtf8(head.left(qsizetype(64) * 1024));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QString start = text.trimmed().left(200).toLower();
+    if (start.startsWith("<?xml") || start.startsWith("<quiz")) return Format::MoodleXml;
+    static const QRegularExpression answer(
+        R"(^\s*ANSWER\s*:)",
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression gift(R"(\$CATEGORY:|::|\{\s*[=~])");
+    const bool aikenSigns = answer.match(text).hasMatch();
+    const bool giftSigns = gift.match(text).hasMatch();
+    if (aikenSigns && !giftSigns) return Format::Aiken;
+    if (giftSigns && !aikenSigns) return Format::Gift;
+    const QString ext = fileName.section('.', -1).toLower();
+    if (ext == "xml") return Format::MoodleXml;
+    if (ext == "aiken") return Format::Aiken;
+    return Format::Gift;
+}
 
 bool formatFromName(const QString& name, Format* out) {
     const QString n = name.toLower();

@@ -18,6 +18,10 @@ bool formatFromName(const QString& name, Format* out);
 QString formatName(Format f);   // "aiken", …
 QString formatTitle(Format f);  // "Aiken", "GIFT", "Moodle XML"
 
+// The format a file is most likely in, from its first bytes, else from its name's extension
+// (the other platform writes GIFT into .txt files too); GIFT when nothing tells.
+Format guessFormat(const QByteArray& head, const QString& fileName);
+
 // Larger files are refused unread: a bank of ten thousand questions is a few megabytes.
 inline constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 // The length checks of the `test` table, counted as the database counts (characters).
@@ -26,12 +30,13 @@ inline constexpr int kOptions = 5;
 inline constexpr int kExamChapter = 9;
 
 struct Question {
-    int line = 0;         // where it starts in the file; 0 for a question from the bank
-    QString text;         // vopros_test
-    QStringList options;  // a … e, always five; a missing option is ""
-    QString right;        // "A" … "E"
-    int chapter = 0;      // glava, 1 … 9
-    QVariant page;        // the teaching page; null when not known
+    int line = 0;           // where it starts in the file; 0 for a question from the bank
+    QString text;           // vopros_test
+    QStringList options;    // a … e, always five; a missing option is ""
+    QString right;          // "A" … "E"
+    int chapter = 0;        // glava, 1 … 9
+    QVariant page;          // the teaching page; null when not known
+    int droppedImages = 0;  // pictures of the file's question left out (the bank holds text)
 };
 
 struct Problem {

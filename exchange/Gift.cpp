@@ -46,7 +46,8 @@ QString unescape(const QString& s) {
                 ++i;
                 continue;
             }
-            if (kSpecial.contains(n)) {
+            // "\>" is how an answer's "->" is written, so it is not read as a pair to match.
+            if (kSpecial.contains(n) || n == '>') {
                 out += n;
                 ++i;
                 continue;
@@ -58,7 +59,7 @@ QString unescape(const QString& s) {
 }
 
 // Strips a leading "[html]" / "[moodle]" / "[plain]" / "[markdown]" and reduces HTML.
-QString plainText(QString s) {
+QString plainText(QString s, int* images = nullptr) {
     s = s.trimmed();
     static const QRegularExpression marker(R"(^\[(html|moodle|plain|markdown)\])",
                                            QRegularExpression::CaseInsensitiveOption);
@@ -69,7 +70,10 @@ QString plainText(QString s) {
         s = s.mid(m.capturedLength());
     }
     s = unescape(s);
-    if (kind == "html") return htmlToText(s);
+    if (kind == "html") {
+        if (images) *images += imagesIn(s);
+        return htmlToText(s);
+    }
     // The file's line breaks stay line breaks, as do its "\n" escapes; indentation goes.
     QStringList lines = s.split('\n');
     for (QString& l : lines) l = l.trimmed();
@@ -128,7 +132,7 @@ void readAnswers(const QString& body, Draft& d) {
         if (!equals) anyWrong = true;
         const qsizetype feedback = findUnescaped(a, QChar('#'));
         if (feedback >= 0) a.truncate(feedback);
-        d.options << plainText(a);
+        d.options << plainText(a, &d.images);
         d.right << right;
     }
     if (!anyWrong)
@@ -207,7 +211,7 @@ Parsed parseGift(const QString& text) {
             p.drafts << d;
             continue;
         }
-        d.text = plainText(q.left(open));
+        d.text = plainText(q.left(open), &d.images);
         readAnswers(q.mid(open + 1, close - open - 1), d);
         p.drafts << d;
     }
@@ -227,14 +231,20 @@ QString escape(const QString& s) {
             out += "\\n";
             continue;
         }
-        if (Detail::kSpecial.contains(c)) out += '\\';
+        if (Detail::kSpecial.contains(c) || (c == '>' && out.endsWith('-'))) out += '\\';
         out += c;
     }
     return out;
 }
 
-// A text that opens like a comment line or a format marker is marked as plain text, so
-// that it reads back as it stands.
+// A question's text is marked as plain text, so that the other platform shows it as it
+// stands (and a text that opens like a comment or a format marker reads back as itself).
+QString questionField(const QString& s) {
+    return "[plain]" + escape(s);
+}
+
+// An answer takes the question's format; one that opens like a comment or a marker is
+// marked too.
 QString field(const QString& s) {
     static const QRegularExpression marker(R"(^\s*(//|\[(html|moodle|plain|markdown)\]))",
                                            QRegularExpression::CaseInsensitiveOption);
@@ -252,7 +262,7 @@ QByteArray writeGift(const QVector<Question>& questions) {
             out += "$CATEGORY: " + categoryName(category) + "\n\n";
         }
         if (!q.page.isNull()) out += "// [tag:" + Detail::pageTag(q.page) + "]\n";
-        out += field(q.text) + " {\n";
+        out += questionField(q.text) + " {\n";
         int last = kOptions - 1;
         while (last > 0 && q.options.value(last).isEmpty()) --last;
         for (int i = 0; i <= last; ++i)

@@ -35,6 +35,13 @@ bool isBreakTag(const QString& tag) {
 
 }  // namespace
 
+int imagesIn(const QString& html) {
+    static const QRegularExpression img(R"(<img\b)", QRegularExpression::CaseInsensitiveOption);
+    int n = 0;
+    for (auto it = img.globalMatch(html); it.hasNext(); it.next()) ++n;
+    return n;
+}
+
 QString htmlToText(const QString& html, bool keepNewlines) {
     QString out;
     out.reserve(html.size());

@@ -12,7 +12,7 @@ namespace Detail {
 namespace {
 
 // The text of a <text> child of the current element, read as its format says.
-QString readText(QXmlStreamReader& x, const QString& format) {
+QString readText(QXmlStreamReader& x, const QString& format, int* images = nullptr) {
     QString raw;
     while (x.readNextStartElement()) {
         if (x.name() == u"text")
@@ -21,6 +21,7 @@ QString readText(QXmlStreamReader& x, const QString& format) {
             x.skipCurrentElement();
     }
     const QString f = format.isEmpty() ? QString("html") : format;
+    if (images && (f == u"html" || f == u"moodle_auto_format")) *images += imagesIn(raw);
     if (f == u"html") return htmlToText(raw);
     if (f == u"moodle_auto_format") return htmlToText(raw, true);
     return raw.trimmed();  // plain_text, markdown
@@ -35,7 +36,7 @@ void readQuestion(QXmlStreamReader& x, QString& category, Draft& d, bool& isCate
         if (isCategory && name == u"category") {
             category = readText(x, "plain_text");
         } else if (name == u"questiontext") {
-            d.text = readText(x, x.attributes().value("format").toString());
+            d.text = readText(x, x.attributes().value("format").toString(), &d.images);
         } else if (name == u"single") {
             const QString v = x.readElementText().trimmed().toLower();
             single = v != u"false" && v != u"0";
@@ -43,7 +44,7 @@ void readQuestion(QXmlStreamReader& x, QString& category, Draft& d, bool& isCate
             bool ok = false;
             const double fraction = x.attributes().value("fraction").toDouble(&ok);
             const QString format = x.attributes().value("format").toString();
-            d.options << readText(x, format);
+            d.options << readText(x, format, &d.images);
             d.right << (ok && fraction > 0);
         } else if (name == u"tags") {
             while (x.readNextStartElement()) {

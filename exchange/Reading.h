@@ -17,7 +17,11 @@ struct Draft {
     QString category;  // the category in force where it stands
     QVariant page;
     QString refusal;  // set when the file's own syntax already rules it out
+    int images = 0;   // pictures in its HTML, which a plain-text bank cannot hold
 };
+
+// How many pictures (<img>) an HTML text holds.
+int imagesIn(const QString& html);
 
 // What a reader hands back: the drafts, or an error refusing the whole file.
 struct Parsed {

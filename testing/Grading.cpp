@@ -8,6 +8,34 @@
 
 namespace Testing {
 
+int examPassMark(Database& db) {
+    // A learner's server login reads no `meta`: the server says the mark it grades by.
+    if (db.serverGrades())
+        return int(db.select(QStringLiteral("SELECT trivesta_exam_pass_mark()"))
+                       .rows.value(0)
+                       .value(0)
+                       .toLongLong());
+    const ResultSet rs =
+        db.select("SELECT value FROM meta WHERE key = :k", {{"k", QString(kExamPassKey)}});
+    if (rs.rows.isEmpty()) return kPassRight;
+    bool ok = false;
+    const int n = rs.rows.first().value(0).toString().trimmed().toInt(&ok);
+    return ok && n >= kPassRight && n <= kExamQuestions ? n : kPassRight;
+}
+
+void setExamPassMark(Database& db, int right) {
+    if (right < kPassRight || right > kExamQuestions)
+        throw AppError(QStringLiteral("Зачёт экзамена можно поставить от %1 до %2 верных, не %3")
+                           .arg(kPassRight)
+                           .arg(kExamQuestions)
+                           .arg(right));
+    Transaction tr(db);
+    db.exec("DELETE FROM meta WHERE key = :k", {{"k", QString(kExamPassKey)}});
+    db.exec("INSERT INTO meta (key, value) VALUES (:k, :v)",
+            {{"k", QString(kExamPassKey)}, {"v", QString::number(right)}});
+    tr.commit();
+}
+
 int rightCount(Dataset& temp) {
     // Read from the rows as held, without moving the cursor: the bound panel would
     // otherwise redraw every question on the way.
@@ -42,10 +70,10 @@ QString resultMessage(int points, const QString& grade) {
            QChar(13) + QStringLiteral(" Оценка:  ") + grade;
 }
 
-Outcome outcome(bool exam, int glava, int right, int userId) {
+Outcome outcome(bool exam, int glava, int right, int userId, int examPass) {
     Outcome o;
     const QString id = QString::number(userId);
-    const bool passed = right > 5;
+    const bool passed = right >= (exam ? examPass : kPassRight);
     if (exam && right > 1) {
         // The exam's count is kept from 2 right answers on, passed or not.
         o.markStatement = QStringLiteral("Update accounts set exam=") + QString::number(right) +

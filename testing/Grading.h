@@ -13,6 +13,19 @@ namespace Testing {
 inline const QString kFailureMessage =
     QStringLiteral("Вы не набрали нужное количество баллов. Повторите материал.");
 
+// A test passes from this many right answers on: a chapter test always, the exam unless
+// the teacher has raised its mark (kept in meta under kExamPassKey, 6 to 40), since
+// guessing alone reaches 6 of 40 most of the time.
+inline constexpr int kPassRight = 6;
+inline constexpr int kExamQuestions = 40;
+inline constexpr const char* kExamPassKey = "exam_pass_mark";
+
+// The exam's pass mark kept in the database; 6 when none is kept or the value is not a
+// whole number from 6 to 40.
+int examPassMark(Database& db);
+// Keeps `right` (6 to 40) as the exam's pass mark; anything else is refused with a message.
+void setExamPassMark(Database& db, int right);
+
 // Rows whose pravilno equals vashotvet exactly, letter case counting.
 int rightCount(Dataset& temp);
 // The right count of the test being finished: on a learner's own server login the server
@@ -37,9 +50,10 @@ struct Outcome {
     bool conclusion = false;
 };
 
-// What finishing a test with `right` correct answers does, for the account `userId`.
-// A failed exam reports only the failure, though its count is still stored.
-Outcome outcome(bool exam, int glava, int right, int userId);
+// What finishing a test with `right` correct answers does, for the account `userId`, the
+// exam passing from `examPass` right on (examPassMark). A failed exam reports only the
+// failure, though its count is still stored.
+Outcome outcome(bool exam, int glava, int right, int userId, int examPass);
 
 QString progressStatement(int userId);
 QString accountStatement(int userId);

@@ -1,6 +1,9 @@
 // The history window: the table of attempts and the three charts (Qt Charts).
 #include "textbook/HistoryWindow.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QHeaderView>
@@ -76,17 +79,20 @@ THistory::THistory(QWidget* parent)
     chaptersChart = chartView("chaptersChart", charts);
     examChart = chartView("examChart", charts);
     trainerChart = chartView("trainerChart", charts);
+    repetitionChart = chartView("repetitionChart", charts);
     charts->addTab(chaptersChart, "Главы");
     charts->addTab(examChart, "Экзамен");
     charts->addTab(trainerChart, "Тренажёр");
+    charts->addTab(repetitionChart, "Повторение");
     // The tabs switch the charts by keyboard; a chart itself takes no keys.
-    for (QChartView* v : {chaptersChart, examChart, trainerChart}) v->setFocusPolicy(Qt::NoFocus);
+    for (QChartView* v : {chaptersChart, examChart, trainerChart, repetitionChart})
+        v->setFocusPolicy(Qt::NoFocus);
     attemptsTable->setAccessibleName("Завершённые тесты");
     attemptsTable->setAccessibleDescription("Дата, тест, число верных ответов и оценка");
     charts->setAccessibleName("Графики результатов");
     charts->tabBar()->setAccessibleName("Графики результатов");
     charts->tabBar()->setAccessibleDescription(
-        "Стрелки влево и вправо переключают графики: главы, экзамен, тренажёр");
+        "Стрелки влево и вправо переключают графики: главы, экзамен, тренажёр, повторение");
 
     closeButton = place(new QPushButton("Закрыть", this), 812, 568, 80, 25);
     closeButton->setObjectName("closeButton");
@@ -99,6 +105,7 @@ void THistory::open() {
     const QVector<Record::Attempt> attempts = Record::attempts(DM->ADOConnection_base, id);
     fillTable(attempts);
     fillCharts(attempts, Record::games(DM->ADOConnection_base, id));
+    fillRepetition(Repetition::perDay(DM->ADOConnection_base, id));
     Show();
 }
 
@@ -157,4 +164,52 @@ void THistory::fillCharts(const QVector<Record::Attempt>& attempts,
     if (low < 0)
         static_cast<QValueAxis*>(trainerChart->chart()->axes(Qt::Vertical).first())
             ->setMin(low + low / 10.0 - 1);
+}
+
+void THistory::fillRepetition(const QVector<QPair<QDate, int>>& days) {
+    QChart* c = repetitionChart->chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* a : c->axes()) {
+        c->removeAxis(a);
+        delete a;
+    }
+    // The last month of days with repetitions: more bars would not leave room for a date.
+    const QVector<QPair<QDate, int>> shown = days.mid(qMax(0, int(days.size()) - 31));
+    auto* set = new QBarSet("Повторено заданий");
+    QStringList dates;
+    int most = 0;
+    for (const auto& [day, n] : shown) {
+        *set << n;
+        dates << day.toString(shown.size() > 10 ? "dd.MM" : "dd.MM.yyyy");
+        most = qMax(most, n);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setLabelsVisible(shown.size() <= 15);
+    c->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(dates);
+    x->setTitleText(days.isEmpty() ? "Повторений пока не было" : "День");
+    if (shown.size() > 10) x->setLabelsAngle(-90);
+    auto* y = new QValueAxis;
+    y->setTitleText("Повторено заданий");
+    y->setLabelFormat("%d");
+    // Whole numbers on the ticks: one a step up to ten, else rounded steps.
+    const int top = qMax(5, most + most / 10 + 1);
+    y->setRange(0, top);
+    if (top <= 10)
+        y->setTickCount(top + 1);
+    else
+        y->applyNiceNumbers();
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    c->legend()->setVisible(false);
+    repetitionChart->setAccessibleDescription(
+        days.isEmpty() ? QString("Повторений пока не было")
+                       : QString("Дней с повторением: %1, последний %2, повторено %3")
+                             .arg(days.size())
+                             .arg(days.last().first.toString("dd.MM.yyyy"))
+                             .arg(days.last().second));
 }

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "review/Repetition.h"
 #include "testing/Record.h"
 #include "widgets/Form.h"
 
@@ -21,6 +22,7 @@ public:
     QChartView* chaptersChart;
     QChartView* examChart;
     QChartView* trainerChart;
+    QChartView* repetitionChart;  // items repeated per day
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
@@ -29,4 +31,5 @@ public:
 private:
     void fillTable(const QVector<Record::Attempt>& attempts);
     void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
+    void fillRepetition(const QVector<QPair<QDate, int>>& days);
 };

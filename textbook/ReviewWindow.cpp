@@ -66,7 +66,18 @@ QString TReview::attemptCaption(const Record::Attempt& a) {
 }
 
 void TReview::open() {
-    attempts_ = Record::attempts(DM->ADOConnection_base, Session::current().user.user_id);
+    fill(Session::current().user.user_id, 0);
+    Show();
+}
+
+void TReview::openFor(int accountId, int test, const QString& who) {
+    setWindowTitle("Разбор теста: " + who);
+    fill(accountId, test);
+    Show();
+}
+
+void TReview::fill(int accountId, int test) {
+    attempts_ = Record::attempts(DM->ADOConnection_base, accountId);
     const QSignalBlocker quiet(attemptList);
     attemptList->clear();
     for (const Record::Attempt& a : attempts_) attemptList->addItem(attemptCaption(a));
@@ -74,10 +85,15 @@ void TReview::open() {
         summary->setText("Завершённых тестов пока нет");
         answersView->setHtml("<p>Пройдите тест по главе, и здесь появится его разбор.</p>");
     } else {
-        attemptList->setCurrentRow(0);
+        int row = 0;
+        for (int r = 0; r < attempts_.size(); ++r)
+            if (attempts_[r].test == test) {
+                row = r;
+                break;
+            }
+        attemptList->setCurrentRow(row);
         attemptListChange();
     }
-    Show();
 }
 
 void TReview::attemptListChange() {

@@ -36,6 +36,9 @@ public:
 
     // Reads the signed-in learner's attempts and shows the latest.
     void open();
+    // One learner's attempts as that learner sees them, for the teacher: the latest of
+    // `test` chosen (0: the latest of all), the learner named in the caption.
+    void openFor(int accountId, int test, const QString& who);
     void attemptListChange();
     void answersViewAnchorClicked(const QUrl& link);
 
@@ -48,4 +51,5 @@ public:
 
 private:
     QVector<Record::Attempt> attempts_;
+    void fill(int accountId, int test);
 };

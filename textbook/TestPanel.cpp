@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Draw.h"
 #include "testing/Grading.h"
 #include "testing/Record.h"
@@ -293,7 +294,9 @@ void TBook::sButton1Click() {
     const bool exam = exam_mode;
     // On a classroom server the server grades and stores the test here.
     const int right = Testing::finishRight(DM->ADOConnection_base, *DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id);
+    const Testing::Outcome o =
+        Testing::outcome(exam, user.glava, right, user.user_id,
+                         exam ? Testing::examPassMark(DM->ADOConnection_base) : 0);
 
     Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
@@ -306,6 +309,10 @@ void TBook::sButton1Click() {
     a.total = DM->ADOTtemp_test->RecordCount();
     Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
+    // The wrong answers go to the spaced review; marks and progress stay as graded.
+    Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
+                                   QDateTime::currentDateTimeUtc());
+    refreshRepetition();
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();

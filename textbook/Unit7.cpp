@@ -12,6 +12,7 @@
 
 #include "data/Errors.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Grading.h"
 #include "textbook/BookSearch.h"
 #include "textbook/HistoryWindow.h"
@@ -108,6 +109,8 @@ void TBook::buildControls() {
     sButton2->hide();
     // In the free space of the bottom row, between Next and Minimise.
     sButton10 = place(button("sButton10", "Разбор", this), 700, 592, 77, 25);
+    // In the free space above the page, left of the title.
+    sButton11 = place(button("sButton11", "Повторение", this), 256, 27, 145, 25);
     // In the free space between the profile and Back buttons.
     searchEdit = place(new QLineEdit(this), 400, 592, 121, 25);
     searchEdit->setObjectName("searchEdit");
@@ -122,7 +125,10 @@ void TBook::buildControls() {
 
 void TBook::wireHandlers() {
     Windows::Requests& r = Windows::requests();
-    r.greet = [this](const QString& text) { Label2->setText(text); };
+    r.greet = [this](const QString& text) {
+        Label2->setText(text);
+        refreshRepetition();
+    };
     r.closeTextbook = [this] { closeWindow(); };
     r.openPage = [this](int n) { openPage(n); };
     r.showHistory = [this] { openHistory(); };
@@ -141,7 +147,7 @@ void TBook::wireHandlers() {
         {sButton9, &TBook::sButton9Click},   {sButton7, &TBook::sButton7Click},
         {sButton8, &TBook::sButton8Click},   {sButton3, &TBook::sButton3Click},
         {sButton4, &TBook::sButton4Click},   {sButton2, &TBook::sButton2Click},
-        {sButton10, &TBook::sButton10Click},
+        {sButton10, &TBook::sButton10Click}, {sButton11, &TBook::sButton11Click},
     };
     for (const auto& c : clicks)
         connect(c.button, &QPushButton::clicked, this, guard(this, c.handler));
@@ -150,6 +156,8 @@ void TBook::wireHandlers() {
     connect(reviewKey, &QShortcut::activated, this, guard(this, &TBook::sButton10Click));
     auto* historyKey = new QShortcut(QKeySequence("Ctrl+H"), this);
     connect(historyKey, &QShortcut::activated, this, guard(this, &TBook::openHistory));
+    auto* repetitionKey = new QShortcut(QKeySequence("Ctrl+P"), this);
+    connect(repetitionKey, &QShortcut::activated, this, guard(this, &TBook::sButton11Click));
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setObjectName("searchShortcut");
     find->setContext(Qt::WindowShortcut);
@@ -170,6 +178,7 @@ void TBook::describeControls() {
     sButton3->setAccessibleDescription("Свернуть окно");
     sButton4->setAccessibleDescription("Закрыть учебник и программу");
     sButton10->setToolTip("Разбор завершённых тестов (Ctrl+R)");
+    sButton11->setToolTip("Повторение ошибок, назначенных на сегодня (Ctrl+P)");
     searchEdit->setToolTip("Поиск по учебнику");
     searchEdit->setAccessibleName("Поиск по учебнику");
     searchEdit->setAccessibleDescription("Enter или Ctrl+F открывает окно поиска с этим запросом");
@@ -181,6 +190,7 @@ void TBook::describeControls() {
     setTabOrder(searchEdit, sButton7);
     setTabOrder(sButton8, sButton10);
     setTabOrder(sButton10, sButton3);
+    setTabOrder(tree, sButton11);  // beside the tree, above the page
 }
 
 TBook::~TBook() {
@@ -198,6 +208,25 @@ void TBook::sButton10Click() {
     }
     if (!review_) review_ = std::make_unique<TReview>();
     review_->open();
+}
+
+void TBook::sButton11Click() {
+    if (shownPanel() == Panel::Test) {
+        Msg::info("Повторение недоступно, пока идёт тестирование. Сначала завершите тест.");
+        return;
+    }
+    Windows::ask(Windows::requests().showRepetition);
+    refreshRepetition();
+}
+
+void TBook::refreshRepetition() {
+    const CurrentUser& u = Session::current().user;
+    const int due = u.user_id > 0
+                        ? Repetition::dueCount(DM->ADOConnection_base, u.user_id, u.progress,
+                                               QDateTime::currentDateTimeUtc())
+                        : 0;
+    sButton11->setText(due > 0 ? QString("Повторение (%1)").arg(due) : QString("Повторение"));
+    sButton11->setAccessibleName(QString("Повторение, на сегодня заданий: %1").arg(due));
 }
 
 void TBook::openHistory() {

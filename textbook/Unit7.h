@@ -34,6 +34,7 @@ public:
     QPushButton* sButton2;   // "test load", never visible
     QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
     QPushButton* sButton10;  // "Разбор": the review of the finished tests
+    QPushButton* sButton11;  // "Повторение (N)": the spaced review, N items due today
 
     QLabel* Label1;
     QLabel* sLabel2;
@@ -87,6 +88,9 @@ public:
     // The learning record's windows, made on first use: the review (Ctrl+R, "Разбор"; not
     // while a test is in progress) and the history (Ctrl+H, and the profile's "История").
     void sButton10Click();
+    // The spaced review (Ctrl+P; not while a test is in progress), and its count of today.
+    void sButton11Click();
+    void refreshRepetition();
     void openHistory();
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }

@@ -12,9 +12,10 @@
 
 namespace {
 
-int usage() {
+// The usage text: asked for (--help) on stdout with success, after a mistake on stderr.
+int usage(FILE* to = stderr) {
     std::fprintf(
-        stderr,
+        to,
         "Использование:\n"
         "  trivesta-bank import --format aiken|gift|moodlexml --db base.MDB [--chapter N]\n"
         "                [--encoding utf8|cp1251] [--with-duplicates] [--dry-run] ФАЙЛ\n"
@@ -23,7 +24,7 @@ int usage() {
         "  --chapter N: при импорте все вопросы файла идут в главу N (9 — экзамен), иначе\n"
         "  главы берутся из категорий файла; при экспорте выводится только глава N.\n"
         "  --settings ФАЙЛ: файл настроек с паролем базы данных.\n");
-    return 2;
+    return to == stdout ? 0 : 2;
 }
 
 void say(const QString& text) {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return usage();
+    if (args.contains("--help") || args.contains("-h")) return usage(stdout);
     const QString action = args.takeFirst();
     if (action != "import" && action != "export") return usage();
     QString dbFile, file, formatName;

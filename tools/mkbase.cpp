@@ -217,10 +217,14 @@ QVector<Command> parseCommands(const QString& file) {
                             QString("id %1 уже был в строке %2").arg(c.id).arg(seen[c.id]));
         seen[c.id] = no;
         c.command = line.mid(t1 + 1, t2 - t1 - 1).trimmed();
-        // An optional fourth column: the forms the command check accepts besides the command.
-        const int t3 = line.indexOf('\t', t2 + 1);
-        c.discription = (t3 < 0 ? line.mid(t2 + 1) : line.mid(t2 + 1, t3 - t2 - 1)).trimmed();
-        if (t3 >= 0) c.accept = line.mid(t3 + 1).trimmed();
+        // An optional fourth column: the forms the command check accepts besides the command;
+        // each further column another command that answers the task, stored a line each.
+        const QStringList cols = line.split('\t');
+        c.discription = cols.value(2).trimmed();
+        QStringList accept{cols.value(3).trimmed()};
+        for (const QString& other : cols.mid(4))
+            if (!other.trimmed().isEmpty()) accept << other.trimmed();
+        c.accept = accept.join('\n');
         if (c.command.isEmpty()) throw SeedError(name, no, "пустая команда");
         out.append(c);
     }
@@ -295,10 +299,9 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
 const char* const kServerTables[] = {
-    "open_games",    "open_answers",  "open_attempts", "registrations",
-    "account_roles", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",      "commands",      "test",          "accounts",
-    "meta"};
+    "review_log",    "review_items",  "open_games",    "open_answers",  "open_attempts",
+    "registrations", "account_roles", "trainer_games", "answer_counts", "attempt_answers",
+    "attempts",      "commands",      "test",          "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -317,7 +320,8 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_finish()",
                                         "trivesta_progress_step()",
                                         "trivesta_game_start()",
-                                        "trivesta_game_finish(bigint, bigint)"};
+                                        "trivesta_game_finish(bigint, bigint)",
+                                        "trivesta_exam_pass_mark()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");

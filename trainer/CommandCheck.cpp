@@ -64,9 +64,20 @@ struct WordBuilder {
 
 CommandRules CommandRules::parse(const QString& accept) {
     CommandRules r;
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    for (const QString& t : accept.split(space, Qt::SkipEmptyParts)) {
-        if (t.startsWith(QLatin1String("flags="))) {
+    static const QRegularExpression space(QStringLiteral("[ \\t\\r]+"));
+    const QStringList lines = accept.split(QLatin1Char('\n'));
+    for (int i = 1; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty()) r.also << lines[i].trimmed();
+    for (const QString& t : lines.value(0).split(space, Qt::SkipEmptyParts)) {
+        if (t == QLatin1String("oldstyle")) {
+            r.oldStyle = true;
+        } else if (t == QLatin1String("sudo")) {
+            r.sudo = true;
+        } else if (t.startsWith(QLatin1String("extra="))) {
+            r.extra += t.mid(6);
+        } else if (t.startsWith(QLatin1String("same="))) {
+            if (t.size() == 7 && t[5] != t[6]) r.same.insert(t[5], t[6]);
+        } else if (t.startsWith(QLatin1String("flags="))) {
             r.flags += t.mid(6);
         } else if (t.startsWith(QLatin1String("value="))) {
             r.values += t.mid(6);
@@ -159,6 +170,12 @@ QStringList canonicalWords(const QStringList& words, const CommandRules& rules) 
             seg << QStringLiteral("-") + *it << w.mid(eq + 1);
     }
 
+    // tar czf: an option group without its dash, when every letter of it is declared.
+    if (rules.oldStyle && seg.size() > 1 && !seg[1].startsWith(QLatin1Char('-')) &&
+        std::all_of(seg[1].begin(), seg[1].end(),
+                    [&](QChar c) { return rules.flags.contains(c) || rules.values.contains(c); }))
+        seg[1].prepend(QLatin1Char('-'));
+
     QStringList out;
     if (!rules.parsesOptions()) {
         out = seg;
@@ -193,8 +210,10 @@ QStringList canonicalWords(const QStringList& words, const CommandRules& rules) 
                         tookNext = true;
                     }
                     value = std::make_pair(c, v);
-                } else if (rules.flags.contains(c)) {
-                    groupFlags += c;
+                } else if (rules.extra.contains(c)) {
+                    // changes nothing for the task
+                } else if (rules.flags.contains(c) || rules.same.contains(c)) {
+                    groupFlags += rules.same.value(c, c);
                 } else {
                     known = false;
                 }
@@ -226,7 +245,17 @@ bool commandMatches(const QString& typed, const QString& expected, const QString
     const auto e = shellWords(expected);
     if (!t || !e || t->isEmpty() || e->isEmpty()) return false;
     const CommandRules rules = CommandRules::parse(accept);
-    return canonicalWords(*t, rules) == canonicalWords(*e, rules);
+    QStringList typedWords = *t;
+    if (rules.sudo && typedWords.size() > 1 && typedWords[0] == QLatin1String("sudo") &&
+        e->value(0) != QLatin1String("sudo"))
+        typedWords.removeFirst();
+    const QStringList mine = canonicalWords(typedWords, rules);
+    if (mine == canonicalWords(*e, rules)) return true;
+    for (const QString& other : rules.also) {
+        const auto o = shellWords(other);
+        if (o && !o->isEmpty() && mine == canonicalWords(*o, rules)) return true;
+    }
+    return false;
 }
 
 }  // namespace Trainer

@@ -11,16 +11,28 @@ namespace Trainer {
 // What a task's `accept` text declares, in space-separated tokens:
 //   flags=LETTERS  short options that are plain flags: grouped and reordered freely;
 //   value=LETTERS  short options that take a value (`-n 5` = `-n5`);
-//   --long=-x      a long option that means the short option -x (`--lines=5` = `--lines 5`).
+//   --long=-x      a long option that means the short option -x (`--lines=5` = `--lines 5`);
+//   same=XY        the flag -X does what -x does here (`same=Rr`: `rm -R` = `rm -r`);
+//   extra=LETTERS  flags that change nothing for the task and may be added (`rm -rf`);
+//   oldstyle       the first word after the command may drop its dash (`tar czf`);
+//   sudo           the line may begin with sudo (a task the book runs with sudo).
+// Each further line is another command that answers the task, read with the same rules.
 // Unknown tokens are ignored, so a newer seed does not break an older program.
 struct CommandRules {
     QString flags;
     QString values;
     QHash<QString, QChar> longs;  // "--all" → 'a'
+    QHash<QChar, QChar> same;     // 'R' → 'r'
+    QString extra;
+    bool oldStyle = false;
+    bool sudo = false;
+    QStringList also;  // the other commands that answer the task
 
     static CommandRules parse(const QString& accept);
     // Options are taken apart and put in order only where the command declares them.
-    bool parsesOptions() const { return !flags.isEmpty() || !values.isEmpty(); }
+    bool parsesOptions() const {
+        return !flags.isEmpty() || !values.isEmpty() || !same.isEmpty() || !extra.isEmpty();
+    }
 };
 
 // A command line split into words as a shell splits it. Quotes are removed; a character that

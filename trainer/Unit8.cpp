@@ -4,14 +4,16 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <chrono>
 
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "testing/Record.h"
+#include "testing/TrainerTasks.h"
 #include "trainer/CommandCheck.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
+#include "ui/Windows.h"
 
 TTrenazher* Trenazher = nullptr;
 
@@ -131,13 +133,10 @@ void TTrenazher::FormCreate() {
     sLabel5->hide();
 }
 
-void TTrenazher::pickCommand() {
-    // The clock's nanoseconds, plus a count so that two reseeds never share a seed.
-    static quint32 reseeds = 0;
-    const quint64 ns = quint64(std::chrono::system_clock::now().time_since_epoch().count());
-    const quint32 seed[3] = {quint32(ns), quint32(ns >> 32), ++reseeds};
-    random_ = QRandomGenerator(seed, 3);
-    command_id = int(random_.bounded(1, 20));  // 1 … 19
+void TTrenazher::pickCommand(int previous) {
+    // Every task of the table, never the one just asked twice in a row.
+    random_.reseed();
+    command_id = TrainerTasks::next(task_ids, previous, random_);
 }
 
 void TTrenazher::loadCommand() {
@@ -148,6 +147,8 @@ void TTrenazher::loadCommand() {
 
 void TTrenazher::sButton1Click() {
     Record::startGame(DM->ADOConnection_base);
+    // A restart during a game does not ask the task on show again.
+    const int onShow = Timer1->isActive() ? command_id : 0;
     countdown.start();
     Timer1->start();
     sLabel5->show();
@@ -155,10 +156,12 @@ void TTrenazher::sButton1Click() {
     // A restart during a game starts the counts on screen afresh with the score.
     verno = 0;
     neverno = 0;
+    missed.clear();
     hideExpected();
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
-    pickCommand();
+    task_ids = TrainerTasks::ids(DM->ADOConnection_base);
+    pickCommand(onShow);
     loadCommand();
     Edit1->setFocus();
     Edit1->clear();
@@ -169,16 +172,14 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
 
     // The command on show and its accepted forms; the typed text is compared here, exactly
     // as a shell would read it, never inside a statement.
-    Query* q = DM->ADOQuery2;
-    q->SetSQL(QStringLiteral("SELECT command, accept FROM commands WHERE id = ") +
-              QString::number(command_id));
-    q->Open();
     const QString typed = Edit1->text();
     QString expected;
     bool right = false;
-    for (q->First(); !q->Eof() && !right; q->Next()) {
-        expected = q->FieldByName("command").AsString();
-        right = Trainer::commandMatches(typed, expected, q->FieldByName("accept").AsString());
+    for (const TrainerTasks::Answer& a :
+         TrainerTasks::answers(DM->ADOConnection_base, command_id)) {
+        expected = a.command;
+        right = Trainer::commandMatches(typed, expected, a.accept);
+        if (right) break;
     }
     if (right) {
         ++verno;
@@ -186,11 +187,12 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
         hideExpected();
     } else {
         ++neverno;
+        if (!missed.contains(command_id)) missed << command_id;
         setAutoText(sLabel4, QStringLiteral("Неверно: ") + QString::number(neverno));
         showExpected(expected);
     }
     Edit1->clear();
-    pickCommand();
+    pickCommand(command_id);
     loadCommand();
     return true;
 }
@@ -236,6 +238,12 @@ void TTrenazher::Timer1Timer() {
         try {
             written = Record::storeGame(DM->ADOConnection_base, *DM->ADOQuery3,
                                         Session::current().user.user_id, verno, neverno, s);
+            if (written == 1) {
+                Repetition::addMistakes(DM->ADOConnection_base, Session::current().user.user_id,
+                                        Repetition::Kind::Task, missed, Repetition::Origin::Trainer,
+                                        QDateTime::currentDateTimeUtc());
+                Windows::ask(Windows::requests().repetitionChanged);
+            }
         } catch (...) {
             endGame();
             throw;

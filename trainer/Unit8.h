@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTimer>
 
+#include "testing/Draw.h"
 #include "trainer/Countdown.h"
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
@@ -41,8 +41,10 @@ public:
     static constexpr int expectedShownMs = 3000;
 
     int command_id = 1;
+    QVector<int> task_ids;  // the table's tasks, read at each start
     int verno = 0;
     int neverno = 0;
+    QVector<qint64> missed;        // tasks answered wrong in this game, for the spaced review
     Trainer::Countdown countdown;  // hours, minutes, seconds, ticks
     QString seconds_text, ticks_text;
 
@@ -58,8 +60,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QRandomGenerator random_;
-    void pickCommand();
+    Testing::ClockRandom random_;
+    void pickCommand(int previous);
     void loadCommand();
     void endGame();  // back to the idle window after the score
 };

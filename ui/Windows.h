@@ -39,6 +39,10 @@ struct Requests {
     std::function<void()> closeTextbook;        // the textbook closes, asking first
     std::function<void(int)> openPage;          // the textbook shows page N (access rule holds)
     std::function<void()> showHistory;  // the learner's results ("Мои результаты")
+    // One learner's attempts and their review, for the teacher (test 0: the latest).
+    std::function<void(int accountId, int test, const QString& who)> showLearnerReview;
+    std::function<void()> showRepetition;     // the spaced review «Повторение»
+    std::function<void()> repetitionChanged;  // the count of items due today may differ
     // The textbook's reading pages in tree order: number and title.
     std::function<QVector<QPair<int, QString>>()> pageTitles;
 };

@@ -108,7 +108,8 @@ Opens timeOpens(Open open, Close close) {
 void gradeWithoutRecord() {
     CurrentUser& user = Session::current().user;
     const int right = Testing::rightCount(*DM->ADOTtemp_test);
-    const Testing::Outcome o = Testing::outcome(exam_mode, user.glava, right, user.user_id);
+    const Testing::Outcome o =
+        Testing::outcome(exam_mode, user.glava, right, user.user_id, Testing::kPassRight);
     Query* q = DM->ADOQuery1;
     if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
     {

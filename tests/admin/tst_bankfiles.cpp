@@ -85,6 +85,34 @@ private Q_SLOTS:
         testredaktor->BankExport->reject();
     }
 
+    // Categories that name no chapter: the preview says the chapter chosen takes them, and a
+    // chosen chapter takes every question; pictures left out are said per question.
+    void categoriesAndPicturesSaid() {
+        TestEnv env;
+        env.start();
+        openAdministration();
+        const QString file = env.folder() + "/other.txt";
+        writeFile(file,
+                  "$CATEGORY: $course$/top/Разное\n\n"
+                  "[html]<p>Что на <img src=\"a.png\"> схеме?</p> {=каталог ~файл}\n");
+        click(testredaktor->sButton4);
+        TBankImport* dlg = testredaktor->BankImport;
+        dlg->setFile(file);
+        QCOMPARE(dlg->formatBox->currentText(), QString("GIFT"));  // a .txt, read by its text
+        QVERIFY2(
+            dlg->summaryLabel->text().contains("добавятся в главу, выбранную в списке «Глава»"),
+            qPrintable(dlg->summaryLabel->text()));
+        QVERIFY(!dlg->importButton->isEnabled());
+        dlg->chapterBox->setCurrentIndex(4);
+        Q_EMIT dlg->chapterBox->activated(4);  // as a pick in the list
+        QVERIFY2(dlg->summaryLabel->text().contains("Все вопросы пойдут в главу 4"),
+                 qPrintable(dlg->summaryLabel->text()));
+        QVERIFY(dlg->summaryLabel->text().contains("Картинок в вопросах: 1"));
+        QCOMPARE(previewRows(), QStringList{"3|x|4|Что на схеме?|A|без картинок: убрано 1"});
+        QVERIFY(dlg->importButton->isEnabled());
+        dlg->reject();
+    }
+
     void previewThenImport() {
         TestEnv env;
         env.start();

@@ -7,9 +7,11 @@
 #include "admin/NewPassword.h"
 #include "data/Accounts.h"
 #include "data/AdminPassword.h"
+#include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "support/PgServer.h"
+#include "testing/Grading.h"
 
 namespace {
 
@@ -44,10 +46,15 @@ void selectSurname(const QString& surname) {
 
 // Answers the next new-password dialog: each entry of `rounds` fills the edits (old first
 // when asked) and presses OK; `cancel` presses Отмена after the last round.
+// The dialog's caption and the line that names whose password it is, as last seen.
+QString lastDialogCaption, lastDialogWho;
+
 void answerDialog(const QList<QStringList>& rounds, bool cancel = false) {
     QTimer::singleShot(0, [rounds, cancel] {
         auto* d = qobject_cast<TNewPassword*>(QApplication::activeModalWidget());
         if (!d) return;
+        lastDialogCaption = d->windowTitle();
+        lastDialogWho = d->lblWho ? d->lblWho->text() : QString();
         for (const QStringList& texts : rounds) {
             int i = 0;
             if (d->edOld) d->edOld->setText(texts.value(i++));
@@ -83,6 +90,7 @@ private Q_SLOTS:
     void resetOfDeletedAccount();
     void adminPassword();
     void adminPasswordWriteRefused();
+    void examPassMark();
 };
 
 void TestLearners::newControlsInFreeSpace() {
@@ -94,8 +102,9 @@ void TestLearners::newControlsInFreeSpace() {
     QCOMPARE(w->size(), QSize(940, 663));
     QCOMPARE(w->sGroupBox1->geometry(), QRect(8, 8, 505, 609));
     QCOMPARE(w->sGroupBox2->geometry(), QRect(528, 8, 401, 609));
-    const QList<QWidget*> added = {w->sEdit1,   w->sEdit2,   w->sComboBox1, w->sButton6,
-                                   w->sButton7, w->sButton8, w->sButton9};
+    const QList<QWidget*> added = {w->sEdit1,     w->sEdit2,   w->sComboBox1, w->sButton6,
+                                   w->sButton7,   w->sButton8, w->sButton9,   w->sLabel11,
+                                   w->sSpinEdit1, w->sLabel12, w->sButton10,  w->sButton11};
     for (QWidget* n : added) {
         QWidget* box = n->parentWidget();
         QVERIFY(n->isVisible());
@@ -111,6 +120,8 @@ void TestLearners::newControlsInFreeSpace() {
         }
         if (auto* b = qobject_cast<QPushButton*>(n))
             QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+        if (auto* l = qobject_cast<QLabel*>(n))
+            QVERIFY2(l->sizeHint().width() <= l->width(), qPrintable(l->text()));
     }
     QCOMPARE(w->sButton6->text(), QString("Статистика"));
     QCOMPARE(w->sButton7->text(), QString("Сбросить пароль"));
@@ -287,6 +298,9 @@ void TestLearners::resetPassword() {
     QCOMPARE(env.boxes[1].kind, Msg::Kind::Confirmation);
     QVERIFY(env.boxes[1].text.contains("Петрова Анна"));
     QCOMPARE(env.boxes[2].text, QString("Пароль ученика «Петрова Анна» изменён"));
+    // The dialog names the learner it is for.
+    QCOMPARE(lastDialogCaption, QString("Сбросить пароль: Петрова Анна"));
+    QCOMPARE(lastDialogWho, QString("Ученик: <b>Петрова Анна</b>"));
 
     QVariantMap after = account(env, "Petrova");
     QVERIFY(PasswordHash::looksLikeHash(after["Password"].toString()));
@@ -439,5 +453,42 @@ void TestLearners::adminPasswordWriteRefused() {
     QVERIFY(AdminPassword::check(DM->ADOConnection_base, "tomatogreen"));
 }
 
+// "Зачёт экзамена от … верных": kept in the database, read again each time the window shows.
+void TestLearners::examPassMark() {
+    TestEnv env;
+    env.sql("INSERT INTO meta (key, value) VALUES ('exam_pass_mark', 'сорок')");
+    env.start();
+    openAdministration();
+    QSpinBox* spin = testredaktor->sSpinEdit1;
+    QCOMPARE(spin->value(), 6);  // a garbled value reads as the default
+    QCOMPARE(spin->minimum(), 6);
+    QCOMPARE(spin->maximum(), 40);
+    const QString kept = "SELECT value FROM meta WHERE key = 'exam_pass_mark'";
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(env.scalar(kept).toString(), QString("7"));
+    // Typed digits are saved when the box is left, not one by one ("2" would be refused).
+    spin->selectAll();
+    QTest::keyClicks(spin, "24");
+    QCOMPARE(env.scalar(kept).toString(), QString("7"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(env.scalar(kept).toString(), QString("24"));
+    QCOMPARE(env.scalar("SELECT count(*) FROM meta WHERE key = 'exam_pass_mark'").toInt(), 1);
+    // Changed elsewhere meanwhile: the window shows the kept value when it opens again.
+    env.sql("UPDATE meta SET value = '30' WHERE key = 'exam_pass_mark'");
+    click(testredaktor->sButton3);
+    openAdministration();
+    QCOMPARE(testredaktor->sSpinEdit1->value(), 30);
+    QCOMPARE(env.scalar(kept).toString(), QString("30"));  // showing it wrote nothing
+    QVERIFY(env.boxes.isEmpty());
+    // Out of range is refused with a message from the rule itself.
+    try {
+        Testing::setExamPassMark(DM->ADOConnection_base, 41);
+        QFAIL("41 was kept");
+    } catch (const AppError& e) {
+        QVERIFY2(e.text().contains("от 6 до 40"), qPrintable(e.text()));
+    }
+    QCOMPARE(env.scalar(kept).toString(), QString("30"));
+}
 TRIVESTA_TEST_MAIN(TestLearners)
 #include "tst_learners.moc"

@@ -122,11 +122,26 @@ void TestStatistics::questionsWorstFirst() {
     QCOMPARE(s->windowTitle(), QString("Статистика"));
     QAbstractItemModel* m = s->gridQuestions->model();
     QCOMPARE(m->rowCount(), env.scalar("SELECT count(*) FROM test").toInt());
-    QCOMPARE(row(m, 0), (QStringList{questionText(env, r.worse), "1", "1", "0 %", "", ""}));
-    QCOMPARE(row(m, 1), (QStringList{questionText(env, r.bad), "1", "4", "25 %", "B (2)", ""}));
-    QCOMPARE(row(m, 2), (QStringList{questionText(env, r.good), "1", "2", "100 %", "", ""}));
+    // Fewer than 5 answers each: listed apart, worst first among themselves. Discrimination
+    // of `bad`: right once in attempt 1 (rest 7), wrong in 1 (rest 8) and twice in 2 (rest 5):
+    // r = (4·7 − 1·25) / √((4 − 1)(4·163 − 25²)) = 3 / 9.
+    QCOMPARE(s->sbMinAsked->value(), 5);
+    QCOMPARE(row(m, 0), (QStringList{questionText(env, r.worse), "1", "1", "мало данных (0 %)", "",
+                                     "0", "0", "0", "0", "0", "", ""}));
+    QCOMPARE(row(m, 1), (QStringList{questionText(env, r.bad), "1", "4", "мало данных (25 %)",
+                                     "0.33", "0", "2", "1", "1", "0", "B (2)", ""}));
+    // Right every time: nothing to correlate.
+    QCOMPARE(row(m, 2), (QStringList{questionText(env, r.good), "1", "2", "мало данных (100 %)", "",
+                                     "0", "0", "0", "0", "2", "", ""}));
     // Never asked ones come last, with nothing to show for the share.
     QCOMPARE(row(m, 3).mid(2, 3), (QStringList{"0", "", ""}));
+    // From 2 answers on: the two with enough come first, the one asked once goes apart.
+    s->sbMinAsked->setValue(2);
+    QCOMPARE(columnOf(m, TStatistics::QRight).mid(0, 4),
+             (QStringList{"25 %", "100 %", "мало данных (0 %)", ""}));
+    // Sorted by discrimination, highest first: the one that has it on top.
+    s->gridQuestions->sortByColumn(TStatistics::QDiscrimination, Qt::DescendingOrder);
+    QCOMPARE(row(m, 0).value(0), questionText(env, r.bad));
     QVERIFY(env.boxes.isEmpty());
 }
 
@@ -181,17 +196,23 @@ void TestStatistics::doubleClickOpensTheQuestion() {
 void TestStatistics::classByGroup() {
     TestEnv env;
     addRecord(env);
+    // Сидоров tried chapter 2 and failed: no mark, one attempt.
+    env.sql(
+        "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total, mark) "
+        "SELECT 3, ID, 2, '2026-12-03T09:00:00Z', 4, 10, NULL FROM accounts "
+        "WHERE Login = 'sidorov'");
     env.start();
     openAdministration();
     TStatistics* s = openStatistics();
     QVERIFY(s);
     QAbstractItemModel* m = s->gridClass->model();
     QCOMPARE(m->rowCount(), 9);
-    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "2", "2", "90.0"}));
-    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "1", "1", "60.0"}));
-    QCOMPARE(row(m, 2), (QStringList{"Глава 3", "0", "0", ""}));
-    // The exam counts from 2 right answers on; more than 5 is a pass.
-    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "2", "20.5"}));
+    // Passed, tried and failed, not started: a failure before a pass counts as passed.
+    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "2", "0", "1", "90.0"}));
+    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "1", "1", "1", "60.0"}));
+    QCOMPARE(row(m, 2), (QStringList{"Глава 3", "0", "0", "3", ""}));
+    // The exam counts from 2 right answers on; 6 and more is a pass.
+    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "1", "1", "20.5"}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 1, 0, 1}));  // Глава 1: one 80, one 100
     s->gridClass->setCurrentCell(8, 0);
     QCOMPARE(chartCounts(s), (QList<qreal>{1, 0, 0, 1}));
@@ -199,8 +220,9 @@ void TestStatistics::classByGroup() {
     QCOMPARE(s->cbGroup->count(), 3);
     QCOMPARE(s->cbGroup->itemText(0), QString("Все группы"));
     s->cbGroup->setCurrentIndex(s->cbGroup->findText("ИТ-11"));
-    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "1", "1", "80.0"}));
-    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "1", "37.0"}));
+    QCOMPARE(row(m, 0), (QStringList{"Глава 1", "1", "0", "1", "80.0"}));
+    QCOMPARE(row(m, 1), (QStringList{"Глава 2", "0", "1", "1", ""}));
+    QCOMPARE(row(m, 8), (QStringList{"Экзамен", "1", "0", "1", "37.0"}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 0, 1}));
     // A learner who joins the group shows when the window is opened again.
     env.sql("UPDATE accounts SET \"Group\" = 'ИТ-11' WHERE Login = 'petrova'");
@@ -208,7 +230,16 @@ void TestStatistics::classByGroup() {
     s = openStatistics();
     QVERIFY(s);
     QCOMPARE(s->cbGroup->currentText(), QString("ИТ-11"));
-    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "2", "2", "90.0"}));
+    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "2", "0", "1", "90.0"}));
+
+    // The teacher's exam pass mark: 37 right is no longer a pass at 38.
+    env.sql("INSERT INTO meta (key, value) VALUES ('exam_pass_mark', '38')");
+    s->close();
+    s = openStatistics();
+    QVERIFY(s);
+    QCOMPARE(row(s->gridClass->model(), 8), (QStringList{"Экзамен", "0", "2", "1", "20.5"}));
+    s->gridClass->setCurrentCell(8, 0);
+    QCOMPARE(chartCounts(s), (QList<qreal>{2, 0}));  // bands 2–37 and 38–40
 }
 
 void TestStatistics::trainerByGroup() {
@@ -232,7 +263,7 @@ void TestStatistics::emptyRecord() {
     TStatistics* s = openStatistics();
     QVERIFY(s);
     QCOMPARE(s->gridTrainer->model()->rowCount(), 0);
-    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "0", "0", ""}));
+    QCOMPARE(row(s->gridClass->model(), 0), (QStringList{"Глава 1", "0", "0", "0", ""}));
     QCOMPARE(chartCounts(s), (QList<qreal>{0, 0, 0, 0, 0}));
     QCOMPARE(s->cbGroup->count(), 1);
     QVERIFY(env.boxes.isEmpty());
@@ -260,8 +291,10 @@ void TestStatistics::exportAddsRecordSheets() {
     QCOMPARE(q.text("A3").replace('\n', ' '), questionText(env, r.bad));
     QCOMPARE(q.text("C3"), QString("4"));
     QCOMPARE(q.text("D3"), QString("25"));
-    QCOMPARE(q.text("E3"), QString("B"));
-    QCOMPARE(q.text("F3"), QString("2"));
+    QCOMPARE(q.text("E3"), QString("0.33"));
+    QStringList letters;
+    for (const char* c : {"F3", "G3", "H3", "I3", "J3", "K3", "L3", "N3"}) letters << q.text(c);
+    QCOMPARE(letters, (QStringList{"0", "2", "1", "1", "0", "B", "2", "мало"}));
 
     const SheetReader::Sheet a = SheetReader::read(file, 3);
     QVERIFY(a.ok);
@@ -271,10 +304,29 @@ void TestStatistics::exportAddsRecordSheets() {
         first << a.text(SheetReader::column(c) + "2");
         second << a.text(SheetReader::column(c) + "3");
     }
-    QCOMPARE(first, (QStringList{"Иванов", "Иван", "ИТ-11", "Глава 1", "2026-12-01T10:00:00Z", "8",
-                                 "10", "80"}));
-    QCOMPARE(second, (QStringList{"Петрова", "Анна", "ИТ-12", "Глава 1", "2026-12-02T11:00:00Z",
-                                  "5", "10", ""}));
+    // Dates are date cells in local time: days since 1899-12-30 and the part of the day.
+    const auto serial = [](const char* utc) {
+        const QDateTime t = QDateTime::fromString(utc, Qt::ISODate).toLocalTime();
+        const double days =
+            QDate(1899, 12, 30).daysTo(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0;
+        return QString::number(days, 'f', 6);
+    };
+    const auto asSerial = [](const QString& v) { return QString::number(v.toDouble(), 'f', 6); };
+    QVERIFY(a.at("E2")->number);
+    first[4] = asSerial(first[4]);
+    second[4] = asSerial(second[4]);
+    QCOMPARE(first, (QStringList{"Иванов", "Иван", "ИТ-11", "Глава 1",
+                                 serial("2026-12-01T10:00:00Z"), "8", "10", "80"}));
+    QCOMPARE(second, (QStringList{"Петрова", "Анна", "ИТ-12", "Глава 1",
+                                  serial("2026-12-02T11:00:00Z"), "5", "10", ""}));
+    // Every sheet: the header row frozen and filtered.
+    const auto parts = SheetReader::unzip(file);
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray xml = parts.value(QString("xl/worksheets/sheet%1.xml").arg(n));
+        QVERIFY2(xml.contains("ySplit=\"1\"") && xml.contains("state=\"frozen\""),
+                 qPrintable(QString("sheet %1").arg(n)));
+        QVERIFY2(xml.contains("<autoFilter ref=\"A1:"), qPrintable(QString("sheet %1").arg(n)));
+    }
     QVERIFY(a.at("H3") == std::nullopt);  // a failed attempt has no mark
     QVERIFY(a.at("F2")->number);
 }

@@ -13,9 +13,12 @@
 #include "admin/NewPassword.h"
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
 #include "textbook/Unit7.h"
+#include "trainer/RepetitionWindow.h"
 #include "trainer/Unit8.h"
 #include "ui/Windows.h"
 #include "widgets/Skin.h"
@@ -95,6 +98,10 @@ private Q_SLOTS:
                                           << "test";
         QTest::newRow("Trenazher, wrong answer") << "Trenazher"
                                                  << "wrong";
+        QTest::newRow("Repetition, question answered wrong") << "Repetition"
+                                                             << "question";
+        QTest::newRow("Repetition, task answered right") << "Repetition"
+                                                         << "task";
     }
     void windows() {
         QFETCH(QString, win);
@@ -107,6 +114,20 @@ private Q_SLOTS:
         u.progress = 2;
         u.glava = 1;
         exam_mode = false;
+        if (state == "question") {
+            // The longest question of chapter 1, for the most text to fit.
+            const qint64 q =
+                env.scalar(
+                       "SELECT id_test FROM test WHERE glava = 1 ORDER BY "
+                       "length(vopros_test) + length(a) + length(b) + length(c) DESC LIMIT 1")
+                    .toLongLong();
+            env.sql("UPDATE test SET page = 12 WHERE id_test = :q", {{"q", q}});
+            Repetition::addAttemptMistakes(DM->ADOConnection_base, id, failedAttempt(env, id, {q}),
+                                           QDateTime::currentDateTimeUtc());
+        }
+        if (state == "task")
+            Repetition::addMistakes(DM->ADOConnection_base, id, Repetition::Kind::Task, {3},
+                                    Repetition::Origin::Trainer, QDateTime::currentDateTimeUtc());
         QWidget* w = windowNamed(win);
         QVERIFY(w);
         w->show();
@@ -124,6 +145,22 @@ private Q_SLOTS:
             QTest::keyClicks(Trenazher->Edit1, "LS -LA");
             QTest::keyClick(Trenazher->Edit1, Qt::Key_Return);
             QVERIFY(Trenazher->sLabel6->isVisible());
+        }
+        if (state == "question") {
+            auto* r = static_cast<TRepetition*>(w);
+            const int right = int(QString("ABCDE").indexOf(
+                env.scalar("SELECT pravilno FROM test WHERE vopros_test = :q",
+                           {{"q", r->promptLabel->text()}})
+                    .toString()));
+            click(r->optionButtons[right == 0 ? 1 : 0]);
+            QVERIFY(r->rereadButton->isVisible() && r->nextButton->isVisible());
+        }
+        if (state == "task") {
+            auto* r = static_cast<TRepetition*>(w);
+            QTest::keyClicks(r->commandEdit,
+                             env.scalar("SELECT command FROM commands WHERE id = 3").toString());
+            QTest::keyClick(r->commandEdit, Qt::Key_Return);
+            QVERIFY(r->knowButton->isVisible() && r->dontKnowButton->isVisible());
         }
         // The window keeps its size in logical pixels; the screen gets more of them.
         const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();

@@ -11,6 +11,8 @@
 #include "admin/NewPassword.h"
 #include "admin/Unit10.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "textbook/BookSearch.h"
 #include "textbook/Unit7.h"
@@ -95,26 +97,29 @@ private Q_SLOTS:
         QTest::newRow("help") << "Correct"
                               << "" << QStringList{"sButton1"};
         QTest::newRow("textbook") << "Book"
-                                  << "" << QStringList{"tree",       "sButton6", "sButton9",
-                                                       "searchEdit", "sButton7", "sButton8",
-                                                       "sButton10",  "sButton3", "sButton4"};
+                                  << ""
+                                  << QStringList{"tree",       "sButton11", "sButton6", "sButton9",
+                                                 "searchEdit", "sButton7",  "sButton8", "sButton10",
+                                                 "sButton3",   "sButton4"};
         QTest::newRow("textbook, start panel")
             << "Book"
-            << "start" << QStringList{"tree",     "sButton5", "sButton6",  "sButton9", "searchEdit",
-                                      "sButton7", "sButton8", "sButton10", "sButton3", "sButton4"};
+            << "start" << QStringList{"tree",      "sButton11",  "sButton5", "sButton6",
+                                      "sButton9",  "searchEdit", "sButton7", "sButton8",
+                                      "sButton10", "sButton3",   "sButton4"};
         QTest::newRow("textbook, test panel")
             << "Book"
-            << "test" << QStringList{"tree",     "sDBMemo1",   "sDBMemo2", "sDBMemo3", "sDBMemo4",
-                                     "sDBMemo5", "sDBMemo6",   "sButton1", "DBGrid1",  "sButton6",
-                                     "sButton9", "searchEdit", "sButton7", "sButton8", "sButton10",
-                                     "sButton3", "sButton4"};
+            << "test" << QStringList{"tree",      "sButton11", "sDBMemo1",   "sDBMemo2", "sDBMemo3",
+                                     "sDBMemo4",  "sDBMemo5",  "sDBMemo6",   "sButton1", "DBGrid1",
+                                     "sButton6",  "sButton9",  "searchEdit", "sButton7", "sButton8",
+                                     "sButton10", "sButton3",  "sButton4"};
         QTest::newRow("trainer") << "Trenazher"
                                  << "" << QStringList{"sButton1", "sDBMemo1"};
         QTest::newRow("trainer, playing") << "Trenazher"
                                           << "play" << QStringList{"sButton1", "Edit1", "sDBMemo1"};
         QTest::newRow("profile") << "Infoprof"
-                                 << "" << QStringList{"sDBEdit2", "sDBEdit1", "sDBEdit3",
-                                                      "sDBGrid1", "sButton1", "sButton2"};
+                                 << ""
+                                 << QStringList{"sDBEdit2", "sDBEdit1", "sDBEdit3", "sDBGrid1",
+                                                "sButton1", "sButton2", "sButton3"};
         QTest::newRow("administration")
             << "testredaktor"
             << ""
@@ -146,6 +151,11 @@ private Q_SLOTS:
         QTest::newRow("statistics")
             << "Statistics"
             << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "gridQuestions"};
+        // A question due: its five answers, then Close (the verdict's buttons come later).
+        QTest::newRow("repetition")
+            << "Repetition"
+            << "question"
+            << QStringList{"optionA", "optionB", "optionC", "optionD", "optionE", "closeButton"};
         QTest::newRow("new password")
             << "NewPassword"
             << "" << QStringList{"edOld", "edNew", "edRepeat", "btnOk", "btnCancel"};
@@ -159,6 +169,17 @@ private Q_SLOTS:
         if (panel == "start") Book->showPanel(TBook::Panel::Start);
         if (panel == "test") Book->showPanel(TBook::Panel::Test);
         if (panel == "play") click(Trenazher->sButton1);
+        if (panel == "question") {
+            Session::current().user.user_id = env.addAccount("learner", "secret", 3);
+            Session::current().user.progress = 3;
+            const int id = Session::current().user.user_id;
+            Repetition::addAttemptMistakes(
+                DM->ADOConnection_base, id,
+                failedAttempt(
+                    env, id,
+                    {env.scalar("SELECT min(id_test) FROM test WHERE glava = 1").toLongLong()}),
+                QDateTime::currentDateTimeUtc());
+        }
         QWidget* w = windowNamed(win);
         QVERIFY(w);
         QCOMPARE(focusChain(w), order);

@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for d in data ui widgets testing exchange search accounts textbook trainer admin app; do
+for d in data ui widgets testing exchange search review accounts textbook trainer admin app; do
     [ -d "$src/$d" ] && cp -r "$src/$d" "$work/$d"
 done
 "$src/.ci/check-layers" "$work" >"$work/clean.out" || fail "the sources as they are: $(cat "$work/clean.out")"

@@ -12,10 +12,12 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "textbook/PageMap.h"
+#include "trainer/CommandCheck.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ struct Question {
     QHash<QString, QString> f;
     QString right() const { return f.value(f.value("ok").toLower()); }
 };
+}  // namespace
+Q_DECLARE_METATYPE(Question)
+namespace {
 
 // Blocks of "key: text" split by blank lines; "#" comments; two-space continuation lines.
 QList<Question> readBank(const QString& file, QString* error) {
@@ -80,12 +85,90 @@ QList<Question> wholeBank(QString* error) {
     return all;
 }
 
-// The numbered reading pages of the tree, the ones a question may point to.
+// The reading pages of the tree, the ones a question may point to: a chapter's opening
+// page teaches too (the help beyond man is there).
 QSet<int> teachingPages() {
     QSet<int> out;
     for (const PageMap::Node& n : PageMap::nodes())
-        if (n.level == 1 && PageMap::kindOf(n.page) == PageMap::Kind::Content) out << n.page;
+        if (n.page > 0 && PageMap::kindOf(n.page) == PageMap::Kind::Content) out << n.page;
     return out;
+}
+
+// The ids of a page's elements, which a question's anchor names.
+QSet<QString> pageIds(int page) {
+    static QHash<int, QSet<QString>> cache;
+    if (!cache.contains(page)) {
+        static const QRegularExpression id(R"re(\sid\s*=\s*["']([^"']+)["'])re");
+        QSet<QString> ids;
+        QFile f(src(QString("content/%1.html").arg(page)));
+        if (f.open(QIODevice::ReadOnly))
+            for (auto it = id.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+                ids << it.next().captured(1);
+        cache.insert(page, ids);
+    }
+    return cache.value(page);
+}
+
+// Where the right answer stands among the options by length, 1 the longest; options of
+// equal length share the places they span, as a guesser breaking ties at random sees them.
+double lengthRank(const QList<qsizetype>& lengths, qsizetype right) {
+    double rank = 1;
+    bool self = false;
+    for (qsizetype l : lengths) {
+        if (l > right) rank += 1;
+        if (l == right && std::exchange(self, true)) rank += 0.5;
+    }
+    return rank;
+}
+
+// The fair share of each answer letter, the share of questions that ask to apply or to read
+// an output, and the share where length points at the answer; violations as messages.
+struct BankRules {
+    double minApplied = 0.3;   // apply + output
+    double maxLongCue = 0.3;   // right answer longest or second-longest
+    double minLongCue = 0.15;  // by chance 40 %: "never one of the two longest" would pay too
+    QStringList check(const QList<Question>& qs, bool chapter) const {
+        QStringList faults;
+        QHash<QString, int> letters, kinds;
+        int longCue = 0;
+        for (const Question& q : qs) {
+            ++letters[q.f["ok"]];
+            ++kinds[q.f.value("kind")];
+            QList<qsizetype> lengths;
+            for (const char* k : {"a", "b", "c", "d", "e"}) lengths << q.f[k].size();
+            if (lengthRank(lengths, q.right().size()) <= 2) ++longCue;
+        }
+        int least = int(qs.size()), most = 0;
+        for (const QString l : {"A", "B", "C", "D", "E"}) {
+            least = qMin(least, letters.value(l));
+            most = qMax(most, letters.value(l));
+        }
+        if (most - least > 1)
+            faults << QString("буквы ответов: от %1 до %2 раз").arg(least).arg(most);
+        const int applied = kinds.value("apply") + kinds.value("output");
+        if (chapter && applied < minApplied * qs.size())
+            faults << QString("применить или прочесть вывод: %1 из %2").arg(applied).arg(qs.size());
+        if (longCue > maxLongCue * qs.size())
+            faults << QString("верный ответ самый длинный или второй по длине в %1 из %2")
+                          .arg(longCue)
+                          .arg(qs.size());
+        if (longCue < minLongCue * qs.size())
+            faults << QString("верный ответ среди двух самых длинных лишь в %1 из %2")
+                          .arg(longCue)
+                          .arg(qs.size());
+        return faults;
+    }
+};
+
+// A question whose right answer `ok` is `rightLength` letters long, the others 3, 4, 6, 9.
+Question planted(const QString& ok, const QString& kind, int rightLength) {
+    Question q;
+    q.f["ok"] = ok;
+    q.f["kind"] = kind;
+    QList<int> others = {3, 4, 6, 9};
+    for (const QString k : {"a", "b", "c", "d", "e"})
+        q.f[k] = QString(k == ok.toLower() ? rightLength : others.takeFirst(), QChar('x'));
+    return q;
 }
 
 // Words of a question and its right answer, cut to five letters as a rough stem, so that
@@ -133,6 +216,9 @@ Similarity bankSimilarity(const QList<Question>& all) {
 struct Command {
     int line = 0;
     QString id, command, task, accept;
+    QStringList also;  // other commands that answer the task
+    // The accept column as mkbase stores it: the rules, then a line for each other command.
+    QString stored() const { return QStringList(QStringList{accept} + also).join('\n'); }
 };
 
 QList<Command> readCommands() {
@@ -141,8 +227,8 @@ QList<Command> readCommands() {
     for (int i = 0; i < ls.size(); ++i) {
         if (ls[i].startsWith('#') || ls[i].trimmed().isEmpty()) continue;
         const QStringList c = ls[i].split('\t');
-        out << Command{i + 1, c.value(0), c.value(1), c.value(2), c.value(3)};
-        if (c.size() < 3 || c.size() > 4) out.last().id = "?";  // reported by the caller
+        out << Command{i + 1, c.value(0), c.value(1), c.value(2), c.value(3), c.mid(4)};
+        if (c.size() < 3) out.last().id = "?";  // reported by the caller
     }
     return out;
 }
@@ -158,23 +244,35 @@ QSet<QChar> shortOptions(const QString& command) {
 
 // Why an accept column does not fit its command, or empty when it does.
 QString acceptFault(const QString& command, const QString& accept) {
-    static const QRegularExpression letters("^(flags|value)=([A-Za-z0-9]+)$");
+    static const QRegularExpression letters("^(flags|value|extra)=([A-Za-z0-9]+)$");
+    static const QRegularExpression same("^same=([A-Za-z])([A-Za-z])$");
     static const QRegularExpression longOpt("^--[a-z][a-z0-9-]*=-([A-Za-z0-9])$");
     const QSet<QChar> typed = shortOptions(command);
-    QSet<QChar> flags, values;
+    QSet<QChar> flags, values, extra;
     QStringList longTargets;
     QSet<QString> seen;
     for (const QString& tok : accept.split(' ', Qt::SkipEmptyParts)) {
-        if (seen.contains(tok.section('=', 0, 0))) return "повторяется " + tok;
+        if (seen.contains(tok.section('=', 0, 0)) && !tok.startsWith("same="))
+            return "повторяется " + tok;
         seen << tok.section('=', 0, 0);
         if (auto m = letters.match(tok); m.hasMatch()) {
-            QSet<QChar>& set = m.captured(1) == "flags" ? flags : values;
+            const QString kind = m.captured(1);
+            QSet<QChar>& set = kind == "flags" ? flags : kind == "value" ? values : extra;
             for (QChar ch : m.captured(2)) {
                 if (set.contains(ch)) return QString("буква %1 дважды в %2").arg(ch).arg(tok);
-                if (!typed.contains(ch))
-                    return QString("ключа -%1 нет в команде «%2»").arg(ch).arg(command);
+                // An extra flag is one the task's command does without.
+                if (typed.contains(ch) == (kind == "extra"))
+                    return QString(kind == "extra" ? "ключ -%1 уже есть в команде «%2»"
+                                                   : "ключа -%1 нет в команде «%2»")
+                        .arg(ch)
+                        .arg(command);
                 set << ch;
             }
+        } else if (auto sm = same.match(tok); sm.hasMatch()) {
+            if (!typed.contains(sm.captured(2)[0]) || sm.captured(1) == sm.captured(2))
+                return QString("%1: ключа -%2 нет в команде").arg(tok, sm.captured(2));
+        } else if (tok == "oldstyle" || tok == "sudo") {
+            continue;
         } else if (auto l = longOpt.match(tok); l.hasMatch()) {
             longTargets << l.captured(1);
         } else {
@@ -182,17 +280,17 @@ QString acceptFault(const QString& command, const QString& accept) {
         }
     }
     if (!(flags & values).isEmpty()) return "одна буква и во flags=, и в value=";
+    if (!((flags | values) & extra).isEmpty()) return "одна буква и в extra=, и в flags=/value=";
     for (const QString& t : longTargets)
         if (!typed.contains(t[0]))
             return QString("длинный ключ указывает на -%1, которого нет в «%2»").arg(t, command);
     return {};
 }
 
-// The comparison ignores extra spaces and quoting, so two tasks must differ beyond that.
+// The comparison ignores extra spaces and quoting that changes nothing, so two tasks must
+// differ beyond that ('$HOME' and $HOME do).
 QString normalised(const QString& command) {
-    QString s = command;
-    s.remove('"').remove('\'');
-    return s.simplified();
+    return Trainer::shellWords(command).value_or(QStringList{command}).join(' ');
 }
 
 }  // namespace
@@ -202,12 +300,16 @@ class TstBank : public QObject {
 private Q_SLOTS:
     void perFile_data();
     void perFile();
+    void bankRulesCatchPlantedFaults_data();
+    void bankRulesCatchPlantedFaults();
     void nearDuplicateMeasure_data();
     void nearDuplicateMeasure();
     void noNearDuplicatesAcrossFiles();
     void acceptCheck_data();
     void acceptCheck();
     void trainer();
+    void acceptedForms_data();
+    void acceptedForms();
     void mkbaseBuildsTheSeed();
 };
 
@@ -216,7 +318,7 @@ void TstBank::perFile_data() {
     QTest::addColumn<int>("glava");
     QTest::addColumn<int>("least");
     for (int c = 1; c <= 8; ++c)
-        QTest::newRow(qPrintable(kFiles[c - 1])) << kFiles[c - 1] << c << 25;
+        QTest::newRow(qPrintable(kFiles[c - 1])) << kFiles[c - 1] << c << 30;
     QTest::newRow("exam") << QString("exam") << 9 << 20;
 }
 
@@ -230,12 +332,12 @@ void TstBank::perFile() {
     QVERIFY2(qs.size() >= least, qPrintable(QString("%1: %2 вопросов").arg(file).arg(qs.size())));
 
     const QSet<int> pages = teachingPages();
-    QHash<QString, int> letters;
-    int rightIsLongest = 0;
     for (const Question& q : qs) {
-        for (const char* k : {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"})
+        for (const char* k : {"glava", "page", "kind", "q", "a", "b", "c", "d", "e", "ok"})
             QVERIFY2(!q.f.value(k).isEmpty(), qPrintable(q.where + ": нет «" + k + ":»"));
         QCOMPARE(q.f["glava"].toInt(), glava);
+        QVERIFY2(QStringList({"apply", "output", "recall"}).contains(q.f["kind"]),
+                 qPrintable(q.where + ": kind " + q.f["kind"]));
         bool ok = false;
         const int page = q.f["page"].section('#', 0, 0).toInt(&ok);
         QVERIFY2(ok && pages.contains(page),
@@ -243,8 +345,11 @@ void TstBank::perFile() {
         if (glava <= 8)
             QVERIFY2(PageMap::chapterOf(page) == glava,
                      qPrintable(q.where + ": страница " + q.f["page"] + " из другой главы"));
+        // The place on the page that the review's «Перечитать» opens.
+        const QString anchor = q.f["page"].section('#', 1);
+        QVERIFY2(!anchor.isEmpty() && pageIds(page).contains(anchor),
+                 qPrintable(q.where + ": нет места на странице: " + q.f["page"]));
         QVERIFY2(QStringList({"A", "B", "C", "D", "E"}).contains(q.f["ok"]), qPrintable(q.where));
-        ++letters[q.f["ok"]];
 
         QSet<QString> answers;
         int longest = 0, longestCount = 0;
@@ -259,22 +364,56 @@ void TstBank::perFile() {
             }
         }
         QVERIFY2(answers.size() == 5, qPrintable(q.where + ": повторяются ответы"));
-        if (q.right().size() == longest && longestCount == 1) ++rightIsLongest;
     }
-    // Each letter right equally often, so answering one letter throughout gains nothing.
-    QVERIFY2(qs.size() % 5 == 0,
-             qPrintable(QString("%1: %2 вопросов не делится на 5").arg(file).arg(qs.size())));
-    for (const QString l : {"A", "B", "C", "D", "E"})
-        QVERIFY2(letters.value(l) == qs.size() / 5, qPrintable(QString("%1: %2 верна %3 раз из %4")
-                                                                   .arg(file, l)
-                                                                   .arg(letters.value(l))
-                                                                   .arg(qs.size())));
-    // "Pick the longest answer" must not pay either.
-    QVERIFY2(qsizetype(rightIsLongest) * 4 <= qs.size(),
-             qPrintable(QString("%1: верный ответ самый длинный в %2 из %3")
-                            .arg(file)
-                            .arg(rightIsLongest)
-                            .arg(qs.size())));
+    // One letter throughout, the longest answers or recall alone must not pay.
+    const QStringList faults = BankRules().check(qs, glava <= 8);
+    QVERIFY2(faults.isEmpty(), qPrintable(file + ": " + faults.join("; ")));
+}
+
+// Each rule on a small bank that breaks only it.
+void TstBank::bankRulesCatchPlantedFaults_data() {
+    QTest::addColumn<QList<Question>>("bank");
+    QTest::addColumn<QString>("fault");
+    // Ten questions, A to E twice, three of them applied, the right answer the longest in
+    // two and of middle length in the others.
+    QList<Question> fair;
+    for (int i = 0; i < 10; ++i)
+        fair << planted(QString(QChar('A' + i % 5)), i < 3 ? "apply" : "recall", i < 2 ? 12 : 5);
+    QTest::newRow("fair") << fair << QString();
+    QList<Question> letter = fair;
+    letter[1] = planted("A", "apply", 5);  // A three times, B once
+    QTest::newRow("letters") << letter << "буквы";
+    QList<Question> recall = fair;
+    recall[0].f["kind"] = "recall";  // two of ten applied
+    QTest::newRow("recall") << recall << "применить";
+    QList<Question> longest = fair, second = fair, tied = fair, shared = fair;
+    for (int i = 2; i < 4; ++i) {  // two more of ten, four in all
+        const QString ok = fair[i].f["ok"];
+        longest[i] = planted(ok, fair[i].f["kind"], 12);
+        second[i] = planted(ok, fair[i].f["kind"], 7);  // second after 9
+        tied[i] = planted(ok, fair[i].f["kind"], 9);    // 9 and 9: places 1 and 2 shared
+        shared[i] = planted(ok, fair[i].f["kind"], 6);  // 9, then 6 and 6: 2.5, no cue
+    }
+    QTest::newRow("longest") << longest << "самый длинный";
+    QTest::newRow("second longest") << second << "второй по длине";
+    QTest::newRow("tied for longest") << tied << "второй по длине";
+    QTest::newRow("tied for second") << shared << QString();
+    QList<Question> three = fair;
+    three[2] = planted(fair[2].f["ok"], fair[2].f["kind"], 12);
+    QTest::newRow("longest in three of ten") << three << QString();
+    QList<Question> never = fair;
+    for (int i = 0; i < 2; ++i) never[i] = planted(fair[i].f["ok"], fair[i].f["kind"], 5);
+    QTest::newRow("never among the two longest") << never << "лишь в 0";
+}
+
+void TstBank::bankRulesCatchPlantedFaults() {
+    QFETCH(QList<Question>, bank);
+    QFETCH(QString, fault);
+    const QStringList faults = BankRules().check(bank, true);
+    if (fault.isEmpty())
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    else
+        QVERIFY2(faults.join("; ").contains(fault), qPrintable(faults.join("; ")));
 }
 
 // The measure on pairs that once stood in the bank: the same question in other words is
@@ -361,6 +500,12 @@ void TstBank::acceptCheck_data() {
                                    << "all=-a" << false;
     QTest::newRow("long without dash") << "ls -a"
                                        << "--all=a" << false;
+    QTest::newRow("same and extra") << "rm -r d"
+                                    << "flags=r same=Rr extra=f oldstyle sudo" << true;
+    QTest::newRow("extra already typed") << "rm -rf d"
+                                         << "flags=r extra=f" << false;
+    QTest::newRow("same to a letter not typed") << "rm -r d"
+                                                << "flags=r same=Rx" << false;
     QTest::newRow("twice") << "ls -la"
                            << "flags=l flags=a" << false;
 }
@@ -375,7 +520,7 @@ void TstBank::acceptCheck() {
 
 void TstBank::trainer() {
     const QList<Command> cs = readCommands();
-    QVERIFY2(cs.size() >= 40, qPrintable(QString("заданий %1").arg(cs.size())));
+    QVERIFY2(cs.size() >= 80, qPrintable(QString("заданий %1").arg(cs.size())));
     QSet<QString> commands, tasks;
     QList<int> ids;
     for (const Command& c : cs) {
@@ -391,6 +536,13 @@ void TstBank::trainer() {
         QVERIFY2(!c.command.startsWith("sudo "), qPrintable(at + ": тренажёр не просит прав root"));
         const QString fault = acceptFault(c.command, c.accept);
         QVERIFY2(fault.isEmpty(), qPrintable(at + ": " + fault));
+        // Another answer is a command of its own, read by the trainer as the shell reads it.
+        for (const QString& other : c.also) {
+            QVERIFY2(!other.trimmed().isEmpty() && Trainer::shellWords(other).has_value(),
+                     qPrintable(at + ": другая команда «" + other + "»"));
+            QVERIFY2(!Trainer::commandMatches(other, c.command, c.accept),
+                     qPrintable(at + ": «" + other + "» и так равна команде"));
+        }
         QVERIFY2(!commands.contains(normalised(c.command)),
                  qPrintable(at + ": команда повторяется"));
         QVERIFY2(!tasks.contains(c.task.toLower()), qPrintable(at + ": описание повторяется"));
@@ -400,6 +552,58 @@ void TstBank::trainer() {
     // The trainer picks ids from 1 up, so they run without a gap.
     std::sort(ids.begin(), ids.end());
     for (int i = 0; i < ids.size(); ++i) QCOMPARE(ids[i], i + 1);
+}
+
+// What a learner of the book types for a task, right or not, checked against the seed's row.
+void TstBank::acceptedForms_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("right");
+    const QList<std::tuple<const char*, const char*, bool>> rows = {
+        {"tar -czf docs.tar.gz docs", "tar czf docs.tar.gz docs", true},
+        {"tar -tzf docs.tar.gz", "tar tzf docs.tar.gz", true},
+        {"tar -czf docs.tar.gz docs", "tar cvzf docs.tar.gz docs", false},
+        {"rm -r docs-backup", "rm -rf docs-backup", true},
+        {"rm -r docs-backup", "rm -R docs-backup", true},
+        {"rm -r docs-backup", "rm -f docs-backup", false},
+        {"cp -r docs docs-backup", "cp -R docs docs-backup", true},
+        {"cp -r docs docs-backup", "cp -a docs docs-backup", true},
+        {"cp -r docs docs-backup", "cp docs docs-backup", false},
+        {"ss -tulpn", "sudo ss -tulpn", true},
+        {"journalctl -b", "sudo journalctl -b", true},
+        {"journalctl -u ssh", "sudo journalctl -u ssh", true},
+        {"ls -la", "sudo ls -la", false},
+        {"chmod 644 notes.txt", "chmod 0644 notes.txt", true},
+        {"cd ..", "cd ../", true},
+        {"cd ~", "cd ~/", true},
+        {"whoami", "id -un", true},
+        {"find ~ -name \"*.pdf\"", "find ~ -type f -name \"*.pdf\"", true},
+        {"find ~ -name \"*.pdf\"", "find $HOME -name '*.pdf'", true},
+        {"find ~ -name \"*.pdf\"", "find ~ -name *.pdf", false},
+        {"echo $HOME", "printenv HOME", true},
+        {"head -n 5 notes.txt", "head -n5 notes.txt", true},
+        {"cut -d: -f1 /etc/passwd", "cut -f 1 -d ':' /etc/passwd", true},
+        {"echo '$HOME'", "echo $HOME", false},
+        {"vim notes.txt", "vi notes.txt", true},
+        {"apropos password", "man -k password", true},
+        {"tr a-z A-Z < notes.txt", "tr '[:lower:]' '[:upper:]' <notes.txt", true},
+        {"journalctl -p err -b", "sudo journalctl -b -p 3", true},
+        {"dpkg -S /usr/bin/apt", "dpkg --search /usr/bin/apt", true},
+    };
+    for (const auto& [command, typed, right] : rows)
+        QTest::newRow(qPrintable(QString("%1 ← %2").arg(command, typed)))
+            << QString(command) << QString(typed) << right;
+}
+
+void TstBank::acceptedForms() {
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(bool, right);
+    const QList<Command> cs = readCommands();
+    const auto it =
+        std::find_if(cs.begin(), cs.end(), [&](const Command& c) { return c.command == command; });
+    QVERIFY2(it != cs.end(), qPrintable("нет задания " + command));
+    QCOMPARE(Trainer::commandMatches(typed, it->command, it->stored()), right);
 }
 
 void TstBank::mkbaseBuildsTheSeed() {
@@ -430,6 +634,12 @@ void TstBank::mkbaseBuildsTheSeed() {
                  .value(0)
                  .toString(),
              QString("flags=la --all=-a"));
+    // Other commands that answer a task follow its rules, a line each.
+    QCOMPARE(db.select("SELECT accept FROM commands WHERE command = 'cp -r docs docs-backup'")
+                 .rows.value(0)
+                 .value(0)
+                 .toString(),
+             QString("flags=r same=Rr --recursive=-r\ncp -a docs docs-backup"));
 }
 
 QTEST_GUILESS_MAIN(TstBank)

@@ -119,7 +119,8 @@ QList<Question> readBank(const QString& path, QString* error) {
         }
         const int colon = line.indexOf(':');
         const QString key = line.left(colon).trimmed();
-        static const QSet<QString> keys = {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"};
+        static const QSet<QString> keys = {"glava", "page", "kind", "q", "a",
+                                           "b",     "c",    "d",    "e", "ok"};
         if (colon <= 0 || !keys.contains(key) || cur.field.contains(key)) {
             *error = QString("%1:%2: непонятная строка «%3»").arg(name).arg(n + 1).arg(line);
             return {};

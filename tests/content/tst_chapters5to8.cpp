@@ -147,7 +147,8 @@ QList<Block> readBlocks(const QString& path, QString* error) {
         }
         const int colon = l.indexOf(':');
         const QString key = colon > 0 ? l.left(colon).trimmed() : QString();
-        static const QSet<QString> keys = {"glava", "page", "q", "a", "b", "c", "d", "e", "ok"};
+        static const QSet<QString> keys = {"glava", "page", "kind", "q", "a",
+                                           "b",     "c",    "d",    "e", "ok"};
         if (!keys.contains(key) || cur.f.contains(key)) {
             *error = QString("%1:%2: строка не по формату: %3").arg(name).arg(i + 1).arg(l);
             return {};
@@ -441,12 +442,14 @@ void TstChapters5to8::commands() {
     for (const QString& l : lines) {
         if (l.startsWith('#') || l.trimmed().isEmpty()) continue;
         const QStringList cols = l.split('\t');
-        QVERIFY2(cols.size() == 3 || cols.size() == 4, qPrintable("столбцов: " + l));
-        // The accepted forms, when given, use only the three kinds of token, and the command
-        // itself passes its own check (no lone quote, no control character).
-        const QString accept = cols.size() == 4 ? cols[3] : QString();
-        static const QRegularExpression token(QStringLiteral(
-            "^(flags=[A-Za-z0-9]+|value=[A-Za-z0-9]+|--[a-z][a-z-]*=-[A-Za-z0-9])$"));
+        QVERIFY2(cols.size() >= 3, qPrintable("столбцов: " + l));
+        // The accepted forms, when given, use only the known kinds of token, and the command
+        // itself passes its own check (no lone quote, no control character). Columns after
+        // the fourth are other commands that answer the task.
+        const QString accept = cols.value(3);
+        static const QRegularExpression token(
+            QStringLiteral("^(flags=[A-Za-z0-9]+|value=[A-Za-z0-9]+|extra=[A-Za-z0-9]+|"
+                           "same=[A-Za-z]{2}|oldstyle|sudo|--[a-z][a-z-]*=-[A-Za-z0-9])$"));
         for (const QString& t : accept.split(' ', Qt::SkipEmptyParts))
             QVERIFY2(token.match(t).hasMatch(), qPrintable("форма «" + t + "» в строке " + l));
         QVERIFY2(Trainer::commandMatches(cols[1], cols[1], accept),

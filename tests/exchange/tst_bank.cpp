@@ -284,6 +284,15 @@ private Q_SLOTS:
             << QStringList{"export", "--format", "gift", "--to-missing-folder"} << QByteArray() << 1
             << "не удалось записать файл";
     }
+    // Asked for, the usage is an answer, not a mistake: on stdout, exit status 0.
+    void help() {
+        for (const char* flag : {"--help", "-h"}) {
+            const Run r = run({flag});
+            QCOMPARE(r.code, 0);
+            QVERIFY2(r.out.contains("Использование"), qPrintable(r.out));
+            QVERIFY(r.err.isEmpty());
+        }
+    }
     void refusals() {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, file);

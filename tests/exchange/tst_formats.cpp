@@ -219,6 +219,127 @@ private Q_SLOTS:
         QVERIFY(r.questions.isEmpty());
     }
 
+    // An option is a letter, ")" or ".", then a space, as the other platform reads Aiken: "A)text"
+    // is no option, so the question it stands in is left out, saying where.
+    void aikenOptionNeedsASpace_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("problems");
+        QTest::newRow("spaced") << QByteArray("Q?\nA) да\nB. нет\nANSWER: B\n")
+                                << QStringList{"2|B|-|Q?|да|нет|||"} << QStringList{};
+        QTest::newRow("tab") << QByteArray("Q?\nA)\tда\nB.\tнет\nANSWER: A\n")
+                             << QStringList{"2|A|-|Q?|да|нет|||"} << QStringList{};
+        QTest::newRow("B.text after an option")
+            << QByteArray("Q?\nA) да\nB.нет\nANSWER: B\n\nR?\nA) x\nB) y\nANSWER: A\n")
+            << QStringList{"2|A|-|R?|x|y|||"} << QStringList{"1: строка 3 не вариант ответа"};
+        QTest::newRow("A)text first")
+            << QByteArray("Q?\nA)да\nB) нет\nANSWER: B\n") << QStringList{} << QStringList{"1: "};
+    }
+    void aikenOptionNeedsASpace() {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, problems);
+        const ReadResult r = readData(data, {Format::Aiken, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(show(r.questions), questions);
+        compareProblems(r.problems, problems);
+    }
+
+    // Pictures cannot go into the bank: each question says how many of its own were left out.
+    void droppedImages_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<int>("images");
+        QTest::newRow("xml, text and answer") << QByteArray(R"(<?xml version="1.0"?>
+<quiz><question type="multichoice">
+<questiontext format="html"><text><![CDATA[<p>Что на <IMG src="@@PLUGINFILE@@/a.png"> рисунке?</p>]]></text></questiontext>
+<answer fraction="100" format="html"><text><![CDATA[<img src="b.png" alt="b"> снимок]]></text></answer>
+<answer fraction="0"><text>нет</text></answer>
+</question></quiz>)") << Format::MoodleXml << 2;
+        QTest::newRow("xml, plain text names a tag")
+            << QByteArray(R"(<?xml version="1.0"?><quiz><question type="multichoice">
+<questiontext format="plain_text"><text>Тег &lt;img&gt; в HTML</text></questiontext>
+<answer fraction="100"><text>да</text></answer><answer fraction="0"><text>нет</text></answer>
+</question></quiz>)")
+            << Format::MoodleXml << 0;
+        QTest::newRow("gift, html")
+            << QByteArray("[html]<p>Схема <img src=\"x.png\"></p> {=да ~нет}\n") << Format::Gift
+            << 1;
+    }
+    void droppedImages() {
+        QFETCH(QByteArray, data);
+        QFETCH(Format, format);
+        QFETCH(int, images);
+        const ReadResult r = readData(data, {format, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.questions.size(), 1);
+        QCOMPARE(r.questions[0].droppedImages, images);
+    }
+
+    // The import dialog's guess: the text first, then the extension.
+    void guessFormat_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Format>("format");
+        QTest::newRow("gift in a .txt")
+            << QByteArray("// вопросы\nВопрос {=да ~нет}\n") << "questions.txt" << Format::Gift;
+        QTest::newRow("gift category")
+            << QByteArray("$CATEGORY: Глава 2\n") << "a.txt" << Format::Gift;
+        QTest::newRow("aiken in a .txt") << QByteArray(kAiken) << "a.txt" << Format::Aiken;
+        QTest::newRow("aiken, lower-case answer")
+            << QByteArray("Q\nA) x\nB) y\nanswer: A\n") << "a.gift" << Format::Aiken;
+        QTest::newRow("xml with a BOM") << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><quiz/>")
+                                        << "a.txt" << Format::MoodleXml;
+        QTest::newRow("quiz without a declaration")
+            << QByteArray("  <quiz></quiz>") << "a.gift" << Format::MoodleXml;
+        QTest::newRow("nothing tells, .xml") << QByteArray("") << "a.XML" << Format::MoodleXml;
+        QTest::newRow("nothing tells, .aiken") << QByteArray("текст") << "a.aiken" << Format::Aiken;
+        QTest::newRow("nothing tells, .txt") << QByteArray("текст") << "a.txt" << Format::Gift;
+    }
+    void guessFormat() {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, file);
+        QFETCH(Format, format);
+        QCOMPARE(Exchange::guessFormat(head, file), format);
+    }
+
+    // The other platform writes <single> as "true"/"false" or as 1/0: "0" is a question
+    // with several right answers, which the bank cannot hold.
+    void singleAnswer_data() {
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("false") << "false" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("FALSE, spaced") << " FALSE " << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("1") << "1" << false;
+    }
+    void singleAnswer() {
+        QFETCH(QString, single);
+        QFETCH(bool, refused);
+        const QString xml = QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+<quiz>
+<question type="multichoice">
+<questiontext format="plain_text"><text>Какая команда показывает каталог?</text></questiontext>
+<single>%1</single>
+<answer fraction="100"><text>pwd</text></answer>
+<answer fraction="0"><text>ls</text></answer>
+</question>
+</quiz>
+)")
+                                .arg(single);
+        const ReadResult r = readData(xml.toUtf8(), {Format::MoodleXml, Encoding::Auto, 2});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (refused) {
+            QVERIFY(r.questions.isEmpty());
+            compareProblems(r.problems, {"3: несколькими ответами"});
+        } else {
+            QCOMPARE(show(r.questions),
+                     QStringList{"2|A|-|Какая команда показывает каталог?|pwd|ls|||"});
+            QVERIFY(r.problems.isEmpty());
+        }
+    }
+
     void files_data() {
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << "не найден";
@@ -389,9 +510,22 @@ private Q_SLOTS:
             // Openings a GIFT reader would take for a comment or a format marker.
             {0, "// не комментарий", {"a", "b", "", "", ""}, "A", 3, {}},
             {0, "[html]<b>как есть</b>", {"[plain]", "b", "", "", ""}, "B", 3, {}},
+            // An arrow in an answer is no pair to match; a backslash before it stays.
+            {0, "cmd -> file", {"ls -> файл", "a->b", "c \\-> d", "-", ">"}, "C", 3, {}},
         };
         const bool aiken = format == Format::Aiken;
-        const ReadResult r = readData(write(set, format), {format, Encoding::Auto, aiken ? 3 : 0});
+        const QByteArray written = write(set, format);
+        if (format == Format::Gift) {
+            // Each question's text says it is plain text, for the other platform to show so.
+            int questions = 0;
+            for (const QString& line : QString::fromUtf8(written).split('\n'))
+                if (line.endsWith(" {")) {
+                    ++questions;
+                    QVERIFY2(line.startsWith("[plain]"), qPrintable(line));
+                }
+            QCOMPARE(questions, int(set.size()));
+        }
+        const ReadResult r = readData(written, {format, Encoding::Auto, aiken ? 3 : 0});
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY2(r.problems.isEmpty(), qPrintable(show(r.problems).join('\n')));
         QVector<Question> want = set;

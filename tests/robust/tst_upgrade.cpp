@@ -18,6 +18,7 @@
 #include "data/Migration.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "review/Repetition.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit7.h"
 #include "ui/Session.h"
@@ -165,9 +166,13 @@ private Q_SLOTS:
         QCOMPARE(db.select("PRAGMA integrity_check").rows.value(0).value(0).toString(),
                  QString("ok"));
         for (const QString& t : kV1Tables) {
-            if (t == "meta") continue;
+            if (t == "meta" || t == "commands") continue;
             QCOMPARE(dump(db, t, old.cols[t]), old.rows[t]);
         }
+        // The trainer's tasks come first as they were; this release's new ones follow.
+        const QStringList tasks = dump(db, "commands", old.cols["commands"]);
+        QCOMPARE(tasks.mid(0, old.rows["commands"].size()), old.rows["commands"]);
+        QVERIFY(tasks.size() > old.rows["commands"].size());
         // meta gained keys and lost none.
         for (const QString& row : old.rows["meta"]) {
             const QString key = row.section('|', 0, 0).mid(1).chopped(1);
@@ -388,6 +393,78 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = :a WHERE id_test = 3",
                                                   {{"a", QString(101, 'x')}}));
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec("UPDATE test SET anchor = NULL"));
+    }
+
+    // A file of the release before this one (4) gets the forms this release accepts for a
+    // command it ships, in place of the ones it had; its own commands stay as they are; the
+    // tasks it lacks come after its own, each once, so the trainer asks all of this release's.
+    void formsRenewedFromVersion4() {
+        {
+            // As the release before left it: its tasks only, the old forms of rm, and a task
+            // of the teacher's own that differs from a shipped one only in letter case.
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DELETE FROM commands WHERE command IN ('umask', 'lsmod', 'ip route')");
+            db.exec("UPDATE commands SET accept = 'flags=r' WHERE command = 'rm -r docs-backup'");
+            db.exec(
+                "INSERT INTO commands (id, command, discription, accept) VALUES (900, 'RM -R "
+                "docs-backup', 'Своё задание', 'flags=R')");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        const auto text = [&db](const QString& sql) {
+            return db.select(sql).rows.value(0).value(0).toString();
+        };
+        QCOMPARE(text("SELECT accept FROM commands WHERE command = 'rm -r docs-backup'"),
+                 QString("flags=r same=Rr extra=f --recursive=-r"));
+        QCOMPARE(text("SELECT accept FROM commands WHERE id = 900"), QString("flags=R"));
+        // The three it lacked come back after the file's own ids, in the order of the release,
+        // and no task is there twice.
+        QCOMPARE(text("SELECT group_concat(command, '|') FROM (SELECT command FROM commands "
+                      "WHERE id > 900 ORDER BY id)")
+                     .split('|'),
+                 (QStringList{"ip route", "umask", "lsmod"}));
+        QCOMPARE(text("SELECT count(*) FROM (SELECT command FROM commands GROUP BY command "
+                      "COLLATE BINARY HAVING count(*) > 1)"),
+                 QString("0"));
+    }
+
+    // A file of the second edition (version 4) gains the spaced review's tables with their
+    // indexes and keeps its record; the mistakes of an attempt it held can be queued.
+    void version4GainsReview() {
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DROP TABLE review_log");
+            db.exec("DROP TABLE review_items");
+            db.exec("UPDATE meta SET value = '4' WHERE key = 'schema_version'");
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total) "
+                "VALUES (1, 1, 1, '2026-12-01T10:00:00Z', 1, 3)");
+            db.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 6, 'A', 'A'), (1, 3, 7, NULL, 'D')");
+            db.exec(
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (1, '2026-12-01T11:00:00Z', 3, 1, 2)");
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 4);
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 3);
+        QCOMPARE(db.select("SELECT score FROM trainer_games").rows[0][0].toInt(), 2);
+        const QDateTime now = QDateTime::fromString("2026-12-02T09:00:00Z", Qt::ISODate);
+        Repetition::addAttemptMistakes(db, 1, 1, now);
+        QCOMPARE(db.select("SELECT question_id FROM review_items ORDER BY question_id").rows,
+                 (QVector<QVector<QVariant>>{{qint64(5)}, {qint64(7)}}));
     }
 
     // A hash set in the settings becomes the database's; a plain password there is no hash.

@@ -59,3 +59,7 @@ inline void typeInto(QComboBox* combo, const QString& text) {
 // of a started program (the start window shown first, as the learner finds it). Returns the
 // account's ID.
 int signInAs(TestEnv& env, const QString& login, const QString& password, int progress);
+
+// A finished, failed attempt of the account in the record, each of `questions` answered
+// wrong as the bank shows it; returns the attempt's id.
+qint64 failedAttempt(TestEnv& env, int accountId, const QVector<qint64>& questions);

@@ -164,6 +164,7 @@ QWidget* windowNamed(const QString& name) {
     // The learner's review and history are made when first asked for.
     if (name == "Review") click(Book->sButton10);
     if (name == "History") Windows::ask(Windows::requests().showHistory);
+    if (name == "Repetition") Windows::ask(Windows::requests().showRepetition);
     if (name == "Statistics") testredaktor->sButton6Click();
     if (name == "NewPassword") {
         auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);

@@ -430,13 +430,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("mark");
         QTest::addColumn<int>("progress");
         QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("passMark");  // the exam's, as kept; "" for none
 
         // Chapter 3, progress 3, no mark before.
         for (int right = 0; right <= 10; ++right) {
             const QString name = QStringLiteral("chapter %1 right").arg(right);
             if (right <= 5) {
                 QTest::newRow(qPrintable(name)) << false << right << QStringList{kFailure}
-                                                << QVariant() << 3 << "/content/30.html";
+                                                << QVariant() << 3 << "/content/30.html"
+                                                << "";
                 continue;
             }
             const QString grade = right >= 9   ? "Отлично"
@@ -444,7 +446,8 @@ private Q_SLOTS:
                                                : "Удовлетворительно";
             QTest::newRow(qPrintable(name))
                 << false << right << QStringList{result(right * 10, grade)} << QVariant(right * 10)
-                << 4 << "/content/40.html";
+                << 4 << "/content/40.html"
+                << "";
         }
         // The exam, progress 9, an earlier attempt stored 3.
         const struct {
@@ -464,16 +467,47 @@ private Q_SLOTS:
             const QString name = QStringLiteral("exam %1 right").arg(e.right);
             if (e.right <= 1)
                 QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(3) << 9 << "/content/90.html";
+                                                << QVariant(3) << 9 << "/content/90.html"
+                                                << "";
             else if (e.right <=
                      5)  // a failed exam still keeps its count, but says only that it failed
                 QTest::newRow(qPrintable(name)) << true << e.right << QStringList{kFailure}
-                                                << QVariant(e.right) << 9 << "/content/90.html";
+                                                << QVariant(e.right) << 9 << "/content/90.html"
+                                                << "";
             else
                 QTest::newRow(qPrintable(name))
                     << true << e.right << QStringList{result(e.right, QString::fromUtf8(e.grade))}
-                    << QVariant(e.right) << 10 << "/content/100.html";
+                    << QVariant(e.right) << 10 << "/content/100.html"
+                    << "";
         }
+        // The teacher's pass mark: the exam passes from it on, the count is kept either way;
+        // a chapter test does not follow it; a kept value out of range is not used.
+        QTest::newRow("exam 23 right, pass mark 24")
+            << true << 23 << QStringList{kFailure} << QVariant(23) << 9 << "/content/90.html"
+            << "24";
+        QTest::newRow("exam 24 right, pass mark 24")
+            << true << 24 << QStringList{result(24, "Удовлетворительно")} << QVariant(24) << 10
+            << "/content/100.html"
+            << "24";
+        QTest::newRow("exam 40 right, pass mark 40")
+            << true << 40 << QStringList{result(40, "Отлично")} << QVariant(40) << 10
+            << "/content/100.html"
+            << "40";
+        QTest::newRow("chapter 6 right, exam pass mark 30")
+            << false << 6 << QStringList{result(60, "Удовлетворительно")} << QVariant(60) << 4
+            << "/content/40.html"
+            << "30";
+        // Kept values out of range are not used: 41 would fail every exam, 5 and a text
+        // would pass this one.
+        QTest::newRow("exam 6 right, pass mark kept as 41")
+            << true << 6 << QStringList{result(6, "Удовлетворительно")} << QVariant(6) << 10
+            << "/content/100.html"
+            << "41";
+        for (const char* kept : {"5", "много"})
+            QTest::newRow(qPrintable(
+                QStringLiteral("exam 5 right, pass mark kept as %1").arg(QString::fromUtf8(kept))))
+                << true << 5 << QStringList{kFailure} << QVariant(5) << 9 << "/content/90.html"
+                << QString::fromUtf8(kept);
     }
     void outcomes() {
         QFETCH(bool, exam);
@@ -482,6 +516,7 @@ private Q_SLOTS:
         QFETCH(QVariant, mark);
         QFETCH(int, progress);
         QFETCH(QString, page);
+        QFETCH(QString, passMark);
 
         TestEnv env;
         const int before = exam ? 9 : 3;
@@ -489,6 +524,9 @@ private Q_SLOTS:
         const QString markSql =
             QStringLiteral("SELECT %1 FROM accounts WHERE ID=%2").arg(exam ? "exam" : "g3").arg(id);
         if (exam) env.sql(QStringLiteral("UPDATE accounts SET exam=3 WHERE ID=%1").arg(id));
+        if (!passMark.isEmpty())
+            env.sql("INSERT INTO meta (key, value) VALUES ('exam_pass_mark', :v)",
+                    {{"v", passMark}});
         ::page = exam ? 90 : 35;
 
         Book->showPanel(TBook::Panel::Start);

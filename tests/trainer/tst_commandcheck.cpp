@@ -289,6 +289,63 @@ private Q_SLOTS:
             << QString(10000, QLatin1Char(' ')) + "pwd"
             << "pwd"
             << "" << false;
+        // The forms a learner of the book types for the same job.
+        const QString tar = QStringLiteral("flags=czxtv value=f oldstyle");
+        const QString rm = QStringLiteral("flags=r same=Rr extra=f");
+        const QStringList forms = {"tar czf docs.tar.gz docs", "tar -czf docs.tar.gz docs",
+                                   "tar zcf docs.tar.gz docs", "tar -c -z -f docs.tar.gz docs"};
+        for (const QString& f : forms)
+            QTest::newRow(qPrintable("tar: " + f))
+                << f << "tar -czf docs.tar.gz docs" << tar << true;
+        QTest::newRow("tar: no dash, a letter not declared")
+            << "tar czjf docs.tar.gz docs"
+            << "tar -czf docs.tar.gz docs" << tar << false;
+        QTest::newRow("tar: no dash without oldstyle") << "tar czf docs.tar.gz docs"
+                                                       << "tar -czf docs.tar.gz docs"
+                                                       << "flags=czxtv value=f" << false;
+        QTest::newRow("tar: only the first word loses its dash")
+            << "tar -c zf docs.tar.gz docs"
+            << "tar -czf docs.tar.gz docs" << tar << false;
+        for (const char* f : {"rm -r docs-backup", "rm -R docs-backup", "rm -rf docs-backup",
+                              "rm -fR docs-backup", "rm -f -r docs-backup"})
+            QTest::newRow(qPrintable(QString("rm: ") + f))
+                << f << "rm -r docs-backup" << rm << true;
+        QTest::newRow("rm: -f alone does not recurse") << "rm -f docs-backup"
+                                                       << "rm -r docs-backup" << rm << false;
+        QTest::newRow("rm: -R is not -r without same=") << "rm -R docs-backup"
+                                                        << "rm -r docs-backup"
+                                                        << "flags=r" << false;
+        QTest::newRow("sudo: allowed") << "sudo ss -tulpn"
+                                       << "ss -tulpn"
+                                       << "flags=tulpn sudo" << true;
+        QTest::newRow("sudo: without it") << "ss -ntlup"
+                                          << "ss -tulpn"
+                                          << "flags=tulpn sudo" << true;
+        QTest::newRow("sudo: not declared") << "sudo ss -tulpn"
+                                            << "ss -tulpn"
+                                            << "flags=tulpn" << false;
+        QTest::newRow("sudo: alone") << "sudo"
+                                     << "sudo"
+                                     << "sudo" << true;
+        QTest::newRow("sudo: twice") << "sudo sudo ss -tulpn"
+                                     << "ss -tulpn"
+                                     << "flags=tulpn sudo" << false;
+        QTest::newRow("also: another command") << "chmod 0644 notes.txt"
+                                               << "chmod 644 notes.txt"
+                                               << "\nchmod 0644 notes.txt" << true;
+        QTest::newRow("also: read with the rules")
+            << "find ~ -type f -name '*.pdf'"
+            << "find ~ -name \"*.pdf\""
+            << "\nfind ~ -type f -name \"*.pdf\"\nfind ~/ -name \"*.pdf\"" << true;
+        QTest::newRow("also: with sudo") << "sudo journalctl --boot"
+                                         << "journalctl -b"
+                                         << "flags=b --boot=-b sudo\njournalctl -b 0" << true;
+        QTest::newRow("also: not listed") << "chmod 00644 notes.txt"
+                                          << "chmod 644 notes.txt"
+                                          << "\nchmod 0644 notes.txt" << false;
+        QTest::newRow("also: rules line still parsed") << "cd ../"
+                                                       << "cd .."
+                                                       << "junk\ncd ../" << true;
         QTest::newRow("bad: rules that say nothing") << "ls -al"
                                                      << "ls -la"
                                                      << "flags= value= --=- junk" << false;
@@ -311,6 +368,14 @@ private Q_SLOTS:
         QCOMPARE(r.longs.value("--lines"), QChar('n'));
         QVERIFY(r.parsesOptions());
         QVERIFY(!Trainer::CommandRules::parse("--all=-a").parsesOptions());
+        const auto more = Trainer::CommandRules::parse(
+            "flags=r same=Rr same=xx same=abc extra=f oldstyle sudo\n cp -a d e \n\n");
+        QCOMPARE(more.same.size(), 1);
+        QCOMPARE(more.same.value('R'), QChar('r'));
+        QCOMPARE(more.extra, QStringLiteral("f"));
+        QVERIFY(more.oldStyle && more.sudo);
+        QCOMPARE(more.also, QStringList{"cp -a d e"});
+        QVERIFY(Trainer::CommandRules::parse("extra=f").parsesOptions());
     }
 
     // Pathological lines come back at once: quotes, groups and values at full length.

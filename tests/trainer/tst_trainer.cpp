@@ -1,5 +1,6 @@
 // The command trainer window: a game from "Старт!" to the stored score, answers, closing.
 #include <QDateTime>
+#include <QSet>
 
 #include "accounts/Unit2.h"
 #include "data/Unit6.h"
@@ -86,7 +87,9 @@ private Q_SLOTS:
         QVERIFY(!t->sLabel5->isHidden());
         QVERIFY(t->Timer1->isActive());
         QVERIFY(t->Edit1->text().isEmpty());
-        QVERIFY(t->command_id >= 1 && t->command_id <= 19);
+        QCOMPARE(env.scalar("SELECT count(*) FROM commands WHERE id=:id", {{"id", t->command_id}})
+                     .toInt(),
+                 1);
         const QString description =
             env.scalar("SELECT discription FROM commands WHERE id=:id", {{"id", t->command_id}})
                 .toString();
@@ -99,17 +102,31 @@ private Q_SLOTS:
         QCOMPARE(t->sLabel5->text(), QStringLiteral("Осталось 09 сек 05 мc "));
     }
 
+    // Every task of the table comes up, the ones past the first 19 too and one added after
+    // the table was made, and never the same one twice in a row.
     void eachIdComesUp() {
         TestEnv env;
         signIn(env);
+        env.sql(
+            "INSERT INTO commands (id, command, discription, accept) VALUES "
+            "(40, 'uname -r', 'Выведите версию ядра', 'flags=r'), "
+            "(41, 'uptime', 'Сколько времени работает система', '')");
+        QSet<int> ids;
+        for (const QVariantMap& r : env.rows("SELECT id FROM commands"))
+            ids.insert(r["id"].toInt());
+        QVERIFY(ids.contains(40) && ids.size() > 20);
         QSet<int> seen;
         click(Trenazher->sButton1);
-        for (int i = 0; i < 400 && seen.size() < 19; ++i) {
-            seen.insert(Trenazher->command_id);
+        int previous = 0;
+        for (int i = 0; i < 2000 && seen.size() < ids.size(); ++i) {
+            const int id = Trenazher->command_id;
+            QVERIFY2(ids.contains(id), qPrintable(QString("нет задания %1").arg(id)));
+            QVERIFY2(id != previous, qPrintable(QString("задание %1 дважды подряд").arg(id)));
+            seen.insert(id);
+            previous = id;
             type("x");
-            QVERIFY(Trenazher->command_id >= 1 && Trenazher->command_id <= 19);
         }
-        QCOMPARE(seen.size(), 19);
+        QCOMPARE(seen, ids);
     }
 
     // The box always shows what is stored: 10 per right answer, minus 5 per wrong one.

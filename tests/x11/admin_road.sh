@@ -3,7 +3,9 @@
 # outside: a wrong then the right password, a question added with all its fields, one with
 # an empty field refused, a grid cell typed into and left by Next (a refused value first),
 # a learner's marks looked at, the learners' grid filtered, the statistics window (Ctrl+T)
-# with its questions and class pages, a learner's progress reset, the export of all marks
+# with its questions and class pages, the class window (Ctrl+K) filtered and a learner's
+# attempts opened from it, a question's key mended and the attempts regraded, the marks
+# saved as CSV through the file dialog, a learner's progress reset, the export of all marks
 # with the record sheets (the opener stubbed, the workbook checked on disk), back to the
 # start window and out.
 # Usage: admin_road.sh <folder of trivesta> <output folder for screenshots>
@@ -150,6 +152,66 @@ shot statistics-class                   # tests, passed, average, the chart of m
 focus "Статистика"
 keys Escape
 wait_no_window "Статистика"
+
+step "the class window"
+click "$ADMIN" 620 60
+keys ctrl+k
+expect_window "Класс"
+sleep 0.5
+shot class                              # every learner against every test
+focus "Класс"
+keys Tab                                # from the group list to the text filter
+type_text "кузн"
+sleep 0.3
+shot class-filtered                     # Кузнецова alone
+keys Tab Return                         # her row: her attempts
+expect_window "Разбор теста: Кузнецова Мария"
+sleep 0.5
+shot class-learner-review
+focus "Разбор теста: Кузнецова Мария"
+keys Escape
+wait_no_window "Разбор теста: Кузнецова Мария"
+focus "Класс"
+keys Escape
+wait_no_window "Класс"
+expect_no_box
+
+step "a mended key regraded"
+# The first question of chapter 1, answered in both attempts: its key changes to another
+# letter, the editor offers to regrade, and the record follows.
+target=$(sql "SELECT min(id_test) FROM test WHERE glava = 1")
+old=$(sql "SELECT pravilno FROM test WHERE id_test = $target")
+new=A; [ "$old" = A ] && new=B
+text=$(sql "SELECT substr(vopros_test, 1, 25) FROM test WHERE id_test = $target")
+fill "$ADMIN" 280 20 "$text"            # the bank's filter: the question on top
+sleep 0.5
+click "$ADMIN" 200 60                   # its row
+click "$ADMIN" 160 596                  # "Правильный ответ"
+keys ctrl+a BackSpace
+type_text "$new"
+click "$ADMIN" "$POST" $NAV_Y
+answer_box Confirm regrade-asked        # the preview; Yes
+answer_box Information regrade-done
+expect_sql "SELECT count(*) FROM attempt_answers WHERE question_id = $target AND correct <> '$new'" 0
+expect_sql "SELECT pravilno FROM test WHERE id_test = $target" "$new"
+shot regraded
+fill "$ADMIN" 280 20 ""                 # the filter emptied again
+keys ctrl+a BackSpace
+sleep 0.3
+
+step "marks saved as CSV"
+click "$ADMIN" 872 564                  # "Сохранить…"
+expect_window "Сохранить оценки"
+sleep 0.5
+shot save-as-dialog
+type_text "$WORK/журнал.csv"
+keys Return
+answer_box Information saved-csv
+[ -s "$WORK/журнал.csv" ] || fail "no CSV at $WORK/журнал.csv"
+head -c 3 "$WORK/журнал.csv" | od -An -tx1 | grep -q "ef bb bf" || fail "the CSV has no BOM"
+grep -q "^.*Фамилия;Имя;Группа;Глава 1;" "$WORK/журнал.csv" || fail "the CSV's header: $(head -n 1 "$WORK/журнал.csv")"
+grep -q "^Петров;Иван;ИТ-11;[0-9]*;100;" "$WORK/журнал.csv" || fail "Петров's row is not in the CSV"
+cp "$WORK/журнал.csv" "$OUT/marks.csv"
 
 step "a learner's progress reset"
 click "$ADMIN" 620 60                   # Петров (progress 3, marks 80 and 100)

@@ -16,6 +16,7 @@ REVIEW="Разбор теста"
 HISTORY="Мои результаты"
 TRAINER="# Командный тренажер"
 PROFILE="Информация о профиле"
+REPETITION="Повторение"
 
 step "start window"
 app_start
@@ -211,6 +212,52 @@ focus "$REVIEW"
 keys Escape
 wait_no_window "$REVIEW"
 
+step "the spaced review"
+# The test's two wrong answers and the trainer's wrong command are due today, in that order.
+due_now() { sql "SELECT count(*) FROM review_items WHERE due_at <= '$(date -u +%Y-%m-%dT%H:%M:%SZ)'"; }
+[ "$(due_now)" = 3 ] || fail "due now: $(due_now) items, expected 3"
+due_right() {  # the right letter of due question $1 (1, 2)
+    sql "SELECT t.pravilno FROM review_items r JOIN test t ON t.id_test = r.question_id ORDER BY r.due_at, r.id LIMIT 1 OFFSET $(($1 - 1))"
+}
+option_y() { case $1 in A) echo 153 ;; B) echo 193 ;; C) echo 233 ;; D) echo 273 ;; E) echo 313 ;; esac; }
+right1=$(due_right 1)                    # read before a rating moves its item on
+right2=$(due_right 2)
+shot textbook-repetition-due             # "Повторение (3)" above the page
+focus "$BOOK"
+keys ctrl+p
+expect_window "$REPETITION"
+expect_size "$REPETITION" 640x420
+sleep 0.5
+shot repetition-question
+# The first by mouse, wrong: the right answer shows, "Дальше" goes on.
+click "$REPETITION" 26 "$(option_y "$(other "$right1")")"
+shot repetition-wrong
+sleep 0.4                                # the verdict holds off keys and clicks a moment
+click "$REPETITION" 492 399              # "Дальше"
+# The second by keys alone: its letter, then Tab to "Не знаю" and Enter.
+focus "$REPETITION"
+keys "$(tr 'A-E' 'a-e' <<<"$right2")"
+shot repetition-right
+sleep 0.4
+keys Tab Return
+# The trainer's task, typed as in the trainer, then "Знаю" with Enter.
+focus "$REPETITION"
+type_text "ls -la"
+keys Return
+shot repetition-task
+sleep 0.4
+keys Return
+sleep 0.3
+shot repetition-done
+# Again for the wrong one, Hard for "Не знаю", Good for "Знаю"; each due on another day.
+ratings=$(sql "SELECT rating FROM review_log WHERE origin = 3 ORDER BY id" | tr '\n' ' ')
+[ "$ratings" = "1 2 3 " ] || fail "the repetitions logged the ratings \"$ratings\", expected 1 2 3"
+[ "$(due_now)" = 0 ] || fail "still due after the repetition: $(due_now)"
+expect_no_box
+focus "$REPETITION"
+keys Escape
+wait_no_window "$REPETITION"
+
 step "the history"
 focus "$BOOK"
 keys ctrl+h
@@ -219,6 +266,9 @@ expect_size "$HISTORY" 900x600
 sleep 0.5
 shot history
 focus "$HISTORY"
+click "$HISTORY" 636 18                  # the tab "Повторение": one bar, today, 3
+sleep 0.5
+shot history-repetition
 keys Escape
 wait_no_window "$HISTORY"
 
@@ -248,4 +298,6 @@ expect_sql "SELECT Name || '|' || Surname || '|' || progress || '|' || g1 || '|'
 expect_sql "SELECT test || '|' || right_count || '|' || total || '|' || mark || '|' || (SELECT count(*) FROM attempt_answers) FROM attempts" \
     "1|8|10|80|10"
 expect_sql "SELECT \"right\" || '|' || wrong || '|' || score FROM trainer_games" "3|1|25"
+# The repetitions changed no mark: the same row as before them, checked above.
+expect_sql "SELECT count(*) || '|' || sum(reps) FROM review_items" "3|3"
 say "PASS: the learner's road; screenshots in $OUT"

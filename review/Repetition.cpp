@@ -1,0 +1,209 @@
+// The spaced review's record over the connection (bound values throughout).
+#include "review/Repetition.h"
+
+#include <QTimeZone>
+
+#include "data/Database.h"
+#include "data/Errors.h"
+
+namespace Repetition {
+
+namespace {
+
+QString iso(const QDateTime& t) {
+    return t.toUTC().toString(Qt::ISODate);
+}
+
+const char* column(Kind k) {
+    return k == Kind::Question ? "question_id" : "command_id";
+}
+
+// The memory state and due time of a learner's items, and the log row of a rating.
+void log(Database& db, qint64 item, int accountId, Origin origin, Fsrs::Rating g, int elapsed,
+         const Fsrs::State& s, const QString& at, const QString& due) {
+    db.exec(
+        "INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
+        "elapsed_days, stability, difficulty, due_at) VALUES (:item, :account, :at, :origin, "
+        ":rating, :elapsed, :s, :d, :due)",
+        {{"item", item},
+         {"account", accountId},
+         {"at", at},
+         {"origin", int(origin)},
+         {"rating", int(g)},
+         {"elapsed", elapsed},
+         {"s", s.stability},
+         {"d", s.difficulty},
+         {"due", due}});
+}
+
+// Questions of open chapters still in the bank, tasks still in the trainer. A question is
+// asked as the learner's latest finished attempt showed it, with the right letter kept
+// there: the bank's own right answers are not the learner's to read on a classroom server.
+const QString kOpen = QStringLiteral(
+    "r.account_id = :account AND r.due_at < :end AND ((r.question_id IS NOT NULL AND t.glava "
+    "<= :progress AND x.attempt_id IS NOT NULL) OR (r.command_id IS NOT NULL AND c.id IS NOT "
+    "NULL))");
+const QString kJoined = QStringLiteral(
+    "FROM review_items r LEFT JOIN test t ON t.id_test = r.question_id "
+    "LEFT JOIN attempt_answers x ON x.question_id = r.question_id AND x.attempt_id = (SELECT "
+    "max(y.attempt_id) FROM attempt_answers y JOIN attempts a ON a.id = y.attempt_id WHERE "
+    "a.account_id = r.account_id AND y.question_id = r.question_id) "
+    "LEFT JOIN commands c ON c.id = r.command_id WHERE ");
+
+}  // namespace
+
+int elapsedDays(const QString& from, const QDateTime& to) {
+    const QDateTime start = QDateTime::fromString(from, Qt::ISODate);
+    if (!start.isValid()) return 0;
+    return int(std::max<qint64>(0, start.secsTo(to) / 86400));
+}
+
+QString endOfDay(const QDateTime& now) {
+    const QDateTime local = now.toLocalTime();
+    return iso(QDateTime(local.date().addDays(1), QTime(0, 0), local.timeZone()));
+}
+
+void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& refs, Origin origin,
+                 const QDateTime& now) {
+    if (refs.isEmpty()) return;
+    const QString at = iso(now);
+    Transaction tx(db);
+    const QString find = QStringLiteral(
+                             "SELECT id, stability, difficulty, last_review FROM review_items "
+                             "WHERE account_id = :account AND %1 = :ref")
+                             .arg(column(kind));
+    for (const qint64 ref : refs) {
+        const ResultSet rs = db.select(find, {{"account", accountId}, {"ref", ref}});
+        Fsrs::State s;
+        int elapsed = 0;
+        qint64 id = 0;
+        if (rs.rows.isEmpty()) {
+            s = Fsrs::first(Fsrs::Rating::Again);
+            db.exec(QStringLiteral("INSERT INTO review_items (account_id, %1, stability, "
+                                   "difficulty, reps, lapses, last_review, due_at) VALUES "
+                                   "(:account, :ref, :s, :d, 0, 1, :at, :at)")
+                        .arg(column(kind)),
+                    {{"account", accountId},
+                     {"ref", ref},
+                     {"s", s.stability},
+                     {"d", s.difficulty},
+                     {"at", at}});
+            id = db.lastInsertId();
+        } else {
+            const auto& r = rs.rows[0];
+            id = r[0].toLongLong();
+            elapsed = elapsedDays(r[3].toString(), now);
+            s = Fsrs::next({r[1].toDouble(), r[2].toDouble()}, elapsed, Fsrs::Rating::Again);
+            db.exec(
+                "UPDATE review_items SET stability = :s, difficulty = :d, lapses = lapses + 1, "
+                "last_review = :at, due_at = :at WHERE id = :id AND account_id = :account",
+                {{"s", s.stability},
+                 {"d", s.difficulty},
+                 {"at", at},
+                 {"id", id},
+                 {"account", accountId}});
+        }
+        log(db, id, accountId, origin, Fsrs::Rating::Again, elapsed, s, at, at);
+    }
+    tx.commit();
+}
+
+void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDateTime& now) {
+    const ResultSet rs = db.select(
+        "SELECT x.question_id FROM attempt_answers x JOIN attempts a ON a.id = x.attempt_id "
+        "WHERE x.attempt_id = :attempt AND a.account_id = :account AND x.question_id IS NOT "
+        "NULL AND (x.chosen IS NULL OR x.correct IS NULL OR x.chosen <> x.correct) "
+        "ORDER BY x.position",
+        {{"attempt", attemptId}, {"account", accountId}});
+    QVector<qint64> ids;
+    ids.reserve(rs.rows.size());
+    for (const auto& r : rs.rows)
+        if (!ids.contains(r[0].toLongLong())) ids << r[0].toLongLong();
+    addMistakes(db, accountId, Kind::Question, ids, Origin::Test, now);
+}
+
+int dueCount(Database& db, int accountId, int progress, const QDateTime& now) {
+    const ResultSet rs =
+        db.select("SELECT count(*) " + kJoined + kOpen,
+                  {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
+    return rs.rows.isEmpty() ? 0 : rs.rows[0][0].toInt();
+}
+
+QVector<Item> dueItems(Database& db, int accountId, int progress, const QDateTime& now) {
+    const ResultSet rs = db.select(
+        "SELECT r.id, r.question_id, r.command_id, r.stability, r.difficulty, r.last_review, "
+        "r.due_at, r.reps, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.correct, t.page, "
+        "c.discription, c.command, c.accept, t.glava " +
+            kJoined + kOpen + " ORDER BY r.due_at, r.id",
+        {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
+    QVector<Item> out;
+    out.reserve(rs.rows.size());
+    for (const auto& r : rs.rows) {
+        Item it;
+        it.id = r[0].toLongLong();
+        const bool question = r[1].isValid() && !r[1].isNull();
+        it.kind = question ? Kind::Question : Kind::Task;
+        it.ref = (question ? r[1] : r[2]).toLongLong();
+        it.state = {r[3].toDouble(), r[4].toDouble()};
+        it.lastReview = r[5].toString();
+        it.dueAt = r[6].toString();
+        it.reps = r[7].toInt();
+        if (question) {
+            it.text = r[8].toString();
+            for (int i = 0; i < 5; ++i) it.options[i] = r[9 + i].toString();
+            it.answer = r[14].toString();
+            it.page = r[15];
+            it.chapter = r[19].toInt();
+        } else {
+            it.text = r[16].toString();
+            it.answer = r[17].toString();
+            it.accept = r[18].toString();
+        }
+        out << it;
+    }
+    return out;
+}
+
+Item rate(Database& db, int accountId, const Item& item, Fsrs::Rating g, const QDateTime& now) {
+    Item out = item;
+    const int elapsed = elapsedDays(item.lastReview, now);
+    out.state = Fsrs::next(item.state, elapsed, g);
+    out.lastReview = iso(now);
+    out.dueAt = iso(now.addDays(Fsrs::intervalDays(out.state.stability)));
+    out.reps = item.reps + 1;
+    Transaction tx(db);
+    const int changed = db.exec(
+        "UPDATE review_items SET stability = :s, difficulty = :d, reps = reps + 1, "
+        "lapses = lapses + :lapse, last_review = :at, due_at = :due "
+        "WHERE id = :id AND account_id = :account",
+        {{"s", out.state.stability},
+         {"d", out.state.difficulty},
+         {"lapse", g == Fsrs::Rating::Again ? 1 : 0},
+         {"at", out.lastReview},
+         {"due", out.dueAt},
+         {"id", item.id},
+         {"account", accountId}});
+    if (changed != 1) throw DbError("Этого задания больше нет в повторении.");
+    log(db, item.id, accountId, Origin::Repetition, g, elapsed, out.state, out.lastReview,
+        out.dueAt);
+    tx.commit();
+    return out;
+}
+
+QVector<QPair<QDate, int>> perDay(Database& db, int accountId) {
+    const ResultSet rs = db.select(
+        "SELECT reviewed_at FROM review_log WHERE account_id = :account AND origin = 3 "
+        "ORDER BY reviewed_at",
+        {{"account", accountId}});
+    QVector<QPair<QDate, int>> out;
+    for (const auto& r : rs.rows) {
+        const QDate day = QDateTime::fromString(r[0].toString(), Qt::ISODate).toLocalTime().date();
+        if (!out.isEmpty() && out.last().first == day)
+            ++out.last().second;
+        else
+            out.append({day, 1});
+    }
+    return out;
+}
+
+}  // namespace Repetition
