@@ -71,8 +71,12 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
 void storeGrading(Database& db, Query& q, const Testing::Outcome& o, Attempt& a,
                   const QVector<qint64>& ids, const std::function<void(int)>& expectWritten) {
     if (db.serverGrades()) {
-        // The server stored all of it when it graded the test.
-        a.finishedAt = nowUtc();
+        // The server stored all of it when it graded the test: its newest attempt of this
+        // learner's (the only rows the login sees).
+        const ResultSet rs = db.select(
+            QStringLiteral("SELECT id, finished_at FROM attempts ORDER BY id DESC LIMIT 1"));
+        a.id = rs.rows.value(0).value(0).toLongLong();
+        a.finishedAt = rs.rows.value(0).value(1).toString();
         return;
     }
     Transaction tx(db);
