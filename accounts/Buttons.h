@@ -1,4 +1,5 @@
-// Buttons of the account windows: neither Enter nor Escape presses them.
+// Buttons of the account windows: neither Enter nor Escape presses them unless focused;
+// Enter in a field presses the window's button (its window connects that).
 #pragma once
 
 #include <QPushButton>

@@ -45,6 +45,9 @@ TAuthorization::TAuthorization(QWidget* parent)
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton2Click));
     connect(sButton3, &QPushButton::clicked, this, guard(this, &TAuthorization::sButton3Click));
+    // Enter in either field signs in, as the learner expects of a form.
+    for (QLineEdit* e : {sEdit1, sEdit2})
+        connect(e, &QLineEdit::returnPressed, sButton1, &QPushButton::click);
 }
 
 void TAuthorization::sButton1Click() {

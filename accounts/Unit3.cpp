@@ -75,6 +75,9 @@ TRegistration::TRegistration(QWidget* parent)
 
     connect(sButton1, &QPushButton::clicked, this, guard(this, &TRegistration::sButton1Click));
     connect(sButton2, &QPushButton::clicked, this, guard(this, &TRegistration::sButton2Click));
+    // Enter in any field registers, as the learner expects of a form.
+    for (QLineEdit* e : {sEdit1, sEdit2, sEdit3, sEdit4, sEdit5})
+        connect(e, &QLineEdit::returnPressed, sButton1, &QPushButton::click);
 }
 
 void TRegistration::sButton1Click() {

@@ -205,7 +205,7 @@ void TClassWindow::refresh() {
             const ClassRecord::Result& res = l.tests[t];
             model_->setItem(
                 r, CFirstTest + t,
-                cell(ClassRecord::resultText(res), ClassRecord::resultOrder(res), res.passed()));
+                cell(ClassRecord::resultText(res), ClassRecord::resultOrder(res), true));
         }
         model_->setItem(r, CTrainer,
                         cell(l.trainerBest.isNull() ? QString("—") : l.trainerBest.toString(),

@@ -50,18 +50,20 @@ QVector<Question> questions(Database& db) {
         else
             wrong[*it][letter] += n;
     }
-    // Discrimination: each answer's score against the rest of its attempt's score.
+    // Discrimination: each answer's score r against the rest of its attempt's score,
+    // rc − r. From per-question sums of r, rc, rc² and r·rc (r² = r), the rest's sums follow.
     const ResultSet sums = db.select(
-        "SELECT x.question_id, count(*), sum(x.r), sum(x.rest), sum(x.r * x.rest), "
-        "sum(x.rest * x.rest) FROM (SELECT aa.question_id, CASE WHEN aa.chosen = aa.correct "
-        "THEN 1 ELSE 0 END AS r, t.right_count - CASE WHEN aa.chosen = aa.correct THEN 1 ELSE "
-        "0 END AS rest FROM attempt_answers aa JOIN attempts t ON t.id = aa.attempt_id WHERE "
-        "aa.question_id IS NOT NULL) x GROUP BY x.question_id");
+        "SELECT x.question_id, count(*), sum(x.r), sum(t.right_count), "
+        "sum(t.right_count * t.right_count), sum(x.r * t.right_count) FROM (SELECT "
+        "question_id, attempt_id, CASE WHEN chosen = correct THEN 1 ELSE 0 END AS r FROM "
+        "attempt_answers WHERE question_id IS NOT NULL) x JOIN attempts t ON t.id = "
+        "x.attempt_id GROUP BY x.question_id");
     for (const auto& r : sums.rows) {
         const auto it = at.constFind(r[0].toLongLong());
         if (it == at.constEnd()) continue;
-        out[*it].discrimination = pointBiserial(r[1].toDouble(), r[2].toDouble(), r[3].toDouble(),
-                                                r[4].toDouble(), r[5].toDouble());
+        const double n = r[1].toDouble(), sr = r[2].toDouble(), src = r[3].toDouble(),
+                     srcsq = r[4].toDouble(), srrc = r[5].toDouble();
+        out[*it].discrimination = pointBiserial(n, sr, src - sr, srrc - sr, srcsq - 2 * srrc + sr);
     }
     for (int i = 0; i < out.size(); ++i)
         for (auto w = wrong[i].constBegin(); w != wrong[i].constEnd(); ++w)

@@ -85,6 +85,8 @@ TStatistics::TStatistics(QWidget* parent)
     qTop->addWidget(cbChapter);
     sbMinAsked = new QSpinBox(qPage);
     sbMinAsked->setObjectName("sbMinAsked");
+    // The skin draws no arrows on a spin box's buttons: typed, or Up and Down, instead.
+    sbMinAsked->setButtonSymbols(QAbstractSpinBox::NoButtons);
     sbMinAsked->setRange(1, 1000);
     sbMinAsked->setValue(Stats::kMinAskedDefault);
     sbMinAsked->setAccessibleName("Меньше стольких ответов — мало данных");

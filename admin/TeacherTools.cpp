@@ -36,6 +36,8 @@ void Ttestredaktor::buildTeacherTools() {
         label(this, "sLabel11", "Зачёт экзамена от", sButton9->geometry().right() + 10, strip + 6);
     sSpinEdit1 = place(named(new QSpinBox(this), "sSpinEdit1"), sLabel11->geometry().right() + 6,
                        strip + 2, 52, 23);
+    // The skin draws no arrows on a spin box's buttons: typed, or Up and Down, instead.
+    sSpinEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
     sSpinEdit1->setRange(Testing::kPassRight, Testing::kExamQuestions);
     sSpinEdit1->setValue(Testing::kPassRight);
     // Saved when the value is settled (arrows, Enter, leaving the box), not at each digit.

@@ -42,10 +42,10 @@ Ttestredaktor::~Ttestredaktor() {
 void Ttestredaktor::setKeyboard() {
     // The window's own controls keep their order and the first focus; the new ones follow.
     const QList<QWidget*> order = {
-        DBGrid1,      sDBComboBox3, sDBMemo1,   sDBMemo2,  sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6,
-        sDBComboBox1, sDBComboBox2, sDBGrid1,   sDBEdit1,  sDBEdit2, sDBEdit3, sDBGrid2, sDBEdit4,
-        sButton4,     sButton5,     sButton1,   sButton11, sButton3, sButton2, sEdit2,   sComboBox1,
-        sEdit1,       sButton9,     sSpinEdit1, sButton10, sButton7, sButton8, sButton6};
+        DBGrid1,      sDBComboBox3, sDBMemo1, sDBMemo2,   sDBMemo3,  sDBMemo4, sDBMemo5, sDBMemo6,
+        sDBComboBox1, sDBComboBox2, sDBGrid1, sDBEdit1,   sDBEdit2,  sDBEdit3, sDBGrid2, sDBEdit4,
+        sButton4,     sButton10,    sButton5, sButton1,   sButton11, sButton3, sButton2, sEdit2,
+        sComboBox1,   sEdit1,       sButton9, sSpinEdit1, sButton7,  sButton8, sButton6};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // A line edit takes Ctrl+E (end of line) and the like for itself: in the filters, the

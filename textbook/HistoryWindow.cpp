@@ -73,6 +73,8 @@ THistory::THistory(QWidget* parent)
     attemptsTable->setColumnWidth(2, 70);
     attemptsTable->horizontalHeader()->setStretchLastSection(true);
     attemptsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes on to the charts; the arrows move between cells.
+    attemptsTable->setTabKeyNavigation(false);
 
     charts = place(new QTabWidget(this), 396, 8, 496, 552);
     charts->setObjectName("charts");
@@ -84,6 +86,19 @@ THistory::THistory(QWidget* parent)
     charts->addTab(examChart, "Экзамен");
     charts->addTab(trainerChart, "Тренажёр");
     charts->addTab(repetitionChart, "Повторение");
+    // What the charts draw, as rows a screen reader can read cell by cell.
+    pointsTable = new QTableWidget(0, 3, charts);
+    pointsTable->setObjectName("pointsTable");
+    pointsTable->setHorizontalHeaderLabels({"График", "Номер", "Значение"});
+    pointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pointsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pointsTable->setTabKeyNavigation(false);
+    pointsTable->verticalHeader()->hide();
+    pointsTable->setColumnWidth(0, 200);
+    pointsTable->horizontalHeader()->setStretchLastSection(true);
+    pointsTable->setAccessibleName("Точки графиков");
+    pointsTable->setAccessibleDescription("Для каждого графика: номер попытки или игры и значение");
+    charts->addTab(pointsTable, "Таблица");
     // The tabs switch the charts by keyboard; a chart itself takes no keys.
     for (QChartView* v : {chaptersChart, examChart, trainerChart, repetitionChart})
         v->setFocusPolicy(Qt::NoFocus);
@@ -92,7 +107,8 @@ THistory::THistory(QWidget* parent)
     charts->setAccessibleName("Графики результатов");
     charts->tabBar()->setAccessibleName("Графики результатов");
     charts->tabBar()->setAccessibleDescription(
-        "Стрелки влево и вправо переключают графики: главы, экзамен, тренажёр, повторение");
+        "Стрелки влево и вправо переключают графики: главы, экзамен, тренажёр, повторение, "
+        "таблица");
 
     closeButton = place(new QPushButton("Закрыть", this), 812, 568, 80, 25);
     closeButton->setObjectName("closeButton");
@@ -164,6 +180,23 @@ void THistory::fillCharts(const QVector<Record::Attempt>& attempts,
     if (low < 0)
         static_cast<QValueAxis*>(trainerChart->chart()->axes(Qt::Vertical).first())
             ->setMin(low + low / 10.0 - 1);
+    fillPoints(shown + QList<QLineSeries*>{exam, score});
+}
+
+void THistory::fillPoints(const QList<QLineSeries*>& series) {
+    pointsTable->clearContents();
+    int rows = 0;
+    for (const QLineSeries* s : series) rows += int(s->count());
+    pointsTable->setRowCount(rows);
+    int r = 0;
+    for (const QLineSeries* s : series)
+        for (const QPointF& p : s->points()) {
+            const QStringList cells = {s->name(), QString::number(int(p.x())),
+                                       QString::number(int(p.y()))};
+            for (int c = 0; c < cells.size(); ++c)
+                pointsTable->setItem(r, c, new QTableWidgetItem(cells[c]));
+            ++r;
+        }
 }
 
 void THistory::fillRepetition(const QVector<QPair<QDate, int>>& days) {
@@ -182,6 +215,14 @@ void THistory::fillRepetition(const QVector<QPair<QDate, int>>& days) {
         *set << n;
         dates << day.toString(shown.size() > 10 ? "dd.MM" : "dd.MM.yyyy");
         most = qMax(most, n);
+    }
+    // The days drawn, in the table of the charts' points too (after the other charts').
+    for (const auto& [day, n] : shown) {
+        const int r = pointsTable->rowCount();
+        pointsTable->insertRow(r);
+        const QStringList cells = {set->label(), day.toString("dd.MM.yyyy"), QString::number(n)};
+        for (int col = 0; col < cells.size(); ++col)
+            pointsTable->setItem(r, col, new QTableWidgetItem(cells[col]));
     }
     auto* series = new QBarSeries;
     series->append(set);

@@ -11,6 +11,7 @@
 #include "widgets/Form.h"
 
 class QChartView;
+class QLineSeries;
 
 class THistory : public TForm {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     QChartView* examChart;
     QChartView* trainerChart;
     QChartView* repetitionChart;  // items repeated per day
+    QTableWidget* pointsTable;    // the charts' points as a table, for a screen reader too
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
@@ -32,4 +34,5 @@ private:
     void fillTable(const QVector<Record::Attempt>& attempts);
     void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
     void fillRepetition(const QVector<QPair<QDate, int>>& days);
+    void fillPoints(const QList<QLineSeries*>& series);
 };

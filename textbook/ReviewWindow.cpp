@@ -32,6 +32,9 @@ TReview::TReview(QWidget* parent)
     answersView = place(new TReviewText(this), 268, 52, 584, 466);
     answersView->setObjectName("answersView");
     answersView->onLink = [this](const QUrl& u) { answersViewAnchorClicked(u); };
+    // A caret for the keys, so that a screen reader reads line by line; Tab visits the
+    // links and Enter follows one.
+    answersView->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     closeButton = place(new QPushButton("Закрыть", this), 772, 527, 80, 25);
     closeButton->setObjectName("closeButton");
     Label1->setBuddy(attemptList);

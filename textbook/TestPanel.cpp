@@ -17,6 +17,7 @@
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/Session.h"
+#include "widgets/Accessible.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ void TBook::buildTestPanel() {
     opts.titles = false;
     opts.indicator = true;
     opts.readOnly = true;
-    DBGrid1 = new TDBGrid("DBGrid1", DM->DStemp_test,
-                          {{"nomervopros", QStringLiteral("№"), 20}, {"vashotvet", QString(), 20}},
-                          opts, p);
+    DBGrid1 = new TDBGrid(
+        "DBGrid1", DM->DStemp_test,
+        {{"nomervopros", QStringLiteral("№"), 20}, {"vashotvet", QStringLiteral("Ответ"), 20}},
+        opts, p);
     // Aligned to the right edge, the panel's full height.
     place(DBGrid1, p->width() - 80, 0, 80, p->height());
 
@@ -194,6 +196,10 @@ void TBook::answer(const QString& letter) {
     try {
         t->FieldByName("vashotvet").SetAsString(letter);
         t->Post();
+        // The chosen answer's name says so, but a reader speaks that only where the focus is.
+        const int i = int(QStringLiteral("ABCDE").indexOf(letter));
+        TDBMemo* memos[] = {sDBMemo2, sDBMemo3, sDBMemo4, sDBMemo5, sDBMemo6};
+        if (i >= 0 && !memos[i]->hasFocus()) Accessible::announce(this, "Выбран ответ " + letter);
     } catch (...) {
         // A refused write leaves the answer as stored: what is shown and what is graded.
         try {
@@ -247,18 +253,23 @@ void TBook::markChosen() {
         if (QLabel* l =
                 stestpanel->findChild<QLabel*>(QStringLiteral("testAnswerLabel") + letters[i]))
             l->setStyleSheet(on ? kChosenLabelStyle : kLabelStyle);
-        QString d = memos[i]->accessibleDescription();
-        const QString mark = QStringLiteral("Выбран. ");
-        if (d.startsWith(mark)) d.remove(0, mark.size());
-        memos[i]->setAccessibleDescription(on ? mark + d : d);
+        const QString name = QStringLiteral("Ответ ") + letters[i];
+        memos[i]->setAccessibleName(on ? name + QStringLiteral(", выбран") : name);
     }
+    // The question says where it stands, so that moving on is heard.
+    const int n = t->Active() ? t->RecordCount() : 0;
+    sDBMemo1->setAccessibleName(n > 0 && t->RecNo() >= 0
+                                    ? QStringLiteral("Вопрос %1 из %2").arg(t->RecNo() + 1).arg(n)
+                                    : QStringLiteral("Вопрос"));
 }
 
 void TBook::moveQuestion(int step) {
     Table* t = DM->ADOTtemp_test;
     if (!t->Active() || t->RecordCount() == 0) return;
     const int row = qBound(0, t->RecNo() + step, t->RecordCount() - 1);
-    if (row != t->RecNo()) t->MoveTo(row);
+    if (row == t->RecNo()) return;
+    t->MoveTo(row);
+    focusQuestion();
 }
 
 bool TBook::testPanelKey(QKeyEvent* k) {
@@ -299,27 +310,35 @@ void TBook::sButton1Click() {
                          exam ? Testing::examPassMark(DM->ADOConnection_base) : 0);
 
     Query* q = DM->ADOQuery1;
-    if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage);
+    const int total = DM->ADOTtemp_test->RecordCount();
+    // The count in words too: a screen reader gives the learner no grid to look at.
+    const QString count = QStringLiteral("Верно %1 из %2").arg(right).arg(total);
+    if (!o.resultMessage.isEmpty()) Msg::info(o.resultMessage, count);
     // The mark, the opened chapter and the attempt land together or not at all.
     Record::Attempt a;
     a.accountId = user.user_id;
     a.test = Record::testNumber(exam, user.glava);
     a.startedAt = testStartedAt_;
     a.right = right;
-    a.total = DM->ADOTtemp_test->RecordCount();
+    a.total = total;
     Record::storeGrading(DM->ADOConnection_base, *q, o, a, drawnIds_,
                          &Session::expectAccountWritten);
     // The wrong answers go to the spaced review; marks and progress stay as graded.
     Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
                                    QDateTime::currentDateTimeUtc());
     refreshRepetition();
+    // The finish button goes with its panel: the focus returns to the tree, not through the
+    // row of buttons (a screen reader would say the first of them).
+    if (QWidget* f = focusWidget()) f->clearFocus();
     if (o.advance) {
         q->SetSQL(Testing::accountStatement(user.user_id));
         q->Open();
         if (q->RecordCount() > 0) user.progress = int(q->FieldByName("progress").AsInteger());
         showPanel(Panel::Browser);
     }
-    if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage);
+    if (!o.failureMessage.isEmpty()) Msg::info(o.failureMessage, count);
+    markClosed();
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
+    tree->setFocus(Qt::OtherFocusReason);
 }

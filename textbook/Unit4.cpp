@@ -10,6 +10,7 @@
 #include "ui/Guard.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Accessible.h"
 
 TMovie* Movie = nullptr;
 
@@ -36,7 +37,10 @@ TMovie::TMovie(QWidget* parent)
     webbrowser = place(new TWebViewer("webbrowser", this), 0, 0, 440, 313);
     webbrowser->setPageBackground(Qt::black);
 
-    sWebLabel1 = new QLabel("Пропустить", this);
+    auto* skip = new TButtonLabel("Пропустить", this);
+    sWebLabel1 = skip;
+    // A screen reader presses it as a button.
+    connect(skip, &TButtonLabel::pressed, this, guard(this, &TMovie::sWebLabel1Click));
     sWebLabel1->setObjectName("sWebLabel1");
     sWebLabel1->setStyleSheet(kSkipStyle);
     sWebLabel1->setCursor(Qt::PointingHandCursor);

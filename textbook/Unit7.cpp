@@ -22,6 +22,7 @@
 #include "ui/Messages.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Accessible.h"
 
 TBook* Book = nullptr;
 
@@ -191,6 +192,14 @@ void TBook::describeControls() {
     setTabOrder(sButton8, sButton10);
     setTabOrder(sButton10, sButton3);
     setTabOrder(tree, sButton11);  // beside the tree, above the page
+
+    // A page that loads while the learner is outside it is said by its title; inside the
+    // page the reader follows the load itself.
+    connect(browser, &TWebViewer::loaded, this, guard([this](bool ok) {
+                QWidget* f = QApplication::focusWidget();
+                if (!ok || !isVisible() || (f && browser->isAncestorOf(f))) return;
+                Accessible::announce(this, "Страница: " + browser->accessibleName());
+            }));
 }
 
 TBook::~TBook() {
@@ -198,6 +207,22 @@ TBook::~TBook() {
     r.openPage = nullptr;
     r.showHistory = nullptr;
     r.pageTitles = nullptr;
+}
+
+// The reader hears which chapters and tests the learner cannot open yet.
+void TBook::markClosed() {
+    const int progress = Session::current().user.progress;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int n = (*it)->data(0, Qt::UserRole).toInt();
+        const bool closed = !PageMap::isOpen(n, progress);
+        (*it)->setData(0, Qt::AccessibleTextRole,
+                       closed ? (*it)->text(0) + ", закрыта" : QVariant());
+    }
+}
+
+void TBook::showEvent(QShowEvent* e) {
+    markClosed();
+    TForm::showEvent(e);
 }
 
 void TBook::sButton10Click() {
@@ -303,9 +328,13 @@ void TBook::markSelected() {
 
 void TBook::showPanel(Panel p) {
     if (p == Panel::Test && stestpanel->isHidden()) testShown_.start();
-    sstartpanel->setVisible(p == Panel::Start);
-    sbrowserpanel->setVisible(p == Panel::Browser);
-    stestpanel->setVisible(p == Panel::Test);
+    // The new panel first, then the others go: a focus in the panel going then moves into
+    // the new one, not through the rest of the window (a screen reader would say each).
+    QWidget* const panels[] = {sstartpanel, sbrowserpanel, stestpanel};
+    QWidget* const shown = panels[int(p)];
+    shown->setVisible(true);
+    for (QWidget* w : panels)
+        if (w != shown) w->setVisible(false);
 }
 
 TBook::Panel TBook::shownPanel() const {
@@ -418,9 +447,23 @@ void TBook::sButton4Click() {
 
 void TBook::sButton5Click() {
     if (review_) review_->hide();  // no review while the test runs
+    // The focus waits off the panels until the question is in place: a screen reader then
+    // hears the question itself, not the controls it passes on the way.
+    if (QWidget* f = focusWidget()) f->clearFocus();
     showPanel(Panel::Test);
     // The question draw.
     sButton2Click();
+    if (shownPanel() == Panel::Test) focusQuestion();
+}
+
+// The reader starts at the question, and hears the next one when the learner moves on:
+// its name says which, and the question's text is announced.
+void TBook::focusQuestion() {
+    if (!sDBMemo1->hasFocus()) {
+        Accessible::focusSoon(sDBMemo1);
+        return;
+    }
+    Accessible::announce(this, sDBMemo1->accessibleName() + ". " + sDBMemo1->toPlainText());
 }
 
 void TBook::sButton6Click() {

@@ -118,9 +118,13 @@ public:
     bool testPanelKey(QKeyEvent* k);
     void markChosen();  // the current question's answer stands out
     void moveQuestion(int step);
+    void focusQuestion();
+    // Tree nodes the learner cannot open yet say so to a screen reader.
+    void markClosed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void FormClose(QCloseEvent* e);
 

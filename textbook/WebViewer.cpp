@@ -73,6 +73,10 @@ void TWebViewer::createView() {
     // The engine's sandbox cannot work for root (CI machines); an ordinary user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without this the engine keeps its pages' accessibility off on Linux for good. With it,
+    // the pages' tree is built only while an assistive technology is active.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     usualHandler = qInstallMessageHandler(quietEngineStart);
     struct Restore {
         ~Restore() { qInstallMessageHandler(usualHandler); }
@@ -83,10 +87,28 @@ void TWebViewer::createView() {
             backend()->highlight(view_, marking_);
             marking_.clear();
         }
+        // The reader names the viewer by the page it shows.
+        const QString title = view_->property("title").toString();
+        setAccessibleName(title);
+        view_->setAccessibleName(title);
+        placeInTabOrder();  // the engine may have made its page's widget anew
         Q_EMIT loaded(ok);
     });
     view_->setGeometry(rect());
     view_->show();
+    placeInTabOrder();
+}
+
+// The engine's widget that takes the keys is made last of all, which puts it at the end of
+// the window's tab order; Tab reaches the page where the viewer stands.
+void TWebViewer::placeInTabOrder() {
+    QWidget* keys = view_;
+    while (keys->focusProxy()) keys = keys->focusProxy();
+    if (keys == this || keys->previousInFocusChain() == this) return;
+    // Qt orders only widgets that take the focus; the viewer itself never keeps it.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(this, keys);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QString TWebViewer::missingPage(const QString& file) {

@@ -44,6 +44,7 @@ protected:
 
 private:
     void createView();
+    void placeInTabOrder();
 
     QWidget* view_ = nullptr;
     QString current_;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include "data/Unit6.h"
 #include "review/Repetition.h"
@@ -86,7 +87,8 @@ TTrenazher::TTrenazher(QWidget* parent)
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
 
-    sLabel5 = place(new QLabel(this), 167, 208, 162, 25);
+    sLabel5 = place(new TValueLabel(this), 167, 208, 162, 25);
+    sLabel5->setRange(0, 30);
     sLabel5->setObjectName("sLabel5");
     sLabel5->setAlignment(Qt::AlignCenter);
     sLabel5->setStyleSheet(
@@ -117,10 +119,14 @@ TTrenazher::TTrenazher(QWidget* parent)
     Edit1->setAccessibleName(QStringLiteral("Команда"));
     Edit1->setAccessibleDescription(QStringLiteral("Наберите команду из задания и нажмите Enter"));
     sDBMemo1->setAccessibleName(QStringLiteral("Задание"));
-    sButton1->setAccessibleDescription(QStringLiteral("Начать игру на 30 секунд"));
     // The countdown's spoken value changes once a second, not at every tick.
-    sLabel5->setAccessibleName(QStringLiteral("Осталось 30 сек"));
-    sLabel5->setAccessibleDescription(QStringLiteral("Время до конца игры"));
+    sLabel5->setAccessibleName(QStringLiteral("Время до конца игры"));
+    sLabel5->setValue(30, QStringLiteral("Осталось 30 сек"));
+    auto* say = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(say, &QShortcut::activated, this,
+            guard([this] { Accessible::announce(this, spokenState()); }));
+    sButton1->setAccessibleDescription(
+        QStringLiteral("Начать игру на 30 секунд; F2 во время игры читает задание, время и счёт"));
 
     Edit1->setEnabled(false);
 }
@@ -143,6 +149,18 @@ void TTrenazher::loadCommand() {
     DM->ADOQuery3->SetSQL(QStringLiteral("SELECT * FROM commands WHERE id = ") +
                           QString::number(command_id) + " ");
     DM->ADOQuery3->Open();
+    // Read with the entry's name whenever the entry takes the focus.
+    Edit1->setAccessibleDescription(QStringLiteral("Задание: ") +
+                                    DM->ADOQuery3->FieldByName("discription").AsString());
+}
+
+QString TTrenazher::spokenState() const {
+    if (!Timer1->isActive()) return QStringLiteral("Игра не идёт. Нажмите «Старт!»");
+    return QStringLiteral("%1. Осталось %2 сек. Верно: %3, неверно: %4.")
+        .arg(Edit1->accessibleDescription())
+        .arg(countdown.seconds)
+        .arg(verno)
+        .arg(neverno);
 }
 
 void TTrenazher::sButton1Click() {
@@ -163,8 +181,8 @@ void TTrenazher::sButton1Click() {
     task_ids = TrainerTasks::ids(DM->ADOConnection_base);
     pickCommand(onShow);
     loadCommand();
-    Edit1->setFocus();
     Edit1->clear();
+    Accessible::focusSoon(Edit1);
 }
 
 bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
@@ -194,6 +212,9 @@ bool TTrenazher::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     Edit1->clear();
     pickCommand(command_id);
     loadCommand();
+    Accessible::announce(this, (right ? QStringLiteral("Верно. ")
+                                      : QStringLiteral("Неверно. Правильно: ") + expected + ". ") +
+                                   Edit1->accessibleDescription());
     return true;
 }
 
@@ -254,8 +275,7 @@ void TTrenazher::Timer1Timer() {
     ticks_text = Trainer::twoDigits(countdown.ticks);
     seconds_text = Trainer::twoDigits(countdown.seconds);
     sLabel5->setText(countdown.label());
-    const QString spoken = QStringLiteral("Осталось %1 сек").arg(countdown.seconds);
-    if (sLabel5->accessibleName() != spoken) sLabel5->setAccessibleName(spoken);
+    sLabel5->setValue(countdown.seconds, QStringLiteral("Осталось %1 сек").arg(countdown.seconds));
     if (accountGone) Session::expectAccountWritten(0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "testing/Draw.h"
 #include "trainer/Countdown.h"
+#include "widgets/Accessible.h"
 #include "widgets/DBControls.h"
 #include "widgets/Form.h"
 
@@ -34,8 +35,8 @@ public:
     TDBMemo* sDBMemo1;
     QLabel* sLabel3;
     QLabel* sLabel4;
-    QLabel* sLabel5;
-    QLabel* sLabel6;  // the expected command after a wrong answer
+    TValueLabel* sLabel5;  // the countdown; a value of seconds to the reader
+    QLabel* sLabel6;       // the expected command after a wrong answer
     QTimer* Timer1;
     QTimer* Timer2;  // hides sLabel6 again
     static constexpr int expectedShownMs = 3000;
@@ -55,6 +56,8 @@ public:
     void FormClose();
     void showExpected(const QString& command);
     void hideExpected();
+    // The task, the time left and the score, for a screen reader (F2).
+    QString spokenState() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

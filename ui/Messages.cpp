@@ -36,6 +36,7 @@ int ask(const Box& b) {
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(b.text));
     box.setIcon(toQt(b.icon));
+    if (!b.detail.isEmpty()) box.setInformativeText(b.detail);
     QList<QPushButton*> buttons;
     for (int i = 0; i < b.buttons.size(); ++i) {
         const bool last = i == b.buttons.size() - 1;
@@ -54,17 +55,17 @@ int ask(const Box& b) {
 Box boxFor(Kind kind, const QString& text) {
     switch (kind) {
         case Kind::Information:
-            return {kind, "Information", text, {"OK"}, Icon::Information};
+            return {kind, "Information", text, {"OK"}, Icon::Information, {}};
         case Kind::Confirmation:
-            return {kind, "Confirm", text, {"&Yes", "&No"}, Icon::Question};
+            return {kind, "Confirm", text, {"&Yes", "&No"}, Icon::Question, {}};
         case Kind::Plain:
-            return {kind, kAppTitle, text, {"OK"}, Icon::None};
+            return {kind, kAppTitle, text, {"OK"}, Icon::None, {}};
         case Kind::Error:
-            return {kind, kAppTitle, text, {"OK"}, Icon::Critical};
+            return {kind, kAppTitle, text, {"OK"}, Icon::Critical, {}};
         case Kind::DeleteRecord:
-            return {kind, "Confirm", "Delete record?", {"OK", "Cancel"}, Icon::Question};
+            return {kind, "Confirm", "Delete record?", {"OK", "Cancel"}, Icon::Question, {}};
     }
-    return {kind, kAppTitle, text, {"OK"}, Icon::None};
+    return {kind, kAppTitle, text, {"OK"}, Icon::None, {}};
 }
 
 QString displayText(const QString& text) {
@@ -81,11 +82,21 @@ void setResponder(Responder r) {
 void info(const QString& text) {
     ask(boxFor(Kind::Information, text));
 }
+void info(const QString& text, const QString& detail) {
+    Box b = boxFor(Kind::Information, text);
+    b.detail = detail;
+    ask(b);
+}
 bool confirm(const QString& text) {
     return ask(boxFor(Kind::Confirmation, text)) == 0;
 }
 void plain(const QString& text) {
     ask(boxFor(Kind::Plain, text));
+}
+void plain(const QString& text, const QString& detail) {
+    Box b = boxFor(Kind::Plain, text);
+    b.detail = detail;
+    ask(b);
 }
 void error(const QString& text) {
     ask(boxFor(Kind::Error, text));

@@ -16,6 +16,7 @@ struct Box {
     QString text;
     QStringList buttons;  // as shown, e.g. {"&Yes", "&No"}
     Icon icon = Icon::None;
+    QString detail;  // a second line under the text, or empty
 };
 
 // The box a call shows, before it is shown (what a responder receives).
@@ -27,10 +28,12 @@ QString displayText(const QString& text);
 using Responder = std::function<int(const Box&)>;
 void setResponder(Responder r);  // tests; an empty responder restores real boxes
 
-void info(const QString& text);     // "Information", OK
+void info(const QString& text);  // "Information", OK
+void info(const QString& text, const QString& detail);
 bool confirm(const QString& text);  // "Confirm", &Yes / &No; true for Yes
 void plain(const QString& text);    // captioned "Тривеста", OK
-void error(const QString& text);    // critical, captioned "Тривеста", OK
-bool confirmDelete();               // "Delete record?", "Confirm", OK / Cancel
+void plain(const QString& text, const QString& detail);
+void error(const QString& text);  // critical, captioned "Тривеста", OK
+bool confirmDelete();             // "Delete record?", "Confirm", OK / Cancel
 
 }  // namespace Msg

@@ -235,7 +235,14 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         });
         return;
     }
-    QTableView::currentChanged(current, previous);
+    // The table view reports every move of its current cell to a screen reader as a focus
+    // change, focused or not; a grid that follows the dataset elsewhere must stay quiet.
+    // (The table view's own step adds only that report to the item view's.)
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+        QAbstractItemView::currentChanged(current, previous);
     if (chosen) rowChosen(current.row());
 }
 

@@ -5,9 +5,12 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "widgets/Accessible.h"
+
 TForm::TForm(const QString& objectName, const QString& caption, int clientWidth, int clientHeight,
              Frame frame, Position pos, QWidget* parent)
     : QWidget(parent), pos_(pos) {
+    Accessible::install();  // before any of the window's controls is asked about
     setObjectName(objectName);
     setWindowTitle(caption);
     Qt::WindowFlags f = Qt::Window;

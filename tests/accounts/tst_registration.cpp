@@ -42,6 +42,7 @@ private Q_SLOTS:
     void takenLogin();
     void tickedStartsIntroduction();
     void untickedLeavesStartWindow();
+    void enterInAFieldRegisters();
     void storedAsTyped_data();
     void storedAsTyped();
     void overLongFieldWritesNothing_data();
@@ -228,6 +229,23 @@ void RegistrationTest::untickedLeavesStartWindow() {
     QVERIFY(Movie->isVisible());
     QVERIFY(!Main->isVisible());
     QCOMPARE(Authorization->current_user.user_id, id);
+}
+
+// From the keyboard alone: Enter in any field is the button, with its checks.
+void RegistrationTest::enterInAFieldRegisters() {
+    TestEnv env;
+    env.start();
+    openRegistration();
+    fill({"Иван", "Петров", "ИТ-11", "ipetrov", ""});
+    QTest::keyClick(Registration->sEdit1, Qt::Key_Return);
+    QVERIFY(Correct->isVisible());  // an empty field: the help, no account
+    QCOMPARE(accountCount(env), 0);
+    Correct->hide();
+
+    Registration->sEdit5->setText("pw");
+    QTest::keyClick(Registration->sEdit5, Qt::Key_Enter);
+    QVERIFY(!Registration->isVisible());
+    QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'ipetrov'").toInt(), 1);
 }
 
 void RegistrationTest::storedAsTyped_data() {

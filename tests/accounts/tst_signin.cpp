@@ -20,7 +20,9 @@ private Q_SLOTS:
     void roads();
     void greetingKeepsStoredSpaces();
     void editsSurviveSuccessAndFailure();
-    void enterAndEscapePressNothing();
+    void escapePressesNothing();
+    void enterInAFieldSignsIn_data();
+    void enterInAFieldSignsIn();
     void registrationAndCancel();
     void legacyPlainPasswordIsRehashed();
     void emptyStoredPasswordNeverMatches();
@@ -202,7 +204,7 @@ void SignInTest::editsSurviveSuccessAndFailure() {
     QCOMPARE(Authorization->sEdit2->text(), QString("Secret1"));
 }
 
-void SignInTest::enterAndEscapePressNothing() {
+void SignInTest::escapePressesNothing() {
     TestEnv env;
     env.addAccount("ivanov", "Secret1", 2);
     env.start();
@@ -210,16 +212,44 @@ void SignInTest::enterAndEscapePressNothing() {
     Authorization->sEdit1->setText("ivanov");
     Authorization->sEdit2->setText("Secret1");
 
-    for (QWidget* w :
-         QList<QWidget*>{Authorization->sEdit2, Authorization->sButton1, Authorization->sButton3}) {
+    for (QWidget* w : QList<QWidget*>{Authorization->sEdit1, Authorization->sEdit2,
+                                      Authorization->sButton1, Authorization->sButton3}) {
         w->setFocus();
-        QTest::keyClick(w, Qt::Key_Return);
-        QTest::keyClick(w, Qt::Key_Enter);
         QTest::keyClick(w, Qt::Key_Escape);
     }
+    // Enter on a button that has no focus is no press either: none is the default.
+    QTest::keyClick(Authorization->sButton1, Qt::Key_Return);
     QVERIFY(Authorization->isVisible());
     QVERIFY(!Book->isVisible());
     QCOMPARE(Authorization->current_user.user_id, 0);
+}
+
+void SignInTest::enterInAFieldSignsIn_data() {
+    QTest::addColumn<bool>("inPassword");
+    QTest::addColumn<int>("key");
+    QTest::newRow("login, Return") << false << int(Qt::Key_Return);
+    QTest::newRow("password, keypad Enter") << true << int(Qt::Key_Enter);
+}
+
+// A learner who cannot see the buttons signs in from the keyboard alone.
+void SignInTest::enterInAFieldSignsIn() {
+    QFETCH(bool, inPassword);
+    QFETCH(int, key);
+    TestEnv env;
+    env.addAccount("ivanov", "Secret1", 2);
+    env.start();
+    openSignIn();
+    Authorization->sEdit1->setText("ivanov");
+    Authorization->sEdit2->setText("wrong");
+    QLineEdit* field = inPassword ? Authorization->sEdit2 : Authorization->sEdit1;
+    QTest::keyClick(field, Qt::Key(key));
+    QVERIFY(Authorization->isVisible());  // a wrong password signs in nobody
+
+    Authorization->sEdit2->setText("Secret1");
+    QTest::keyClick(field, Qt::Key(key));
+    QVERIFY(!Authorization->isVisible());
+    QVERIFY(Book->isVisible());
+    QVERIFY(Authorization->current_user.user_id > 0);
 }
 
 void SignInTest::registrationAndCancel() {

@@ -97,6 +97,10 @@ void TestClassWindow::everyLearnerAgainstEveryTest() {
     QCOMPARE(row(w, 2),
              (QStringList{"Сидоров", "Олег", "ИТ-11", d, d, d, d, d, d, d, d, d, d, ""}));
     QCOMPARE(w->lbCount->text(), QString("Учеников: 3 из 3"));
+    // A mark, a failure and a dash stand alike in their column.
+    for (int c = TClassWindow::CFirstTest; c <= TClassWindow::CTrainer; ++c)
+        QCOMPARE(w->gridTests->model()->index(0, c).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignCenter));
 
     // The teacher raises the exam's pass mark: 37 is no longer a pass.
     testredaktor->sSpinEdit1->setValue(38);

@@ -90,7 +90,7 @@ private Q_SLOTS:
         for (const char* w :
              {"Main", "Authorization", "Registration", "Movie", "Correct", "Infoprof",
               "testredaktor", "Password", "Trenazher", "BookSearch", "BankImport", "BankExport",
-              "Review", "History", "Statistics", "NewPassword"})
+              "Review", "History", "Statistics", "ClassWindow", "NewPassword"})
             QTest::newRow(w) << QString::fromLatin1(w) << QString();
         QTest::newRow("Book, start panel") << "Book"
                                            << "start";

@@ -122,13 +122,14 @@ private Q_SLOTS:
                                                 "sButton1", "sButton2", "sButton3"};
         QTest::newRow("administration")
             << "testredaktor"
-            << ""
-            << QStringList{"DBGrid1",  "sDBComboBox3", "sDBMemo1",   "sDBMemo2",     "sDBMemo3",
-                           "sDBMemo4", "sDBMemo5",     "sDBMemo6",   "sDBComboBox1", "sDBComboBox2",
-                           "sDBGrid1", "sDBEdit1",     "sDBEdit2",   "sDBEdit3",     "sDBGrid2",
-                           "sDBEdit4", "sButton4",     "sButton5",   "sButton1",     "sButton3",
-                           "sButton2", "sEdit2",       "sComboBox1", "sEdit1",       "sButton9",
-                           "sButton7", "sButton8",     "sButton6"};
+            << "" << QStringList{"DBGrid1",      "sDBComboBox3", "sDBMemo1", "sDBMemo2",
+                                 "sDBMemo3",     "sDBMemo4",     "sDBMemo5", "sDBMemo6",
+                                 "sDBComboBox1", "sDBComboBox2", "sDBGrid1", "sDBEdit1",
+                                 "sDBEdit2",     "sDBEdit3",     "sDBGrid2", "sDBEdit4",
+                                 "sButton4",     "sButton10",    "sButton5", "sButton1",
+                                 "sButton11",    "sButton3",     "sButton2", "sEdit2",
+                                 "sComboBox1",   "sEdit1",       "sButton9", "sSpinEdit1",
+                                 "sButton7",     "sButton8",     "sButton6"};
         QTest::newRow("administrator password") << "Password"
                                                 << "" << QStringList{"sEdit1", "sButton1"};
         QTest::newRow("textbook search") << "BookSearch"
@@ -150,7 +151,10 @@ private Q_SLOTS:
         // The questions page first: its tabs, the chapter filter above the table, the table.
         QTest::newRow("statistics")
             << "Statistics"
-            << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "gridQuestions"};
+            << "" << QStringList{"qt_tabwidget_tabbar", "cbChapter", "sbMinAsked", "gridQuestions"};
+        // The class: the group, the text filter, the frozen names, the tests.
+        QTest::newRow("class") << "ClassWindow"
+                               << "" << QStringList{"cbGroup", "edFind", "gridNames", "gridTests"};
         // A question due: its five answers, then Close (the verdict's buttons come later).
         QTest::newRow("repetition")
             << "Repetition"
@@ -299,7 +303,7 @@ private Q_SLOTS:
         }
     }
 
-    void spaceStillPressesAndEnterInAnEditPressesNothing() {
+    void spaceStillPressesAndEnterInAFieldSignsIn() {
         TestEnv env;
         env.start();
         activate(Authorization);
@@ -312,7 +316,7 @@ private Q_SLOTS:
         QSignalSpy signIn(Authorization->sButton1, &QAbstractButton::clicked);
         Authorization->sEdit1->setFocus();
         QTest::keyClick(Authorization->sEdit1, Qt::Key_Return);
-        QCOMPARE(signIn.count(), 0);
+        QCOMPARE(signIn.count(), 1);  // once: the field's Enter, not a default button too
     }
 
     void escapeClosesTheHelpDialog() {
@@ -390,8 +394,9 @@ private Q_SLOTS:
             const bool chosen = QStringLiteral("ABCDE")[i] == letter[0];
             QCOMPARE(memos[i]->property("chosen").toBool(), chosen);
             QCOMPARE(memos[i]->styleSheet().contains("border: 3px"), chosen);
-            QCOMPARE(memos[i]->accessibleDescription().startsWith(QStringLiteral("Выбран")),
-                     chosen);
+            QCOMPARE(memos[i]->accessibleName(), QStringLiteral("Ответ ") +
+                                                     QStringLiteral("ABCDE")[i] +
+                                                     (chosen ? QStringLiteral(", выбран") : ""));
         }
     }
 
@@ -437,28 +442,34 @@ private Q_SLOTS:
         QCOMPARE(t->RecNo(), 8);
     }
 
-    // The countdown's spoken value changes once a second, not at every tick.
+    // The countdown is a value of seconds to a screen reader, changed once a second, not
+    // at every tick, under a name that stays.
     void countdownSpeaksOnceASecond() {
         TestEnv env;
         const int id = env.addAccount("learner", "secret", 2);
         env.start();
         Authorization->current_user.user_id = id;
         click(Trenazher->sButton1);
-        // What a screen reader reads: the accessible name, which the label's text no longer
-        // drives once set; count its changes against the text's.
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Trenazher->sLabel5);
-        QString spoken = a->text(QAccessible::Name), shown = Trenazher->sLabel5->text();
-        int nameChanges = 0, textChanges = 0;
+        QCOMPARE(a->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface* v = a->valueInterface();
+        QVERIFY(v);
+        QCOMPARE(v->maximumValue().toInt(), 30);
+        QCOMPARE(v->currentValue().toInt(), 30);
+        int value = v->currentValue().toInt(), valueChanges = 0, textChanges = 0;
+        QString shown = Trenazher->sLabel5->text();
         for (int i = 0; i < 180; ++i) {
             Trenazher->Timer1Timer();
-            if (a->text(QAccessible::Name) != spoken) ++nameChanges;
+            if (v->currentValue().toInt() != value) ++valueChanges;
             if (Trenazher->sLabel5->text() != shown) ++textChanges;
-            spoken = a->text(QAccessible::Name);
+            value = v->currentValue().toInt();
             shown = Trenazher->sLabel5->text();
         }
         QCOMPARE(textChanges, 180);
-        QCOMPARE(nameChanges, 3);
-        QCOMPARE(Trenazher->sLabel5->accessibleName(), QStringLiteral("Осталось 27 сек"));
+        QCOMPARE(valueChanges, 3);
+        QCOMPARE(value, 27);
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("Осталось 27 сек"));
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Время до конца игры"));
         QCOMPARE(Trenazher->sLabel5->text(), QStringLiteral("Осталось 27 сек 00 мc "));
     }
 };

@@ -166,6 +166,7 @@ QWidget* windowNamed(const QString& name) {
     if (name == "History") Windows::ask(Windows::requests().showHistory);
     if (name == "Repetition") Windows::ask(Windows::requests().showRepetition);
     if (name == "Statistics") testredaktor->sButton6Click();
+    if (name == "ClassWindow") testredaktor->sButton10Click();
     if (name == "NewPassword") {
         auto* d = new TNewPassword("Сменить пароль администратора", true, testredaktor);
         d->setAttribute(Qt::WA_DeleteOnClose);

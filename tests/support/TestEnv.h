@@ -72,7 +72,7 @@ private:
 void click(QAbstractButton* b);
 
 // A window of the set by its object name, or one a window makes for itself (search, import,
-// export, review, history, statistics, the new-password dialog), made and shown as its
+// export, review, history, statistics, the class, the new-password dialog), made and shown as its
 // window would; nullptr when there is none.
 QWidget* windowNamed(const QString& name);
 
