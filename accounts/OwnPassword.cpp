@@ -24,6 +24,8 @@ TOwnPassword::TOwnPassword(QWidget* parent) : QDialog(parent) {
     edRepeat = new QLineEdit(this);
     edRepeat->setObjectName("edRepeat");
     for (QLineEdit* e : {edNew, edRepeat}) e->setEchoMode(QLineEdit::Password);
+    edNew->setAccessibleName("Новый пароль");
+    edRepeat->setAccessibleName("Повтор нового пароля");
     form->addRow("Новый пароль", edNew);
     form->addRow("Повтор", edRepeat);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
