@@ -1,6 +1,7 @@
 // The login look-up, the password rule, the greeting and the road into the introduction.
 #include "accounts/Login.h"
 
+#include "data/Accounts.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
 #include "ui/Session.h"
@@ -23,10 +24,36 @@ Match check(const QString& stored, const QString& typed) {
 }
 
 void rehash(qint64 id, const QString& password) {
-    Query* q = DM->ADOQuery1;
-    q->SetSQL("UPDATE accounts SET Password = :hash WHERE id=" + QString::number(id));
-    q->SetParam("hash", PasswordHash::make(password));
-    q->ExecSQL();
+    Accounts::rehash(DM->ADOConnection_base, id, PasswordHash::make(password));
+}
+
+Server signInOnServer(const QString& login, const QString& password) {
+    Database& db = DM->ADOConnection_base;
+    if (!db.learnersComputer()) return Server::NotNeeded;
+    if (login.isEmpty() || password.isEmpty()) return Server::Refused;
+    if (!db.signInAs(Accounts::roleName(db, login), password)) return Server::Refused;
+    DM->openReadable();
+    return Server::SignedIn;
+}
+
+bool registersOnServer() {
+    return DM->ADOConnection_base.learnersComputer();
+}
+
+qint64 registerOnServer(const QString& name, const QString& surname, const QString& group,
+                        const QString& login, const QString& password, const QString& hash) {
+    Database& db = DM->ADOConnection_base;
+    // Signed in as a learner, the program registers through a connection of the shared role
+    // of its own, and keeps the learner's until the new account's sign-in succeeds.
+    Database shared;
+    if (!db.registrarOnly())
+        shared.openServer(Settings::serverConnInfo(), Settings::serverPassword());
+    const qint64 id = Accounts::registerLearner(db.registrarOnly() ? db : shared, name, surname,
+                                                group, login, password, hash);
+    if (id == 0) return 0;
+    if (signInOnServer(login, password) != Server::SignedIn)
+        throw AppError("Учётная запись создана, но сервер не принял её пароль: войдите ещё раз");
+    return id;
 }
 
 QString greeting(const QString& name, const QString& surname) {

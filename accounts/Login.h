@@ -19,6 +19,18 @@ Match check(const QString& stored, const QString& typed);
 // Replaces a plain stored password of account `id` with the hash of `password`.
 void rehash(qint64 id, const QString& password);
 
+// On a classroom server reached with the learners' computers' role, the server itself
+// checks the password: the connection becomes the learner's own login. NotNeeded where the
+// program checks the password itself (the file, the teacher's role).
+enum class Server { NotNeeded, Refused, SignedIn };
+Server signInOnServer(const QString& login, const QString& password);
+// Whether registration goes through the server's function (registerOnServer).
+bool registersOnServer();
+// The new account's ID, or 0 when the login is taken; then signed in with it. `hash` is the
+// program's hash of the password, kept for a sign-in on the teacher's role.
+qint64 registerOnServer(const QString& name, const QString& surname, const QString& group,
+                        const QString& login, const QString& password, const QString& hash);
+
 // "Здравствуйте, " + name + " " + surname + "!", the stored texts unchanged.
 QString greeting(const QString& name, const QString& surname);
 

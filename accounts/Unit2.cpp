@@ -4,6 +4,7 @@
 
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
+#include "accounts/OwnPassword.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Windows.h"
@@ -81,6 +82,14 @@ void TAuthorization::hideEvent(QHideEvent* e) {
 
 void TAuthorization::sButton1Click() {
     clearMessage();
+    const QString typed = sEdit2->text();
+    // On a classroom server the server checks the password and the connection becomes the
+    // learner's own; it then sees that account alone.
+    const Login::Server server = Login::signInOnServer(sEdit1->text(), typed);
+    if (server == Login::Server::Refused) {
+        showMessage(refusedText(), true);
+        return;
+    }
     Login::lookup(sEdit1->text());
     Query* q = DM->seach;
     if (q->Eof()) {
@@ -88,16 +97,16 @@ void TAuthorization::sButton1Click() {
         return;
     }
 
-    const QString typed = sEdit2->text();
-    const Login::Match m = Login::check(q->FieldByName("Password").AsString(), typed);
+    const Login::Match m = server == Login::Server::SignedIn
+                               ? Login::Match::Yes
+                               : Login::check(q->FieldByName("Password").AsString(), typed);
     if (m == Login::Match::No) {
         showMessage(refusedText(), true);
         return;
     }
 
     const qint64 id = q->FieldByName("ID").AsInteger();
-    // On a classroom server this connection may now write for this account alone.
-    DM->ADOConnection_base.claimAccount(id, q->FieldByName("Login").AsString(), typed);
+    if (server == Login::Server::SignedIn) OwnPassword::askIfTemporary(this);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

@@ -5,6 +5,7 @@
 #include "accounts/Login.h"
 #include "accounts/Unit2.h"
 #include "data/Errors.h"
+#include "data/FieldNames.h"
 #include "data/Settings.h"
 #include "data/TypedText.h"
 #include "data/Unit6.h"
@@ -95,7 +96,20 @@ void TRegistration::sButton1Click() {
     const QString hash = PasswordHash::make(sEdit5->text());
 
     Table* t = DM->accounts;
-    {
+    if (Login::registersOnServer()) {
+        // The server makes the account and its login; the shared role may do nothing else.
+        const std::pair<const char*, QLineEdit*> typed[] = {
+            {"Name", sEdit1}, {"Surname", sEdit2}, {"Group", sEdit3}, {"Login", sEdit4}};
+        for (const auto& [column, e] : typed) {
+            const QString p = TypedText::problem(FieldNames::caption(column), e->text());
+            if (!p.isEmpty()) throw AppError(p);
+        }
+        if (Login::registerOnServer(sEdit1->text(), sEdit2->text(), sEdit3->text(), sEdit4->text(),
+                                    sEdit5->text(), hash) == 0) {
+            Windows::Show(Win::Correct);
+            return;
+        }
+    } else {
         // The "taken" check and the insert in one write transaction: another copy registering
         // the same login waits for this one and then finds it taken.
         Transaction tx(DM->ADOConnection_base);
@@ -130,12 +144,11 @@ void TRegistration::sButton1Click() {
     Login::lookup(sEdit4->text());
     CurrentUser& user = Session::current().user;
     user.user_id = int(DM->seach->FieldByName("ID").AsInteger());
-    DM->ADOConnection_base.claimAccount(user.user_id, DM->seach->FieldByName("Login").AsString(),
-                                        sEdit5->text());
     user.progress = int(DM->seach->FieldByName("progress").AsInteger());
 
-    Windows::ask(Windows::requests().greet, Login::greeting(t->FieldByName("Name").AsString(),
-                                                            t->FieldByName("Surname").AsString()));
+    Windows::ask(Windows::requests().greet,
+                 Login::greeting(DM->seach->FieldByName("Name").AsString(),
+                                 DM->seach->FieldByName("Surname").AsString()));
     hide();
     if (!sCheckBox1->isChecked() && Authorization) {
         // Without the introduction the learner signs in as usual, the login already typed.

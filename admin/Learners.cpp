@@ -1,10 +1,13 @@
 // The administration window's learners: the accounts grid, the selected learner's marks,
 // the filter, and the learner's password and progress reset.
+#include <functional>
+
 #include "admin/Filters.h"
 #include "admin/FormPlacing.h"
 #include "admin/NewPassword.h"
 #include "admin/Unit10.h"
 #include "data/AccountChanges.h"
+#include "data/Accounts.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
@@ -133,9 +136,18 @@ void Ttestredaktor::sButton7Click() {
                               "следующего входа.")
                           .arg(l.name)))
         return;
-    changed(AccountChanges::setPasswordHash(DM->ADOConnection_base, l.id,
-                                            PasswordHash::make(dlg.edNew->text())),
-            l);
+    const QString typed = dlg.edNew->text();
+    Database& db = DM->ADOConnection_base;
+    bool done = false;
+    {
+        Transaction tr(db);
+        done = AccountChanges::setPasswordHash(db, l.id, PasswordHash::make(typed));
+        // On the classroom server the learner signs in with their own server login: its
+        // password changes with the stored hash, and the old one stops working at once.
+        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, false);
+        tr.commit();
+    }
+    changed(done, l);
     Msg::info(QString("Пароль ученика «%1» изменён").arg(l.name));
 }
 

@@ -451,8 +451,20 @@ void Database::openServerForBuild(const QString& conninfo, const QString& passwo
     pg_ = std::move(pg);
 }
 
-void Database::claimAccount(qint64 id, const QString& login, const QString& password) {
-    if (pg_) pg_->claim(id, PgConnection::accountKey(login, password));
+bool Database::registrarOnly() const {
+    return pg_ && pg_->registrarOnly();
+}
+
+bool Database::learnersComputer() const {
+    return pg_ && pg_->learnersComputer();
+}
+
+bool Database::serverGrades() const {
+    return pg_ && pg_->ownLogin();
+}
+
+bool Database::signInAs(const QString& role, const QString& password) {
+    return pg_ && pg_->signInAs(role, password);
 }
 
 QString Database::rowKey(const QString& table) {

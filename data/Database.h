@@ -43,10 +43,18 @@ public:
     bool isServer() const { return pg_ != nullptr; }
     QString fileName() const { return file_; }  // for a server: host:port/name
 
-    // After a sign-in or a registration: on a server, proves to it that this connection
-    // writes for that account (a learners' role may change no other); the file has no such
-    // guard and needs nothing. Throws DbError when the server refuses the proof.
-    void claimAccount(qint64 id, const QString& login, const QString& password);
+    // On a server: true when this connection is the learners' computers' shared role, which
+    // may only register; a learner then signs in with their own login (signInAs).
+    bool registrarOnly() const;
+    // On a server: true on the shared role and on a learner's own login, where signing in
+    // (again, as another learner too) is the server's check of the password.
+    bool learnersComputer() const;
+    // Signed in with a learner's own server login: the server draws, stores the answers and
+    // grades; the program only shows what it says.
+    bool serverGrades() const;
+    // Replaces the server connection by one of the learner's own login role; false (and the
+    // connection kept) when the server refuses that login and password.
+    bool signInAs(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by ("rowid" in a file).
     QString rowKey(const QString& table);

@@ -4,13 +4,11 @@
 #include "data/PgConnection.h"
 
 #include <libpq-fe.h>
-#include <sodium.h>
 
 #include <QRegularExpression>
 #include <memory>
 
 #include "data/FieldNames.h"
-#include "data/LoginKey.h"
 #include "data/Values.h"
 
 namespace {
@@ -110,6 +108,8 @@ QString plainMessage(const PGresult* r, bool* known = nullptr) {
     const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
     QRegularExpressionMatch m;
     if (known) *known = true;
+    // The server functions' own refusal, in Russian.
+    if (state == "P0001") return field(r, PG_DIAG_MESSAGE_PRIMARY);
     if (state == "23514") {
         // Length checks are named len_<column>_<limit> in the schema.
         static const QRegularExpression len(R"re(^len_(\w+?)_(\d+)$)re");
@@ -317,8 +317,8 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
     keys_.clear();
     depth_ = 0;
     broken_ = false;
-    claimedAccount_ = 0;
-    claimKey_.clear();
+    registrarOnly_ = false;
+    ownLogin_ = false;
 
     // The caller's string first, then what this program needs; later keywords win, so
     // a dropped network is noticed within seconds rather than the system's minutes.
@@ -370,14 +370,24 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
 
 void PgConnection::prepareSession() {
     if (forBuild_) return;
-    PGresult* r = PQexec(conn_, "SELECT 'accounts'::regclass::oid, 'meta'::regclass::oid");
+    PGresult* r = PQexec(conn_,
+                         "SELECT 'accounts'::regclass::oid, 'meta'::regclass::oid, "
+                         "has_table_privilege('accounts', 'SELECT'), "
+                         "has_database_privilege(current_database(), 'TEMP')");
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-    if (ok) accountsOid_ = QByteArray(PQgetvalue(r, 0, 0)).toUInt();
+    bool temp = false;
+    if (ok) {
+        accountsOid_ = QByteArray(PQgetvalue(r, 0, 0)).toUInt();
+        registrarOnly_ = PQgetvalue(r, 0, 2)[0] != 't';
+        temp = PQgetvalue(r, 0, 3)[0] == 't';
+    }
     PQclear(r);
     if (!ok)
         throw DbError(QString("База данных %1 на сервере не является базой данных программы "
                               "(её создаёт mkbase --postgresql)")
                           .arg(where_));
+    // The shared role that only registers has no test to keep.
+    if (!temp) return;
     r = PQexec(conn_, sessionScript().toUtf8().constData());
     const bool made = PQresultStatus(r) == PGRES_COMMAND_OK;
     const QString why = made ? QString() : plainMessage(r);
@@ -385,32 +395,30 @@ void PgConnection::prepareSession() {
     if (!made) throw DbError("Не удалось подготовить соединение с сервером: " + why);
 }
 
-QString PgConnection::accountKey(const QString& login, const QString& password) {
-    if (sodium_init() < 0) throw DbError("Не удалось подготовить библиотеку libsodium");
-    const QByteArray text =
-        "trivesta-account\n" + LoginKey::fold(login).toUtf8() + "\n" + password.toUtf8();
-    unsigned char out[32];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.constData()),
-                       static_cast<unsigned long long>(text.size()), nullptr, 0);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
-}
-
-void PgConnection::claim(qint64 account, const QString& key) {
-    claimedAccount_ = account;
-    claimKey_ = key;
-    proveClaim();
-}
-
-void PgConnection::proveClaim() {
-    if (claimedAccount_ == 0) return;
-    const ResultSet rs =
-        select("SELECT trivesta_claim(:id, :key)", {{"id", claimedAccount_}, {"key", claimKey_}});
-    if (rs.rows.value(0).value(0).toLongLong() != 0) return;
-    claimedAccount_ = 0;
-    claimKey_.clear();
-    throw DbError(
-        "Сервер базы данных не подтвердил эту учётную запись: её пароль сменили или её "
-        "заняла другая копия программы. Попросите учителя задать пароль заново.");
+bool PgConnection::signInAs(const QString& role, const QString& password) {
+    // The same server and options; libpq takes the last "user" of the string.
+    const QString info = conninfo_ + " user=" + quoteValue(role);
+    PgConnection mine;
+    try {
+        mine.connect(info, password);
+    } catch (const DbError&) {
+        // Told apart from a server that is gone: this connection still reaches it.
+        select("SELECT 1", {});
+        return false;
+    }
+    if (conn_) PQfinish(conn_);
+    conn_ = mine.conn_;
+    mine.conn_ = nullptr;
+    conninfo_ = info;
+    password_ = password;
+    accountsOid_ = mine.accountsOid_;
+    registrarOnly_ = mine.registrarOnly_;
+    ownLogin_ = true;
+    keys_.clear();
+    depth_ = 0;
+    broken_ = false;
+    prepareLearnerSession();
+    return true;
 }
 
 void PgConnection::lost(const QString& why) {
@@ -435,7 +443,18 @@ void PgConnection::ensureLink() {
     broken_ = false;
     keys_.clear();
     prepareSession();
-    proveClaim();
+    if (ownLogin_) prepareLearnerSession();
+}
+
+void PgConnection::prepareLearnerSession() {
+    // Each answer goes to the server as it is written, and a connection made anew carries
+    // on with the test the server keeps open, rows numbered as when it was drawn.
+    execScript(
+        "CREATE TRIGGER answered AFTER UPDATE OF vashotvet ON pg_temp.temp_test FOR EACH ROW "
+        "EXECUTE FUNCTION public.trivesta_answered();"
+        "INSERT INTO pg_temp.temp_test (nomervopros, vopros_test, a, b, c, d, e, vashotvet) "
+        "SELECT nomervopros, vopros_test, a, b, c, d, e, vashotvet FROM "
+        "public.trivesta_open_test()");
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& params) {

@@ -28,12 +28,17 @@ public:
     qint64 lastInsertId();
     void execScript(const QString& sql);  // several statements, no parameters
 
-    // Proves the account this connection writes for; kept, and proved again after a
-    // reconnect. Throws DbError when the server refuses it.
-    void claim(qint64 account, const QString& key);
-    // The proof of an account: a hash of its folded login and its password. Only its own
-    // hash is kept on the server.
-    static QString accountKey(const QString& login, const QString& password);
+    // True when the connected role may not read the accounts (the learners' computers'
+    // role, which may only register).
+    bool registrarOnly() const { return registrarOnly_; }
+    // True on the shared role and on a learner's own login: a sign-in is the server's check.
+    bool learnersComputer() const { return registrarOnly_ || ownLogin_; }
+    // Signed in with a learner's own login: the server draws, keeps and grades the test.
+    bool ownLogin() const { return ownLogin_; }
+    // Connects again as `role` with its password, the rest of the string kept; on success
+    // that connection replaces this one (and is the one a reconnect makes again). False when
+    // the server refuses the login; DbError when the server is gone.
+    bool signInAs(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by.
     QString rowKey(const QString& table);
@@ -56,7 +61,7 @@ private:
     void ensureLink();
     void simple(const QString& sql);  // a statement without parameters or rows
     void prepareSession();
-    void proveClaim();
+    void prepareLearnerSession();
     [[noreturn]] void lost(const QString& reason);
 
     pg_conn* conn_ = nullptr;
@@ -68,6 +73,6 @@ private:
     QHash<QString, QString> keys_;  // table → key expression
     int depth_ = 0;                 // open transaction levels
     bool broken_ = false;           // the link failed inside a transaction
-    qint64 claimedAccount_ = 0;
-    QString claimKey_;
+    bool registrarOnly_ = false;
+    bool ownLogin_ = false;  // signed in with a learner's own login
 };

@@ -118,6 +118,16 @@ QString serverConnInfo() {
                                "допустимы prefer (по умолчанию), require и другие режимы libpq")
                            .arg(fileName(), ssl));
     parts << "sslmode=" + ssl;
+    // The class's own certificate authority, so that verify-full works from a shared file
+    // (libpq would look only in each user's ~/.postgresql).
+    const QString root = readValue("database/sslrootcert").trimmed();
+    if (!root.isEmpty()) {
+        if (!QFileInfo(root).isFile())
+            throw AppError(QString("В файле настроек %1 database/sslrootcert указывает на файл "
+                                   "%2, которого нет")
+                               .arg(fileName(), root));
+        parts << "sslrootcert=" + PgConnection::quoteValue(root);
+    }
     return parts.join(' ');
 }
 

@@ -70,7 +70,19 @@ void TDM::DataModuleCreate() {
         const QString file = databaseFolder() + "/base.MDB";
         ADOConnection_base.open(file, Settings::databasePassword());
     }
-    ADOtest->Open();
+    openReadable();
+}
+
+void TDM::openReadable() {
+    // The learners' computers' shared role reads nothing before a sign-in.
+    if (ADOConnection_base.registrarOnly()) return;
+    // Read again after a sign-in: another learner's login sees other rows.
+    for (Dataset* ds : {static_cast<Dataset*>(ADOTable1), static_cast<Dataset*>(accounts),
+                        static_cast<Dataset*>(ADOtest)})
+        ds->Close();
+    // The whole bank, right answers too, is the teacher's; a learner's login reads no more
+    // than the questions a test hands out.
+    if (!ADOConnection_base.serverGrades()) ADOtest->Open();
     accounts->Open();
     ADOTable1->Open();
 }

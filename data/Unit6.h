@@ -16,6 +16,9 @@ public:
 
     // Runs the create handler; errors propagate to the caller (the start-up shows them).
     void DataModuleCreate();
+    // Opens the bank and the accounts once the connection may read them: at once, or on a
+    // classroom server after the learner signed in with their own login.
+    void openReadable();
     // Before-post handler of ADOtest; the administration window supplies the check.
     void ADOtestBeforePost(Dataset& ds);
     std::function<void(Dataset&)> testBankCheck;

@@ -85,7 +85,8 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
 namespace {
 int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
              QVector<qint64>* drawn);
-}
+int drawOnServer(Query& q, Table& temp, bool exam, int glava, QVector<qint64>* drawn);
+}  // namespace
 
 int drawQuestions(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
                   QVector<qint64>* drawn) {
@@ -94,7 +95,9 @@ int drawQuestions(Query& clear, Table& temp, bool exam, int glava, RandomSource&
     // test in progress as it was, and the snapshot is read again to show just that.
     Transaction tx(*temp.Connection());
     try {
-        const int number = drawInto(clear, temp, exam, glava, rnd, drawn);
+        const int number = temp.Connection()->serverGrades()
+                               ? drawOnServer(clear, temp, exam, glava, drawn)
+                               : drawInto(clear, temp, exam, glava, rnd, drawn);
         tx.commit();
         return number;
     } catch (...) {
@@ -139,6 +142,33 @@ int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
     }
     temp.Close();
     temp.Open();
+    temp.First();
+    return number;
+}
+
+// The server draws and keeps the test; the copy here has the questions without their right
+// answers, numbered as on the server (the rows' own numbers restart with each test, as they
+// do when a new connection takes the test over).
+int drawOnServer(Query& q, Table& temp, bool exam, int glava, QVector<qint64>* drawn) {
+    q.SetSQL(QStringLiteral("TRUNCATE temp_test RESTART IDENTITY"));
+    q.ExecSQL();
+    q.SetSQL(QStringLiteral("SELECT * FROM trivesta_draw(:test)"));
+    q.SetParam(QStringLiteral("test"), exam ? 9 : glava);
+    q.Open();
+    temp.Close();
+    temp.Open();
+    int number = 0;
+    static const char* const copied[] = {"vopros_test", "a", "b", "c", "d", "e"};
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++number;
+        if (drawn) drawn->append(q.FieldByName("question_id").AsInteger());
+        temp.Append();
+        temp.FieldByName("nomervopros").SetAsInteger(q.FieldByName("nomervopros").AsInteger());
+        for (const char* col : copied)
+            temp.FieldByName(col).SetAsString(q.FieldByName(col).AsString());
+        temp.Post();
+    }
+    q.Close();
     temp.First();
     return number;
 }

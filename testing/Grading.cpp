@@ -9,6 +9,12 @@
 namespace Testing {
 
 int examPassMark(Database& db) {
+    // A learner's server login reads no `meta`: the server says the mark it grades by.
+    if (db.serverGrades())
+        return int(db.select(QStringLiteral("SELECT trivesta_exam_pass_mark()"))
+                       .rows.value(0)
+                       .value(0)
+                       .toLongLong());
     const ResultSet rs =
         db.select("SELECT value FROM meta WHERE key = :k", {{"k", QString(kExamPassKey)}});
     if (rs.rows.isEmpty()) return kPassRight;
@@ -46,6 +52,12 @@ int rightCount(Dataset& temp) {
 
 QString countLine(int right, int total, int needed) {
     return QStringLiteral("Верно %1 из %2, для зачёта нужно %3.").arg(right).arg(total).arg(needed);
+}
+
+int finishRight(Database& db, Dataset& temp) {
+    if (!db.serverGrades()) return rightCount(temp);
+    const ResultSet rs = db.select(QStringLiteral("SELECT right_count FROM trivesta_finish()"));
+    return int(rs.rows.value(0).value(0).toLongLong());
 }
 
 QString gradeWord(bool exam, int right) {

@@ -32,6 +32,10 @@ void setExamPassMark(Database& db, int right);
 
 // Rows whose pravilno equals vashotvet exactly, letter case counting.
 int rightCount(Dataset& temp);
+// The right count of the test being finished: on a learner's own server login the server
+// grades what it stored and writes the mark, the progress and the attempt itself; else
+// rightCount of the copy here.
+int finishRight(Database& db, Dataset& temp);
 
 // What a failed test adds: how many were right and how many it needs.
 QString countLine(int right, int total, int needed);

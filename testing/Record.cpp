@@ -88,6 +88,15 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
 
 void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
                   const std::function<void(int)>& expectWritten) {
+    if (db.serverGrades()) {
+        // The server stored all of it when it graded the test: its newest attempt of this
+        // learner's (the only rows the login sees).
+        const ResultSet rs = db.select(
+            QStringLiteral("SELECT id, finished_at FROM attempts ORDER BY id DESC LIMIT 1"));
+        a.id = rs.rows.value(0).value(0).toLongLong();
+        a.finishedAt = rs.rows.value(0).value(1).toString();
+        return;
+    }
     Transaction tx(db);
     bool touched = false;
     // Bound values: the same texts at every grading, prepared once and kept.
@@ -118,7 +127,17 @@ int progressOf(Database& db, int accountId) {
     return p.isEmpty() ? -1 : int(p[0]);
 }
 
+void startGame(Database& db) {
+    if (db.serverGrades()) db.select(QStringLiteral("SELECT trivesta_game_start()"));
+}
+
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score) {
+    if (db.serverGrades()) {
+        // The server checks the game against its own clock and stores it.
+        db.select(QStringLiteral("SELECT trivesta_game_finish(:right, :wrong)"),
+                  {{"right", right}, {"wrong", wrong}});
+        return 1;
+    }
     Transaction tx(db);
     q.SetSQL(QStringLiteral("Update accounts set commands_record=") + QString::number(score) +
              QStringLiteral(" where id=") + QString::number(accountId));

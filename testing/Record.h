@@ -72,6 +72,8 @@ int progressOf(Database& db, int accountId);
 // The trainer's score and its game row, in one transaction; returns the account rows the
 // score changed, and writes nothing unless that is 1.
 int storeGame(Database& db, Query& q, int accountId, int right, int wrong, int score);
+// At the countdown's start: on a learner's own server login the server times the game.
+void startGame(Database& db);
 
 // A learner's attempts, newest first; one attempt's answers in order; games, oldest first.
 QVector<Attempt> attempts(Database& db, int accountId);

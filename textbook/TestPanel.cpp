@@ -335,7 +335,8 @@ bool TBook::eventFilter(QObject* watched, QEvent* e) {
 void TBook::sButton1Click() {
     CurrentUser& user = Session::current().user;
     const bool exam = exam_mode;
-    const int right = Testing::rightCount(*DM->ADOTtemp_test);
+    // On a classroom server the server grades and stores the test here.
+    const int right = Testing::finishRight(DM->ADOConnection_base, *DM->ADOTtemp_test);
     const int examPass = exam ? Testing::examPassMark(DM->ADOConnection_base) : 0;
     const Testing::Outcome o = Testing::outcome(exam, user.glava, right, user.user_id, examPass);
 

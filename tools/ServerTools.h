@@ -1,15 +1,21 @@
 // What the tools that write to a classroom server share: the role's password, asked as
-// libpq's own tools ask for it.
+// libpq's own tools ask for it, and the temporary passwords of learners' logins.
 #pragma once
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+#include "data/Accounts.h"
+#include "data/Database.h"
+#include "data/Errors.h"
 
 namespace ServerTools {
 
@@ -32,6 +38,56 @@ inline QString password(const char* tool) {
     if (term) tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::fprintf(stderr, "\n");
     return QString::fromStdString(line);
+}
+
+// The list of temporary passwords for the teacher to print: readable by its owner only,
+// never written over.
+class PasswordList {
+public:
+    explicit PasswordList(const QString& path) : path_(path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd_ < 0)
+            throw AppError("Не удалось создать файл паролей " + path +
+                           " (он уже есть или папка недоступна); укажите другой: --passwords");
+    }
+    ~PasswordList() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!kept_) QFile::remove(path_);
+    }
+    PasswordList(const PasswordList&) = delete;
+    PasswordList& operator=(const PasswordList&) = delete;
+    void add(const QString& line) { text_ += line.toUtf8() + '\n'; }
+    // Written before the transaction ends, kept only once it did.
+    void write() {
+        const QByteArray& t = text_;
+        if (::write(fd_, t.constData(), size_t(t.size())) != t.size() || ::fsync(fd_) != 0)
+            throw AppError("Не удалось записать файл паролей " + path_);
+    }
+    void keep() { kept_ = true; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    QByteArray text_;
+    bool kept_ = false;
+};
+
+// Every account without a server login of its own gets one with a temporary password,
+// which the learner replaces at the first sign-in. Returns how many.
+inline int giveTemporaryPasswords(Database& to, PasswordList& list) {
+    const ResultSet rs = to.select(
+        "SELECT a.id, a.surname, a.name, a.\"Group\", a.login FROM accounts a WHERE a.login IS "
+        "NOT NULL AND a.login <> '' AND NOT EXISTS (SELECT 1 FROM account_roles r WHERE "
+        "r.account_id = a.id) ORDER BY a.\"Group\", a.surname, a.name");
+    list.add("Временные пароли учеников (сменить при первом входе)");
+    for (const auto& row : rs.rows) {
+        const QString password = Accounts::temporaryPassword();
+        Accounts::setServerPassword(to, row[0].toLongLong(), password, true);
+        list.add(QString("%1 %2 (%3)\tлогин: %4\tпароль: %5")
+                     .arg(row[1].toString(), row[2].toString(), row[3].toString(),
+                          row[4].toString(), password));
+    }
+    return int(rs.rows.size());
 }
 
 }  // namespace ServerTools

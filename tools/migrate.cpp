@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "data/Database.h"
+#include "data/LoginKey.h"
 #include "data/Migration.h"
 #include "data/Settings.h"
 #include "data/Values.h"
@@ -17,7 +18,9 @@ int usage() {
     std::fprintf(stderr,
                  "Использование: trivesta-migrate [--settings ФАЙЛ] [--db ФАЙЛ]\n"
                  "       trivesta-migrate [--settings ФАЙЛ] --from base.MDB --to "
-                 "\"host=… port=… dbname=… user=…\"\n"
+                 "\"host=… port=… dbname=… user=…\" [--passwords ФАЙЛ]\n"
+                 "       trivesta-migrate --to \"…\" --class СПИСОК.csv [--passwords ФАЙЛ]\n"
+                 "       trivesta-migrate --to \"…\" --registration on|off\n"
                  "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
 }
@@ -46,7 +49,7 @@ qint64 copyTable(Database& from, Database& to, const QString& table) {
 
 // The whole copy in one transaction: a server database that already holds learners is
 // left alone; the bank and the commands of the file replace the ones mkbase put there.
-int copyToServer(const QString& file, const QString& conninfo) {
+int copyToServer(const QString& file, const QString& conninfo, const QString& passwords) {
     if (!QFile::exists(file)) throw AppError("Нет файла " + file);
     // A copy of the file is read (and upgraded, if it is of an earlier release), so the
     // original stays as it was.
@@ -60,6 +63,7 @@ int copyToServer(const QString& file, const QString& conninfo) {
 
     Database to;
     to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
+    ServerTools::PasswordList list(passwords);
     Transaction tr(to);
     for (const char* t : {"accounts", "attempts", "trainer_games"})
         if (to.select(QString("SELECT count(*) FROM %1").arg(t)).rows[0][0].toLongLong() > 0)
@@ -83,9 +87,75 @@ int copyToServer(const QString& file, const QString& conninfo) {
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
+    const int given = ServerTools::giveTemporaryPasswords(to, list);
+    list.write();
     tr.commit();
+    list.keep();
     std::printf("trivesta-migrate: %s перенесён в %s: %s\n", qPrintable(file),
                 qPrintable(to.fileName()), qPrintable(counts.join(", ")));
+    std::printf(
+        "Временные пароли (%d) записаны в %s: раздайте их ученикам, при первом входе "
+        "каждый задаст свой\n",
+        given, qPrintable(passwords));
+    return 0;
+}
+// A class from the teacher's list, one learner a line: surname, name, group (separated by
+// ";" or ","). Each gets a login made of the surname and the name's first letter, and a
+// temporary password in the list to print. All of the class or none of it.
+int createClass(const QString& csv, const QString& conninfo, const QString& passwords) {
+    QFile f(csv);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError("Нет файла " + csv);
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    Database to;
+    to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
+    ServerTools::PasswordList list(passwords);
+    Transaction tr(to);
+    int made = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty()) continue;
+        const QStringList cells = line.split(line.contains(';') ? ';' : ',');
+        if (cells.size() != 3 || cells[0].trimmed().isEmpty() || cells[1].trimmed().isEmpty())
+            throw AppError(
+                QString("%1, строка %2: нужны фамилия, имя и группа").arg(csv).arg(n + 1));
+        const QString surname = cells[0].trimmed(), name = cells[1].trimmed();
+        QString login = surname + name.left(1);
+        for (int k = 2;
+             !to.select("SELECT 1 FROM accounts WHERE Login = :l", {{"l", login}}).rows.isEmpty();
+             ++k)
+            login = surname + name.left(1) + QString::number(k);
+        to.exec(
+            "INSERT INTO accounts (Name, Surname, \"Group\", Login, login_key) VALUES (:n, :s, "
+            ":g, :l, :k)",
+            {{"n", name},
+             {"s", surname},
+             {"g", cells[2].trimmed()},
+             {"l", login},
+             {"k", LoginKey::fold(login)}});
+        ++made;
+    }
+    const int given = ServerTools::giveTemporaryPasswords(to, list);
+    list.write();
+    tr.commit();
+    list.keep();
+    std::printf(
+        "trivesta-migrate: в %s заведено учеников: %d; временные пароли (%d) записаны в "
+        "%s\n",
+        qPrintable(to.fileName()), made, given, qPrintable(passwords));
+    return 0;
+}
+
+// The teacher's switch for registering from the learners' computers.
+int setRegistration(const QString& value, const QString& conninfo) {
+    if (value != "on" && value != "off") return usage();
+    Database to;
+    to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
+    Transaction tr(to);
+    to.exec("DELETE FROM meta WHERE key = 'self_registration'");
+    to.exec("INSERT INTO meta (key, value) VALUES ('self_registration', :v)", {{"v", value}});
+    tr.commit();
+    std::printf("trivesta-migrate: регистрация с компьютеров учеников %s\n",
+                value == "on" ? "открыта" : "закрыта");
     return 0;
 }
 }  // namespace
@@ -94,7 +164,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString dbFile = QCoreApplication::applicationDirPath() + "/base.MDB";
-    QString from, to;
+    QString from, to, passwords = "trivesta-passwords.txt", classList, registration;
     for (int i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
         if (args[i] == "--settings")
@@ -105,13 +175,29 @@ int main(int argc, char** argv) {
             from = args[++i];
         else if (args[i] == "--to")
             to = args[++i];
+        else if (args[i] == "--passwords")
+            passwords = args[++i];
+        else if (args[i] == "--class")
+            classList = args[++i];
+        else if (args[i] == "--registration")
+            registration = args[++i];
         else
             return usage();
+    }
+    if (!classList.isEmpty() || !registration.isEmpty()) {
+        if (to.isEmpty() || !from.isEmpty()) return usage();
+        try {
+            return classList.isEmpty() ? setRegistration(registration, to)
+                                       : createClass(classList, to, passwords);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "trivesta-migrate: %s\n", e.what());
+            return 1;
+        }
     }
     if (from.isEmpty() != to.isEmpty()) return usage();
     if (!from.isEmpty()) {
         try {
-            return copyToServer(from, to);
+            return copyToServer(from, to, passwords);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "trivesta-migrate: %s\n", e.what());
             return 1;

@@ -296,37 +296,66 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
         if (!ids.contains(id)) warn(QString("нет команды с id %1 (тренажёру нужны 1–19)").arg(id));
 }
 
-// The program's tables on a server, listed for --force; the collation stays.
+// The program's tables and functions on a server, listed for --force; the collation and
+// the two group roles stay.
 const char* const kServerTables[] = {
-    "review_log",   "review_items",  "learner_prefs", "account_sessions",
-    "account_keys", "trainer_games", "answer_counts", "attempt_answers",
-    "attempts",     "commands",      "test",          "accounts",
-    "meta"};
-const char* const kServerFunctions[] = {"trivesta_claim(bigint, text)", "trivesta_account()",
-                                        "trivesta_password_changed()", "trivesta_count_answer()"};
+    "review_log",    "review_items",  "learner_prefs",   "open_games",
+    "open_answers",  "open_attempts", "registrations",   "account_roles",
+    "trainer_games", "answer_counts", "attempt_answers", "attempts",
+    "commands",      "test",          "accounts",        "meta"};
+const char* const kServerFunctions[] = {"trivesta_role_name(text)",
+                                        "trivesta_account()",
+                                        "trivesta_must_change()",
+                                        "trivesta_limit_role(text)",
+                                        "trivesta_set_password(bigint, text, boolean)",
+                                        "trivesta_register(text, text, text, text, text, text)",
+                                        "trivesta_change_password(text)",
+                                        "trivesta_account_deleted()",
+                                        "trivesta_count_answer()",
+                                        "trivesta_now()",
+                                        "trivesta_my_account()",
+                                        "trivesta_draw(bigint)",
+                                        "trivesta_open_test()",
+                                        "trivesta_answer(bigint, text)",
+                                        "trivesta_answered()",
+                                        "trivesta_finish()",
+                                        "trivesta_progress_step()",
+                                        "trivesta_game_start()",
+                                        "trivesta_game_finish(bigint, bigint)",
+                                        "trivesta_exam_pass_mark()"};
 
-// What a learner's computer may do: read everything, register, sign in, and write only
-// the columns that a test, the trainer or a password change write. Never the bank, the
-// commands, the names or logins of accounts, nor `meta` (the administrator's hash).
-QStringList learnerGrants(const QString& role) {
+// Where the schema's access rule begins: an upgrade runs it from there.
+const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
+
+// What the owner role needs, said plainly before anything is changed.
+void checkOwner(Database& db) {
+    const ResultSet rs = db.select(
+        "SELECT current_user, rolcreaterole OR rolsuper, has_schema_privilege('public', "
+        "'CREATE'), current_setting('auth_delay.milliseconds', true) FROM pg_roles "
+        "WHERE rolname = current_user");
+    const QString role = rs.rows.value(0).value(0).toString();
+    if (rs.rows.value(0).value(1).toLongLong() == 0)
+        throw AppError(QString("роли %1 нужен атрибут CREATEROLE, чтобы заводить ученикам их "
+                               "собственные роли на сервере: sudo -u postgres psql -c 'ALTER "
+                               "ROLE %1 CREATEROLE'")
+                           .arg(role));
+    if (rs.rows.value(0).value(2).toLongLong() == 0)
+        throw AppError(QString("роль %1 не может создавать таблицы в схеме public этой базы "
+                               "данных: сделайте её владельцем базы (createdb -O %1 …)")
+                           .arg(role));
+    if (rs.rows.value(0).value(3).toString().isEmpty())
+        warn(
+            "на сервере не включён auth_delay: неверные пароли не замедляются (README, "
+            "«Класс / Classroom»)");
+}
+
+// The learners' computers' shared role may only register: it joins the group that holds
+// that right, and its sessions are kept short.
+QStringList registrarGrants(const QString& role) {
     const QString r = DataValues::quoted(role);
-    return {
-        "GRANT SELECT ON accounts, test, commands, meta, attempts, attempt_answers, "
-        "trainer_games TO " +
-            r,
-        "GRANT INSERT (name, surname, \"Group\", login, password, login_key) ON accounts TO " + r,
-        "GRANT UPDATE (password, progress, g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record) "
-        "ON accounts TO " +
-            r,
-        "GRANT INSERT ON attempts, attempt_answers, trainer_games TO " + r,
-        // The spaced review: the row policies keep each learner to their own rows.
-        "GRANT SELECT, INSERT, UPDATE ON review_items TO " + r,
-        "GRANT SELECT, INSERT ON review_log TO " + r,
-        "GRANT SELECT, INSERT, UPDATE ON learner_prefs TO " + r,
-        "GRANT USAGE, SELECT ON SEQUENCE accounts_id_seq, attempts_id_seq, trainer_games_id_seq, "
-        "attempt_answers_rowid_seq, review_items_id_seq, review_log_id_seq TO " +
-            r,
-    };
+    return {"GRANT trivesta_registrars TO " + r,
+            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
+            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -345,6 +374,10 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                                "перезаписана: в ней учётные записи и оценки учеников. Чтобы "
                                "заменить её, укажите --force.")
                            .arg(db.fileName()));
+    checkOwner(db);
+    // The logins of the accounts replaced go with them.
+    if (db.select("SELECT to_regclass('account_roles') IS NOT NULL").rows[0][0].toLongLong())
+        db.exec("DELETE FROM account_roles");
     for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
     for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
@@ -359,11 +392,86 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                       .arg(t, key));
     }
     if (!learnerRole.isEmpty())
-        for (const QString& g : learnerGrants(learnerRole)) db.exec(g);
+        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
-                learnerRole.isEmpty() ? "" : qPrintable(", права ученика у роли " + learnerRole));
+                learnerRole.isEmpty()
+                    ? ""
+                    : qPrintable(", роль " + learnerRole + " может только регистрировать"));
+}
+
+// A classroom database of the previous release brought to this one's access rule, in one
+// transaction: the shared key and its sessions go, every grant is made anew from the
+// schema's access part, and every account gets a login of its own with a temporary
+// password. Accounts, marks, the bank and the record stay as they are.
+void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+    const qsizetype access = schema.indexOf(kAccessPart);
+    if (access < 0) throw AppError("в файле схемы нет раздела прав доступа");
+    Database db;
+    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    auto exists = [&](const char* table) {
+        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
+                   .rows[0][0]
+                   .toLongLong() != 0;
+    };
+    if (!exists("accounts"))
+        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
+                               "--postgresql без --upgrade")
+                           .arg(db.fileName()));
+    if (exists("account_roles")) {
+        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
+                    qPrintable(db.fileName()));
+        return;
+    }
+    ServerTools::PasswordList list(passwords);
+    Transaction tr(db);
+    checkOwner(db);
+    // The roles the old rule let in: the learners' computers' shared role, which from now
+    // on may only register.
+    QStringList before;
+    for (const auto& row :
+         db.select("SELECT DISTINCT grantee FROM information_schema.role_table_grants WHERE "
+                   "table_schema = 'public' AND grantee NOT IN (current_user, 'PUBLIC') "
+                   "ORDER BY 1")
+             .rows)
+        before << row[0].toString();
+    for (const QString& role : before + QStringList{"PUBLIC"}) {
+        const QString r = role == "PUBLIC" ? role : DataValues::quoted(role);
+        db.exec("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + r);
+        db.exec("REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM " + r);
+    }
+    const std::pair<const char*, const char*> policies[] = {
+        {"read_all", "accounts"},        {"register", "accounts"},
+        {"own_row", "accounts"},         {"read_all", "attempts"},
+        {"own_rows", "attempts"},        {"read_all", "attempt_answers"},
+        {"own_rows", "attempt_answers"}, {"read_all", "trainer_games"},
+        {"own_rows", "trainer_games"}};
+    for (const auto& [policy, table] : policies)
+        db.exec(QString("DROP POLICY IF EXISTS %1 ON %2").arg(policy, table));
+    db.exec("DROP TRIGGER IF EXISTS accounts_password_changed ON accounts");
+    db.exec(
+        "DROP FUNCTION IF EXISTS trivesta_claim(bigint, text), trivesta_password_changed(), "
+        "trivesta_account()");
+    db.exec("DROP TABLE IF EXISTS account_sessions, account_keys");
+    // What this release added to the bank's table, which the access rule names.
+    db.exec(
+        "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
+        "len_anchor_100 CHECK (length(anchor) <= 100)");
+    db.execScript(schema.mid(access));
+    for (const QString& role : before)
+        for (const QString& g : registrarGrants(role)) db.exec(g);
+    const int given = ServerTools::giveTemporaryPasswords(db, list);
+    list.write();
+    tr.commit();
+    list.keep();
+    std::printf(
+        "mkbase: база данных %s обновлена%s; временные пароли (%d) записаны в %s: "
+        "раздайте их ученикам, при первом входе каждый задаст свой\n",
+        qPrintable(db.fileName()),
+        before.isEmpty() ? ""
+                         : qPrintable(", только регистрировать может роль " + before.join(", ")),
+        given, qPrintable(passwords));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.
@@ -397,6 +505,8 @@ int usage() {
                  "       mkbase --schema schema-postgresql.sql --seed ПАПКА --postgresql "
                  "\"host=… port=… dbname=… user=…\" [--force] [--learner-role РОЛЬ] "
                  "[--content ПАПКА]\n"
+                 "       mkbase --schema schema-postgresql.sql --postgresql \"…\" --upgrade "
+                 "[--passwords ФАЙЛ]\n"
                  "(--content: страницы учебника, по которым проверяются места «page: N#id»; "
                  "по умолчанию папка content рядом с папкой программы)\n"
                  "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
@@ -411,6 +521,8 @@ int main(int argc, char** argv) {
     QString schemaFile, seedDir, contentDir, out, password = Settings::kDefaultPassword, conninfo,
                                                   learnerRole;
     bool ifMissing = false, force = false;
+    QString passwords = "trivesta-passwords.txt";
+    bool upgrade = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -432,6 +544,10 @@ int main(int argc, char** argv) {
                 conninfo = value();
             else if (a == "--learner-role")
                 learnerRole = value();
+            else if (a == "--passwords")
+                passwords = value();
+            else if (a == "--upgrade")
+                upgrade = true;
             else if (a == "--if-missing")
                 ifMissing = true;
             else if (a == "--force")
@@ -441,6 +557,16 @@ int main(int argc, char** argv) {
         } catch (const AppError& e) {
             std::fprintf(stderr, "mkbase: %s\n", qPrintable(e.text()));
             return usage();
+        }
+    }
+    if (upgrade) {
+        if (conninfo.isEmpty() || schemaFile.isEmpty() || force || ifMissing) return usage();
+        try {
+            upgradeOnServer(conninfo, readText(schemaFile), passwords);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "mkbase: %s\n", e.what());
+            return 1;
         }
     }
     // Installed, the pages sit beside the tools' folder.

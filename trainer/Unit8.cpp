@@ -187,6 +187,7 @@ QString TTrenazher::spokenState() const {
 }
 
 void TTrenazher::sButton1Click() {
+    Record::startGame(DM->ADOConnection_base);
     // A restart during a game does not ask the task on show again.
     const int onShow = Timer1->isActive() ? command_id : 0;
     countdown.start();

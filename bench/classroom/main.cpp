@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/Accounts.h"
 #include "data/Database.h"
 #include "data/LoginKey.h"
 #include "data/Settings.h"
@@ -60,9 +61,76 @@ void timed(QTextStream& out, const char* action, const std::function<void()>& f)
     out << action << ' ' << t.nsecsElapsed() / 1e6 << '\n';
 }
 
+// One learner on the classroom server, as the program does it there: registers through the
+// shared role, signs in with the new account's own login, takes the introduction's step,
+// and lets the server draw, keep the answers and grade. Answers "A" throughout: the
+// learner's login never sees a right answer.
+int serverLearner(const Options& o) {
+    QTextStream out(stdout);
+    QRandomGenerator rnd(quint32(o.index * 7919 + 1));
+    const QString password = "bench-password";
+    const QString hash = PasswordHash::make(password);
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < o.rounds && clock.elapsed() < o.seconds * 1000LL; ++round) {
+        const QString login = QString("Ученик%1_%2").arg(o.index).arg(round);
+        Database db;
+        retried([&] { open(db, o); });
+        qint64 id = 0;
+        timed(out, "register", [&] {
+            id = Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password, hash);
+            if (id == 0) throw DbError("taken");
+        });
+        timed(out, "signin", [&] {
+            if (!db.signInAs(Accounts::roleName(db, login.toUpper()), password))
+                throw DbError("sign-in refused");
+            db.exec("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", id}});
+        });
+        QList<qint64> drawn;
+        timed(out, "draw", [&] {
+            Transaction tr(db);
+            db.exec("TRUNCATE temp_test RESTART IDENTITY");
+            const ResultSet rs = db.select("SELECT * FROM trivesta_draw(1)");
+            for (const auto& r : rs.rows) {
+                drawn << r[1].toLongLong();
+                db.exec(
+                    "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e) VALUES "
+                    "(:n, :v, :a, :b, :c, :d, :e)",
+                    {{"n", r[0]},
+                     {"v", r[2]},
+                     {"a", r[3]},
+                     {"b", r[4]},
+                     {"c", r[5]},
+                     {"d", r[6]},
+                     {"e", r[7]}});
+            }
+            tr.commit();
+        });
+        for (int i = 1; i <= drawn.size(); ++i)
+            timed(out, "answer", [&] {
+                db.exec("UPDATE temp_test SET vashotvet = :v WHERE nomervopros = :n",
+                        {{"v", rnd.bounded(2) ? "A" : "B"}, {"n", i}});
+            });
+        int right = 0;
+        timed(out, "finish", [&] {
+            right = int(db.select("SELECT right_count FROM trivesta_finish()")
+                            .rows.value(0)
+                            .value(0)
+                            .toLongLong());
+        });
+        // The server takes a game only 30 s after its start: the round times the start.
+        timed(out, "trainer", [&] { db.select("SELECT trivesta_game_start()"); });
+        out << "done " << login << " 1 " << (right > 5 ? right * 10 : -1) << ' ' << drawn.size()
+            << '\n';
+        out.flush();
+    }
+    return 0;
+}
+
 // One learner: its rounds, each a new account. Prints its timings and, per round, the
 // account's login, chapter and mark for the check.
 int learner(const Options& o) {
+    if (!o.server.isEmpty()) return serverLearner(o);
     Database db;
     retried([&] { open(db, o); });
     QTextStream out(stdout);
@@ -92,7 +160,6 @@ int learner(const Options& o) {
                 db.select("SELECT * FROM accounts WHERE Login = :l", {{"l", login.toUpper()}});
             if (rs.rows.size() != 1) throw DbError("sign-in found no single account");
             id = rs.rows[0][rs.columns.indexOf("ID")].toLongLong();
-            db.claimAccount(id, login, password);
         });
 
         const int chapter = 1 + int(rnd.bounded(8));
@@ -196,7 +263,7 @@ double percentile(QVector<double> v, double p) {
 
 // Every round a learner reported is in the database exactly once, with its mark, its
 // progress step, one attempt of 10 answers from its chapter and one game; nothing else is.
-QStringList check(Database& db, const QList<QStringList>& done) {
+QStringList check(Database& db, const QList<QStringList>& done, bool server) {
     QStringList faults;
     auto scalar = [&](const QString& sql, const QVariantMap& p = {}) {
         return db.select(sql, p).rows.value(0).value(0).toLongLong();
@@ -216,11 +283,16 @@ QStringList check(Database& db, const QList<QStringList>& done) {
             continue;
         }
         const auto& r = a.rows[0];
-        if (r[1].toInt() != mark || r[2].toInt() != chapter + 1 || r[3].toInt() != 11)
+        // -1: a test the server failed, which leaves no mark and the progress as it was.
+        const bool failed = mark < 0;
+        if ((failed ? !r[1].isNull() : r[1].toInt() != mark) ||
+            r[2].toInt() != (failed ? chapter : chapter + 1) ||
+            (server ? !r[3].isNull() : r[3].toInt() != 11))
             faults << login + ": mark, progress or record wrong";
         const QVariantMap id{{"id", r[0]}};
         if (scalar("SELECT count(*) FROM attempts WHERE account_id = :id", id) != 1 ||
-            scalar("SELECT count(*) FROM trainer_games WHERE account_id = :id", id) != 1)
+            scalar("SELECT count(*) FROM trainer_games WHERE account_id = :id", id) !=
+                (server ? 0 : 1))
             faults << login + ": not exactly one attempt and one game";
         // The answers are the questions of the learner's own chapter, ten distinct ones.
         if (scalar("SELECT count(DISTINCT x.question_id) FROM attempt_answers x JOIN attempts t "
@@ -293,7 +365,7 @@ int coordinator(const Options& o) {
     else
         db.openServer(o.check.isEmpty() ? o.server : o.check,
                       qEnvironmentVariable(o.check.isEmpty() ? "PGPASSWORD" : "CHECK_PGPASSWORD"));
-    const QStringList faults = check(db, done);
+    const QStringList faults = check(db, done, !o.server.isEmpty());
     std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(backend),
                 failed);
     std::printf("| classroom, %s: rows lost, doubled or mixed | %d | 0 | |\n", qPrintable(backend),
@@ -318,7 +390,7 @@ int main(int argc, char** argv) {
         else if (k == "--check")
             o.check = v;
         else if (k == "--learners")
-            o.learners = std::clamp(v.toInt(), 1, 100);
+            o.learners = std::clamp(v.toInt(), 1, 250);
         else if (k == "--seconds")
             o.seconds = std::clamp(v.toInt(), 1, 600);
         else if (k == "--rounds")

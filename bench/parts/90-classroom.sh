@@ -28,21 +28,28 @@ owner_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 learner_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 printf '%s\n' "$owner_pw" >"$srv/pw"
 [ "${#as[@]}" = 0 ] || chown "$owner" "$srv/pw"
-"${as[@]}" "$pgbin/initdb" -D "$srv/data" -U trivesta --pwfile="$srv/pw" -A scram-sha-256 \
+# The cluster's superuser sets the roles up; the owner is an ordinary role, as README says.
+"${as[@]}" "$pgbin/initdb" -D "$srv/data" -U pgsuper --pwfile="$srv/pw" -A scram-sha-256 \
     -E UTF8 --locale=C.UTF-8 --no-instructions >/dev/null
 rm -f "$srv/pw"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "${as[@]}" "$pgbin/pg_ctl" -D "$srv/data" -l "$srv/log" -w -o \
-    "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories='' -c max_connections=120" \
+    "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories='' -c max_connections=${CLASSROOM_MAX_CONNECTIONS:-300}" \
     start >/dev/null
 trap '"${as[@]}" "$pgbin/pg_ctl" -D "$srv/data" -m fast -w stop >/dev/null 2>&1 || true; [ "$srv" = "$BENCH_TMP/server" ] || rm -rf "$srv"' EXIT
 
 owner="host=127.0.0.1 port=$port user=trivesta sslmode=disable"
 export PGPASSWORD=$owner_pw
-"$pgbin/psql" -q -X "$owner dbname=postgres" \
-    -c "CREATE ROLE trivesta_learner LOGIN PASSWORD '$learner_pw'" -c "CREATE DATABASE classroom" >/dev/null
+"$pgbin/psql" -q -X "host=127.0.0.1 port=$port user=pgsuper sslmode=disable dbname=postgres" \
+    -c "CREATE ROLE trivesta LOGIN CREATEROLE PASSWORD '$owner_pw'" \
+    -c "CREATE ROLE trivesta_learner LOGIN PASSWORD '$learner_pw'" \
+    -c "CREATE DATABASE classroom OWNER trivesta" >/dev/null
 "$mkbase" --schema "$root/data/schema-postgresql.sql" --seed "$root/data/seed" \
     --postgresql "$owner dbname=classroom" --learner-role trivesta_learner >/dev/null 2>"$BENCH_TMP/mkbase.err"
+
+# Every round registers anew: far more than a class's limit a minute.
+"$pgbin/psql" -q -X "$owner dbname=classroom" \
+    -c "INSERT INTO meta (key, value) VALUES ('registrations_per_minute', '999999')" >/dev/null
 
 # Learners with the learners' role, the check with the owner's.
 CHECK_PGPASSWORD=$owner_pw PGPASSWORD=$learner_pw "$prog" --learners "$learners" --seconds "$seconds" \

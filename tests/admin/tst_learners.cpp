@@ -5,10 +5,12 @@
 
 #include "AdminTest.h"
 #include "admin/NewPassword.h"
+#include "data/Accounts.h"
 #include "data/AdminPassword.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/Unit6.h"
+#include "support/PgServer.h"
 #include "testing/Grading.h"
 
 namespace {
@@ -311,6 +313,17 @@ void TestLearners::resetPassword() {
     QCOMPARE(after, kept);
     QCOMPARE(account(env, "ivanov"), other);
     QCOMPARE(testredaktor->sDBEdit2->text(), QString("Петрова"));
+    // On the classroom server her own login takes the new password from a learners' computer.
+    if (env.onServer()) {
+        Database learner;
+        learner.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
+                           PgServer::instance().learnerPassword());
+        const QString role = Accounts::roleName(learner, "PETROVA");
+        QVERIFY(!learner.signInAs(role, "pw-2"));
+        QVERIFY(learner.signInAs(role, "новый пароль"));
+        QCOMPARE(learner.select("SELECT Surname FROM accounts").rows,
+                 (QVector<QVector<QVariant>>{{QString("Петрова")}}));
+    }
 }
 
 void TestLearners::resetPasswordRefused() {

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void wrongPasswordIsRefused_data();
     void wrongPasswordIsRefused();
     void configuredPasswordReplacesDefault();
+    void brokenStoredHashLetsNobodyIn_data();
+    void brokenStoredHashLetsNobodyIn();
     void editIsEmptyOnReturn();
     void editMasksAndEnterPressesNothing();
 };
@@ -66,6 +68,40 @@ void TestPassword::wrongPasswordIsRefused() {
         QVERIFY(Main->isVisible());
         QVERIFY(!testredaktor->isVisible());
     }
+}
+
+// A database whose administrator hash is missing, empty, garbled or plain text opens the
+// administration to nobody, whatever is typed.
+void TestPassword::brokenStoredHashLetsNobodyIn_data() {
+    QTest::addColumn<QString>("stored");  // "-" for no row at all
+    QTest::addColumn<QString>("typed");
+    const QString garbled = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$";
+    for (const QString& typed : {QString(), QString("tomatogreen")}) {
+        const char* shown = typed.isEmpty() ? "empty" : "default";
+        QTest::addRow("no hash, %s typed", shown) << "-" << typed;
+        QTest::addRow("empty hash, %s typed", shown) << "" << typed;
+        QTest::addRow("garbled hash, %s typed", shown) << garbled << typed;
+    }
+    QTest::newRow("plain text equal to the typed") << "tomatogreen"
+                                                   << "tomatogreen";
+}
+
+void TestPassword::brokenStoredHashLetsNobodyIn() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    TestEnv env;
+    env.sql("DELETE FROM meta WHERE key = 'admin_password_hash'");
+    if (stored != "-")
+        env.sql("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :v)",
+                {{"v", stored}});
+    env.start();
+    Main->Show();
+    click(Main->sButton4);
+    Password->sEdit1->setText(typed);
+    click(Password->sButton1);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes.last().text, QString("Вы ввели неверный пароль"));
+    QVERIFY(!testredaktor->isVisible());
 }
 
 void TestPassword::configuredPasswordReplacesDefault() {

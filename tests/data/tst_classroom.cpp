@@ -1,14 +1,36 @@
 // The classroom server: what its schema guarantees, what a learners' computer may change,
 // the test in progress private to each connection, and a link that drops mid-action.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
 #include <thread>
 
+#include "accounts/OwnPassword.h"
+#include "accounts/Unit2.h"
+#include "accounts/Unit3.h"
+#include "app/Unit1.h"
+#include "data/Accounts.h"
 #include "data/Database.h"
+#include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/LoginKey.h"
+#include "data/Settings.h"
+#include "data/Unit6.h"
+#include "data/Values.h"
 #include "support/PgServer.h"
 #include "support/TestEnv.h"
+#include "testing/Draw.h"
+#include "testing/Grading.h"
+#include "testing/Record.h"
+#include "textbook/Unit7.h"
 
 namespace {
 
@@ -21,6 +43,56 @@ QString failure(const std::function<void()>& action) {
         return e.text();
     }
     return QString();
+}
+
+// A connection with the learners' computers' shared role.
+Database& openRegistrar(const QString& database, Database& db) {
+    db.openServer(PgServer::instance().learnerConninfo(database),
+                  PgServer::instance().learnerPassword());
+    return db;
+}
+Database& openRegistrar(const TestEnv& env, Database& db) {
+    return openRegistrar(env.serverDb(), db);
+}
+
+// The temporary password given to `login` in a list the tools wrote.
+QString listedPassword(const QString& list, const QString& login) {
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QRegularExpression line("\tлогин: " + QRegularExpression::escape(login) +
+                                  "\tпароль: (\\w{10})$");
+    for (const QString& l : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch()) return m.captured(1);
+    }
+    return QString();
+}
+
+// A learner registered from a learners' computer and signed in with their own login.
+qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QString& password) {
+    openRegistrar(env, db);
+    const qint64 id = Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password,
+                                                PasswordHash::make(password));
+    try {
+        if (id == 0 || !db.signInAs(Accounts::roleName(db, login), password))
+            qFatal("no sign-in for %s", qPrintable(login));
+    } catch (const DbError& e) {
+        qFatal("sign-in of %s: %s", qPrintable(login), qPrintable(e.text()));
+    }
+    return id;
+}
+
+// What the teacher sees of the class: every row of the record and the bank.
+using Snapshot = QList<QList<QVariantMap>>;
+Snapshot snapshot(TestEnv& env) {
+    Snapshot s;
+    for (const char* t : {"accounts", "account_roles", "test", "commands", "meta", "attempts",
+                          "attempt_answers", "trainer_games", "answer_counts"})
+        s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
+    s << env.rows(
+        "SELECT rolname, rolcanlogin, rolconnlimit FROM pg_roles WHERE rolname LIKE 'tr%' "
+        "ORDER BY 1");
+    return s;
 }
 
 }  // namespace
@@ -113,78 +185,586 @@ private Q_SLOTS:
         QCOMPARE(env.rows("SELECT * FROM accounts"), before);
     }
 
-    // A learners' computer connects with a role that reads everything but may change only
-    // the account it proved, and never the bank, the commands or the administrator's hash.
-    void learnersRoleChangesOnlyItsOwnAccount() {
+    // Registration from a learners' computer: through the server's function alone, with its
+    // rules; every text argument stored as typed, never run.
+    void registrationOnTheServer() {
         TestEnv env;
-        const int mine = env.addAccount("mine", "my-pw", 1);
-        const int theirs = env.addAccount("theirs", "their-pw", 1);
-        Database learner;
-        learner.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                           PgServer::instance().learnerPassword());
-        const QString denied = "Нет прав на изменение таблицы";
-        const QStringList forbidden = {
+        Database reg;
+        openRegistrar(env, reg);
+        QVERIFY(reg.registrarOnly());
+        const QString hostile = "x'); DROP TABLE accounts; --";
+        const qint64 id =
+            Accounts::registerLearner(reg, hostile, "Ro\"le", "$$; SELECT 1; $$",
+                                      "O'Hara\"; DROP ROLE trivesta; --", "pass'word1", "h");
+        QVERIFY(id > 0);
+        const auto row = env.rows("SELECT * FROM accounts WHERE ID = :id", {{"id", id}});
+        QCOMPARE(row.value(0)["Name"].toString(), hostile);
+        QCOMPARE(row.value(0)["Group"].toString(), QString("$$; SELECT 1; $$"));
+        // The same login in other letters is taken; the server says so with 0.
+        QCOMPARE(Accounts::registerLearner(reg, "a", "b", "c", "o'hara\"; drop role trivesta; --",
+                                           "password2", "h"),
+                 0);
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "short", "1234567", "h");
+                 }),
+                 QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 1);
+        // The learner's own login opens; the shared role's password or a wrong one does not.
+        Database mine;
+        openRegistrar(env, mine);
+        const QString role = Accounts::roleName(mine, "O'HARA\"; DROP ROLE trivesta; --");
+        QVERIFY(!mine.signInAs(role, PgServer::instance().learnerPassword()));
+        QVERIFY(mine.registrarOnly());
+        QVERIFY(mine.signInAs(role, "pass'word1"));
+        QVERIFY(!mine.registrarOnly());
+        QCOMPARE(mine.select("SELECT ID FROM accounts").rows, (QVector<QVector<QVariant>>{{id}}));
+
+        // The teacher closes registration; then it is refused in plain words.
+        env.sql("INSERT INTO meta (key, value) VALUES ('self_registration', 'off')");
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "closed", "password3", "h");
+                 }),
+                 QString("Регистрация закрыта: учётную запись выдаёт учитель"));
+        env.sql("DELETE FROM meta WHERE key = 'self_registration'");
+        // A flood from the shared role stops at the limit a minute (120 unless the teacher
+        // set another).
+        env.sql("INSERT INTO meta (key, value) VALUES ('registrations_per_minute', '30')");
+        for (int i = 2; i <= 30; ++i)
+            Accounts::registerLearner(reg, "a", "b", "c", QString("flood%1").arg(i), "password4",
+                                      "h");
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(reg, "a", "b", "c", "flood31", "password4", "h");
+                 }),
+                 QString("Слишком много регистраций за минуту: повторите через минуту"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 30);
+    }
+
+    // What a careful attacker tries, with the learners' computers' password and with a
+    // learner's own: each refused, and the teacher's figures as they were.
+    void attacksAreRefused_data() {
+        QTest::addColumn<bool>("asLearner");
+        QTest::addColumn<QString>("statement");
+        const char* const both[] = {
+            "SELECT pravilno FROM test WHERE false",
+            "SELECT * FROM open_answers",
+            "SELECT trivesta_answer(1, 'A')",
+            "UPDATE accounts SET g1 = 100",
+            "UPDATE accounts SET exam = 40",
+            "UPDATE accounts SET progress = 9",
+            "UPDATE accounts SET commands_record = 999",
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(trivesta_account(), '2026-01-01', 99, 0, 990)",
+            "SELECT trivesta_game_finish(99, 0)",
+            "SELECT * FROM meta",
+            "SELECT value FROM meta WHERE key = 'admin_password_hash'",
+            "SELECT * FROM account_roles",
+            "SELECT * FROM registrations",
+            "SELECT * FROM answer_counts",
             "UPDATE test SET pravilno = 'A'",
             "DELETE FROM test",
             "INSERT INTO commands (id, command) VALUES (99, 'rm')",
             "UPDATE meta SET value = 'x' WHERE key = 'admin_password_hash'",
             "DELETE FROM accounts",
+            "INSERT INTO accounts (Login, Password) VALUES ('fake', 'x')",
+            "UPDATE accounts SET Name = 'Взломщик'",
+            "UPDATE accounts SET Surname = 'Взломщик'",
+            "UPDATE accounts SET \"Group\" = 'Взлом'",
             "UPDATE accounts SET Login = 'stolen'",
-            "SELECT * FROM account_keys",
+            "UPDATE accounts SET Password = 'x'",
+            "UPDATE accounts SET login_key = 'x'",
+            "DELETE FROM attempts",
+            "UPDATE attempts SET mark = 5",
+            "UPDATE attempt_answers SET chosen = correct",
+            "DELETE FROM trainer_games",
+            "INSERT INTO attempts (account_id, test, right_count, total) VALUES (:other, 1, 10, "
+            "10)",
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(:other, '2026-01-01', 99, 0, 99)",
+            "SELECT trivesta_set_password(:other, 'taken-over', false)",
+            "SELECT trivesta_limit_role('trivesta')",
+            "SELECT trivesta_count_answer()",
+            "CREATE TABLE public.evil (a int)",
+            "CREATE FUNCTION public.trivesta_role_name(t text, u text) RETURNS text LANGUAGE "
+            "sql AS 'SELECT t'",
+            "CREATE SCHEMA evil",
+            "SET ROLE trivesta",
+            "SET SESSION AUTHORIZATION trivesta",
+            "ALTER ROLE trivesta_learners NOLOGIN",
+            "GRANT trivesta_learners TO trivesta_learner",
+            "DROP OWNED BY :otherRole",
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = :otherRole",
+            "SELECT pg_read_file('postgresql.conf')",
+            "COPY accounts TO STDOUT",
+            "SELECT lo_import('/etc/passwd')",
         };
-        for (const QString& sql : forbidden)
-            QVERIFY2(failure([&] { learner.exec(sql); }).startsWith(denied), qPrintable(sql));
+        for (const bool learner : {false, true})
+            for (const char* sql : both)
+                QTest::addRow("%s: %s", learner ? "learner" : "registrar", sql) << learner << sql;
+        QTest::newRow("registrar: a temporary table")
+            << false << "CREATE TEMP TABLE hog AS SELECT generate_series(1, 10)";
+        QTest::newRow("registrar: the bank") << false << "SELECT pravilno FROM test WHERE false";
+        QTest::newRow("registrar: its own account")
+            << false << "SELECT * FROM accounts WHERE false";
+        QTest::newRow("registrar: a learner's password change")
+            << false << "SELECT trivesta_change_password('12345678')";
+    }
+    void attacksAreRefused() {
+        QFETCH(bool, asLearner);
+        QFETCH(QString, statement);
+        TestEnv env;
+        Database other, attacker;
+        const qint64 otherId = signedIn(env, other, "Другой", "other-password");
+        // Another learner's test in progress, which nobody else may see or end.
+        other.exec("INSERT INTO temp_test (nomervopros, pravilno) VALUES (1, 'A')");
+        if (asLearner)
+            signedIn(env, attacker, "Взломщик", "attacker-pw");
+        else
+            openRegistrar(env, attacker);
+        const Snapshot before = snapshot(env);
+        const QVariantMap params = {
+            {"other", otherId},
+            {"otherRole", Accounts::roleName(attacker, "Другой")},
+        };
+        QVariantMap used;
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            if (statement.contains(":" + it.key())) used.insert(it.key(), it.value());
+        // DROP OWNED and SET take no parameters: the role's name goes in as a quoted name.
+        QString sql = statement;
+        if (sql.startsWith("DROP OWNED")) {
+            sql.replace(":otherRole", DataValues::quoted(used.take("otherRole").toString()));
+        }
+        const QString why = failure([&] { attacker.select(sql, used); });
+        QVERIFY2(!why.isEmpty(), qPrintable("not refused: " + statement));
+        QVERIFY2(!why.contains("синтаксическая") && !why.contains("syntax"), qPrintable(why));
+        QCOMPARE(snapshot(env), before);
+        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 1);
+    }
 
-        // Before any sign-in no account is its own; a wrong password proves nothing.
-        const QString progress = "UPDATE accounts SET progress = 5 WHERE ID = :id";
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 0);
-        QCOMPARE(failure([&] { learner.claimAccount(mine, "mine", "my-pw"); }), QString());
-        // The first proof set the key; another password for the same account is refused.
-        Database intruder;
-        intruder.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                            PgServer::instance().learnerPassword());
-        QVERIFY(failure([&] {
-                    intruder.claimAccount(mine, "mine", "guess");
-                }).startsWith("Сервер базы данных не подтвердил"));
-        QCOMPARE(intruder.exec(progress, {{"id", mine}}), 0);
+    // A signed-in learner sees and changes their own account and record alone, whatever
+    // their session does to its search_path; the limits are their login's.
+    void learnerSeesOnlyTheirOwn() {
+        TestEnv env;
+        Database mine, theirs;
+        const qint64 me = signedIn(env, mine, "Мой", "my-password");
+        const qint64 them = signedIn(env, theirs, "Чужой", "their-password");
+        env.sql(
+            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) VALUES "
+            "(:id, '2026-01-01', 1, 0, 1)",
+            {{"id", them}});
+        QCOMPARE(mine.select("SELECT ID FROM accounts").rows, (QVector<QVector<QVariant>>{{me}}));
+        QCOMPARE(mine.select("SELECT count(*) FROM trainer_games").rows[0][0].toInt(), 0);
+        // The introduction's first step is the one change of progress a learner may make.
+        const QString progress = "UPDATE accounts SET progress = 1 WHERE ID = :id";
+        QCOMPARE(mine.exec(progress, {{"id", them}}), 0);
+        QCOMPARE(mine.exec(progress, {{"id", me}}), 1);
 
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 1);
-        QCOMPARE(learner.exec(progress, {{"id", theirs}}), 0);
-        learner.exec(
-            "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
-            "VALUES (:id, '2026-01-01', 1, 0, 1)",
-            {{"id", mine}});
-        QVERIFY(failure([&] {
-                    learner.exec(
-                        "INSERT INTO attempts (account_id, test, right_count, total) "
-                        "VALUES (:id, 1, 10, 10)",
-                        {{"id", theirs}});
-                }).startsWith(denied));
-        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", mine}}).toInt(),
-                 5);
+        // A table of its own named like the server's, first in its search_path, fools
+        // none of the server's functions.
+        mine.execScript(
+            "SET search_path = pg_temp, public; CREATE TEMP TABLE account_roles (account_id "
+            "bigint, role_name text, must_change boolean)");
+        mine.exec("INSERT INTO account_roles VALUES (:them, current_user, false)",
+                  {{"them", them}});
+        QCOMPARE(mine.select("SELECT trivesta_account()").rows[0][0].toLongLong(), me);
         QCOMPARE(
-            env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", theirs}}).toInt(),
-            1);
-        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 0);
-        QCOMPARE(env.scalar("SELECT count(*) FROM trainer_games").toInt(), 1);
+            mine.exec("UPDATE public.accounts SET progress = 6 WHERE ID = :id", {{"id", them}}), 0);
+        // A second session of the same learner cannot reach the first one's test.
+        Database again;
+        QVERIFY(
+            openRegistrar(env, again).signInAs(Accounts::roleName(again, "Мой"), "my-password"));
+        const QString schema =
+            mine.select("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")
+                .rows[0][0]
+                .toString();
+        QVERIFY(
+            !failure([&] { again.select("SELECT * FROM " + schema + ".temp_test"); }).isEmpty());
 
-        // The proof outlives a dropped link: the connection proves it again on reconnecting.
-        PgServer::instance().dropConnections(env.serverDb());
+        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", them}}).toInt(),
+                 0);
+        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", me}}).toInt(),
+                 1);
+        const QString limits = mine.select(
+                                       "SELECT current_setting('statement_timeout') || ' ' || "
+                                       "current_setting('idle_in_transaction_session_timeout')")
+                                   .rows[0][0]
+                                   .toString();
+        QCOMPARE(limits, QString("15s 1min"));
+        QCOMPARE(env.scalar("SELECT rolconnlimit FROM pg_roles WHERE rolname = :r",
+                            {{"r", Accounts::roleName(mine, "Мой")}})
+                     .toInt(),
+                 4);
+    }
+
+    // Wrong passwords cost the guesser the server's delay each, and a reset by the teacher
+    // leaves the old password useless.
+    void guessingIsSlowAndResetsHold() {
+        TestEnv env;
+        Database mine;
+        const qint64 id = signedIn(env, mine, "Гость", "right-password");
+        Database guesser;
+        openRegistrar(env, guesser);
+        const QString role = Accounts::roleName(guesser, "Гость");
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 3; ++i) QVERIFY(!guesser.signInAs(role, QString("guess%1").arg(i)));
+        QVERIFY2(t.elapsed() >= 3 * 200, qPrintable(QString::number(t.elapsed())));
+
+        Database teacher;
+        env.connect(teacher);
+        Accounts::setServerPassword(teacher, id, "temporary-1", true);
+        Database old, fresh;
+        QVERIFY(!openRegistrar(env, old).signInAs(role, "right-password"));
+        QVERIFY(openRegistrar(env, fresh).signInAs(role, "temporary-1"));
+        QVERIFY(Accounts::mustChangePassword(fresh));
+        QCOMPARE(failure([&] { Accounts::changeOwnPassword(fresh, "short"); }),
+                 QString("Пароль должен быть не короче 8 знаков"));
+        Accounts::changeOwnPassword(fresh, "my-own-password");
+        QVERIFY(!Accounts::mustChangePassword(fresh));
+        Database last;
+        QVERIFY(openRegistrar(env, last).signInAs(role, "my-own-password"));
+        // Deleting the account closes its login, even while it is signed in, and its open
+        // sessions find no account of theirs.
+        env.sql("DELETE FROM accounts WHERE ID = :id", {{"id", id}});
+        QCOMPARE(env.scalar("SELECT count(*) FROM pg_roles WHERE rolname = :r AND rolcanlogin",
+                            {{"r", role}})
+                     .toInt(),
+                 0);
+        QCOMPARE(last.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 0);
+        Database late;
+        QVERIFY(!openRegistrar(env, late).signInAs(role, "my-own-password"));
+        // The same login registered again gets a login anew.
+        Database again;
+        QVERIFY(Accounts::registerLearner(openRegistrar(env, again), "a", "b", "c", "гость",
+                                          "new-password", "h") > 0);
+        QVERIFY(again.signInAs(role, "new-password"));
+        QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
+    }
+
+    // A classroom database of the previous release upgrades in place: every account, mark
+    // and record kept, the shared role cut down to registering, and each learner in on a
+    // temporary password of their own.
+    void upgradeOfPreviousRelease() {
+        TestEnv env;
+        const QString name = PgServer::instance().createEmptyDatabase();
+        {
+            Database old;
+            old.openServerForBuild(PgServer::instance().conninfo(name),
+                                   PgServer::instance().password());
+            QFile schema(kSource + "/tests/fixture/classroom-previous.sql");
+            QVERIFY(schema.open(QIODevice::ReadOnly));
+            old.execScript(QString::fromUtf8(schema.readAll()));
+            // What that release's mkbase and its learners left in it.
+            old.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
+                     {{"h", PasswordHash::make("tomatogreen")}});
+            old.execScript(
+                "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
+                "(1, 'Вопрос?', 'да', 'нет', 'A', 1);"
+                "INSERT INTO accounts (id, name, surname, \"Group\", login, password, progress, "
+                "g1, login_key) VALUES (1, 'Анна', 'Иванова', 'ИТ-11', 'anna', 'h', 2, 5, "
+                "'anna'), (2, 'Пётр', 'Петров', 'ИТ-12', 'Пётр', 'plain', 0, NULL, 'пётр');"
+                "INSERT INTO attempts (id, account_id, test, right_count, total, mark) VALUES "
+                "(1, 1, 1, 9, 10, 5);"
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 1, 'A', 'A');"
+                "INSERT INTO trainer_games (account_id, played_at, \"right\", wrong, score) "
+                "VALUES (1, '2026-01-01', 3, 1, 2);"
+                "INSERT INTO account_keys VALUES (1, 'key');"
+                "GRANT SELECT ON accounts, test, commands, meta, attempts, attempt_answers, "
+                "trainer_games TO trivesta_learner;"
+                "GRANT INSERT (name, surname, \"Group\", login, password, login_key) ON "
+                "accounts TO trivesta_learner;"
+                "GRANT UPDATE (password, progress, g1, exam, commands_record) ON accounts TO "
+                "trivesta_learner;"
+                "GRANT INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learner;");
+        }
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
+        auto everything = [&] {
+            QList<QVector<QVector<QVariant>>> all;
+            for (const char* t : {"accounts", "commands", "meta", "attempts", "attempt_answers",
+                                  "trainer_games", "answer_counts"})
+                all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            // The bank as it was; the upgrade adds its own columns beside.
+            all << teacher
+                       .select(
+                           "SELECT id_test, vopros_test, a, b, c, d, e, pravilno, glava, page "
+                           "FROM test ORDER BY 1")
+                       .rows;
+            return all;
+        };
+        const auto before = everything();
+        const QString list = env.folder() + "/upgrade.txt";
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+                     PgServer::instance().conninfo(name), "--upgrade", "--passwords", list});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains("только регистрировать может роль trivesta_learner"),
+                 qPrintable(out));
+        QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
+        QCOMPARE(everything(), before);
+        QVERIFY(teacher.select("SELECT to_regclass('account_keys')").rows[0][0].isNull());
+
+        Database shared;
+        openRegistrar(name, shared);
+        QVERIFY(shared.registrarOnly());
+        QVERIFY(!failure([&] { shared.select("SELECT * FROM accounts"); }).isEmpty());
+        for (const auto& [login, id] : {std::pair{QString("anna"), 1}, {QString("Пётр"), 2}}) {
+            const QString password = listedPassword(list, login);
+            QVERIFY2(!password.isEmpty(), qPrintable(login));
+            Database learner;
+            QVERIFY(openRegistrar(name, learner)
+                        .signInAs(Accounts::roleName(learner, login.toUpper()), password));
+            QVERIFY(Accounts::mustChangePassword(learner));
+            QCOMPARE(learner.select("SELECT ID FROM accounts").rows,
+                     (QVector<QVector<QVariant>>{{qint64(id)}}));
+        }
+        const auto [again, said] = upgrade();
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+    }
+
+    // As README sets a classroom up: learners register and sign in through the windows of a
+    // learners' computer, each then seeing and writing their own account alone; a wrong
+    // password leaves the one signed in as it was.
+    void learnersComputerRoad() {
+        TestEnv env;
+        {
+            QSettings s(Settings::fileName(), QSettings::IniFormat);
+            s.setValue("database/user", "trivesta_learner");
+            s.setValue("database/password", PgServer::instance().learnerPassword());
+        }
+        env.start();
+        Database& db = DM->ADOConnection_base;
+        QVERIFY(db.registrarOnly());
+        QVERIFY(!DM->accounts->Active());
+        Main->Show();
+        Registration->Show();
+        const QStringList texts = {"Анна", "Иванова", "ИТ-11", "anna", "anna-password"};
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i]);
+        click(Registration->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        const int anna = env.scalar("SELECT ID FROM accounts WHERE Login = 'anna'").toInt();
+        QCOMPARE(Authorization->current_user.user_id, anna);
+        QVERIFY(!db.registrarOnly());
+        QCOMPARE(Book->Label2->text(), QString("Здравствуйте, Анна Иванова!"));
+        QCOMPARE(DM->accounts->RecordCount(), 1);
+        // A password shorter than the server allows: said plainly, no account made.
+        Registration->Show();
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i] + "2");
+        edits[4]->setText("short");
+        click(Registration->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 1);
+        env.boxes.clear();
+
+        Database other;
+        const int petr = int(signedIn(env, other, "Пётр", "petr-password"));
+        Main->Show();
+        Authorization->Show();
+        Authorization->sEdit1->setText("ПЁТР");
+        Authorization->sEdit2->setText("wrong-password");
+        click(Authorization->sButton1);
+        QCOMPARE(Authorization->current_user.user_id, anna);
+        // The teacher gave him a temporary password: at sign-in he sets his own (a short one
+        // is refused first).
+        {
+            Database teacher;
+            env.connect(teacher);
+            Accounts::setServerPassword(teacher, petr, "temporary-2", true);
+        }
+        const QStringList typed = {"short", "petr-own-password"};
+        int asked = 0;
+        std::function<void()> answer = [&] {
+            auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, answer);
+            d->edNew->setText(typed[asked]);
+            d->edRepeat->setText(typed[asked]);
+            ++asked;
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (asked < typed.size()) QTimer::singleShot(10, answer);
+        };
+        QTimer::singleShot(0, answer);
+        Authorization->sEdit2->setText("temporary-2");
+        click(Authorization->sButton1);
+        QCOMPARE(Authorization->current_user.user_id, petr);
+        QCOMPARE(asked, 2);
+        QCOMPARE(env.boxes.size(), 2);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.boxes[1].text, QString("Пароль изменён"));
+        env.boxes.clear();
+        QVERIFY(!Accounts::mustChangePassword(db));
+        Database own;
+        QVERIFY(
+            openRegistrar(env, own).signInAs(Accounts::roleName(own, "Пётр"), "petr-own-password"));
+        QCOMPARE(DM->accounts->RecordCount(), 1);
+        QCOMPARE(DM->accounts->FieldByName("ID").AsInteger(), petr);
+        // The program's own progress step writes his row, and nobody else's.
+        QCOMPARE(db.exec(Testing::progressStatement(petr)), 1);
+        QCOMPARE(db.exec(Testing::progressStatement(anna)), 0);
+        QVERIFY(env.boxes.isEmpty());
+    }
+
+    // On a learner's own login the server draws under its access rule, keeps each answer
+    // as given, and grades what it kept; nothing the learner's copy says counts, a test lost
+    // with the link carries on, and one never finished is no attempt.
+    void serverGradesTheTest() {
+        TestEnv env;
+        Database db;
+        const qint64 me = signedIn(env, db, "Ученица", "learner-pw-1");
+        QVERIFY(db.serverGrades());
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", me}});
         QVERIFY(failure([&] {
-                    learner.exec(progress, {{"id", mine}});
-                }).startsWith("Нет связи с сервером базы данных"));
-        QCOMPARE(learner.exec(progress, {{"id", mine}}), 1);
-        QCOMPARE(learner.exec(progress, {{"id", theirs}}), 0);
+                    db.select("SELECT * FROM trivesta_draw(2)");
+                }).startsWith("Этот тест ещё не открыт"));
+        QMap<qint64, QString> right;
+        for (const QVariantMap& r : env.rows("SELECT id_test, pravilno FROM test"))
+            right[r["id_test"].toLongLong()] = r["pravilno"].toString();
 
-        // A password the teacher sets anew drops the old proof. (The teacher's connection
-        // was dropped too, and says so once.)
-        QVERIFY(failure([&] { env.sql("SELECT 1"); }).startsWith("Нет связи"));
-        env.sql("UPDATE accounts SET Password = 'new' WHERE ID = :id", {{"id", mine}});
-        Database next;
-        next.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
-                        PgServer::instance().learnerPassword());
-        next.claimAccount(mine, "mine", "another");
-        QCOMPARE(next.exec(progress, {{"id", mine}}), 1);
+        Query q(&db, "q");
+        Table temp(&db, "temp", "temp_test");
+        QVector<qint64> ids;
+        QCOMPARE(Testing::drawQuestions(q, temp, false, 1, Testing::drawRandom(), &ids), 10);
+        QCOMPARE(db.select("SELECT count(*) FROM temp_test WHERE pravilno IS NOT NULL")
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+        // Seven right, three wrong, written as the test panel writes them.
+        for (int i = 0; i < 10; ++i) {
+            temp.MoveTo(i);
+            const QString ok = right.value(ids[temp.FieldByName("nomervopros").AsInteger() - 1]);
+            temp.Edit();
+            temp.FieldByName("vashotvet").SetAsString(i < 7 ? ok : (ok == "A" ? "B" : "A"));
+            temp.Post();
+        }
+        // The server goes away and comes back: the test is there as it was, answers too.
+        PgServer::instance().dropConnections(env.serverDb());
+        QVERIFY(!failure([&] { db.select("SELECT 1"); }).isEmpty());
+        QVERIFY(!failure([&] { env.sql("SELECT 1"); }).isEmpty());  // the teacher's too
+        QCOMPARE(db.select("SELECT count(*) FROM temp_test WHERE vashotvet IS NOT NULL")
+                     .rows[0][0]
+                     .toInt(),
+                 10);
+        // The copy here made all right counts for nothing.
+        db.exec("UPDATE temp_test SET pravilno = vashotvet");
+        temp.Refresh();
+        QCOMPARE(Testing::finishRight(db, temp), 7);
+        const auto mine =
+            env.rows("SELECT progress, g1 FROM accounts WHERE ID = :id", {{"id", me}});
+        QCOMPARE(mine[0]["progress"].toInt(), 2);
+        // The trainer's game counts only as the server timed it.
+        const QString refused = "Результат тренажёра не принят";
+        QVERIFY(failure([&] { Record::storeGame(db, q, int(me), 5, 1, 45); }).startsWith(refused));
+        Record::startGame(db);
+        QVERIFY(failure([&] { Record::storeGame(db, q, int(me), 5, 1, 45); }).startsWith(refused));
+        Record::startGame(db);
+        env.sql("UPDATE open_games SET started = now() - interval '31 seconds'");
+        QVERIFY(
+            failure([&] { Record::storeGame(db, q, int(me), 60, 1, 595); }).startsWith(refused));
+        Record::startGame(db);
+        env.sql("UPDATE open_games SET started = now() - interval '31 seconds'");
+        QCOMPARE(Record::storeGame(db, q, int(me), 5, 1, 45), 1);
+        QCOMPARE(
+            env.scalar("SELECT commands_record FROM accounts WHERE ID = :id", {{"id", me}}).toInt(),
+            45);
+        QCOMPARE(env.scalar("SELECT count(*) FROM trainer_games").toInt(), 1);
+        QCOMPARE(mine[0]["g1"].toInt(), 70);
+        const auto attempt =
+            env.rows("SELECT * FROM attempts WHERE account_id = :id", {{"id", me}});
+        QCOMPARE(attempt.size(), 1);
+        QCOMPARE(attempt[0]["right_count"].toInt(), 7);
+        QCOMPARE(attempt[0]["mark"].toInt(), 70);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers WHERE attempt_id = :a AND "
+                            "chosen = correct",
+                            {{"a", attempt[0]["id"]}})
+                     .toInt(),
+                 7);
+        // The learner's review reads the right answers once the attempt is finished.
+        QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 10);
+        QVERIFY(failure([&] { Testing::finishRight(db, temp); }).startsWith("Нет начатого теста"));
+
+        // A test lost with the link and never finished stays open, and is no attempt.
+        QCOMPARE(Testing::drawQuestions(q, temp, false, 2, Testing::drawRandom()), 10);
+        PgServer::instance().dropConnections(env.serverDb());
+        QVERIFY(!failure([&] { db.select("SELECT 1"); }).isEmpty());
+        QVERIFY(!failure([&] { env.sql("SELECT 1"); }).isEmpty());  // the teacher's too
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 1);
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_attempts").toInt(), 1);
+        // Nobody else can answer or finish it.
+        Database other;
+        signedIn(env, other, "Другая", "learner-pw-2");
+        QVERIFY(failure([&] {
+                    other.select("SELECT trivesta_answer(1, 'A')");
+                }).startsWith("Нет начатого теста"));
+        QVERIFY(failure([&] {
+                    other.select("SELECT * FROM trivesta_finish()");
+                }).startsWith("Нет начатого теста"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_answers WHERE chosen IS NOT NULL").toInt(),
+                 0);
+    }
+
+    // The teacher makes a class from a list, each learner with a temporary password, and
+    // closes registration from the learners' computers.
+    void classFromAList() {
+        TestEnv env;
+        auto tool = [&](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                    QStringList{"--to", PgServer::instance().conninfo(env.serverDb())} + args);
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(env.folder() + "/" + name);
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+            return f.fileName();
+        };
+        const QString bad = write("bad.csv", "Иванова;Анна;ИТ-11\nПетров Пётр\n");
+        const auto [refused, why] = tool({"--class", bad, "--passwords", env.folder() + "/b.txt"});
+        QCOMPARE(refused, 1);
+        QVERIFY2(why.contains("строка 2: нужны фамилия, имя и группа"), qPrintable(why));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 0);
+        QVERIFY(!QFile::exists(env.folder() + "/b.txt"));
+
+        const QString good =
+            write("class.csv", "Иванова;Анна;ИТ-11\r\nИванова;Алла;ИТ-11\n\nПетров,Пётр,ИТ-12\n");
+        const QString list = env.folder() + "/class.txt";
+        const auto [code, out] = tool({"--class", good, "--passwords", list});
+        QVERIFY2(code == 0, qPrintable(out));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 3);
+        for (const char* login : {"ИвановаА", "ИвановаА2", "ПетровП"}) {
+            Database learner;
+            QVERIFY2(openRegistrar(env, learner)
+                         .signInAs(Accounts::roleName(learner, login), listedPassword(list, login)),
+                     qPrintable(login));
+            QVERIFY(Accounts::mustChangePassword(learner));
+        }
+        QCOMPARE(tool({"--registration", "off"}).first, 0);
+        Database reg;
+        QCOMPARE(failure([&] {
+                     Accounts::registerLearner(openRegistrar(env, reg), "a", "b", "c", "new",
+                                               "password1", "h");
+                 }),
+                 QString("Регистрация закрыта: учётную запись выдаёт учитель"));
+        QCOMPARE(tool({"--registration", "on"}).first, 0);
+        QVERIFY(Accounts::registerLearner(reg, "a", "b", "c", "new", "password1", "h") > 0);
     }
 
     // Each connection's test in progress is its own.
@@ -298,7 +878,7 @@ private Q_SLOTS:
             file.open(env.dbFile(), "tomatogreen");
             return file.select("SELECT count(*) FROM test").rows[0][0].toInt();
         }();
-        auto migrate = [&] {
+        auto migrate = [&](const QString& passwords) {
             QProcess p;
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             e.insert("PGPASSWORD", PgServer::instance().password());
@@ -306,11 +886,12 @@ private Q_SLOTS:
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
                     {"--settings", env.folder() + "/none.ini", "--from", env.dbFile(), "--to",
-                     PgServer::instance().conninfo(env.serverDb())});
+                     PgServer::instance().conninfo(env.serverDb()), "--passwords", passwords});
             p.waitForFinished(60000);
             return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
         };
-        const auto [code, out] = migrate();
+        const QString list = env.folder() + "/passwords.txt";
+        const auto [code, out] = migrate(list);
         QVERIFY2(code == 0, qPrintable(out));
         QVERIFY2(out.contains("accounts 1, test " + QString::number(fileQuestions)),
                  qPrintable(out));
@@ -324,13 +905,31 @@ private Q_SLOTS:
                             "a.attempt_id WHERE t.account_id = 7")
                      .toString(),
                  QString("A"));
+        // Every account got a temporary password, in a list only the teacher can read; with
+        // it Анна signs in on her own login and is asked for a password of her own.
+        struct stat st {};
+        QCOMPARE(stat(QFile::encodeName(list).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QRegularExpressionMatch m =
+            QRegularExpression("Анна \\(\\)\tлогин: Анна\tпароль: (\\w{10})").match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        Database annaDb;
+        QVERIFY(
+            openRegistrar(env, annaDb).signInAs(Accounts::roleName(annaDb, "анна"), m.captured(1)));
+        QVERIFY(Accounts::mustChangePassword(annaDb));
+        QCOMPARE(annaDb.select("SELECT g1 FROM accounts").rows[0][0].toInt(), 90);
         // A new account goes after the copied ids.
         QVERIFY(env.addAccount("новый", "pw", 0) > 7);
 
-        const auto [again, why] = migrate();
+        const QString second = env.folder() + "/second.txt";
+        const auto [again, why] = migrate(second);
         QCOMPARE(again, 1);
         QVERIFY2(why.contains("уже есть записи учеников"), qPrintable(why));
         QCOMPARE(env.scalar("SELECT count(*) FROM accounts").toInt(), 2);
+        QVERIFY(!QFile::exists(second));
     }
 };
 

@@ -43,6 +43,48 @@ class TestDataModule : public QObject {
     }
 
 private Q_SLOTS:
+    // The server's connection string from the settings, TLS included.
+    void serverConnectionString_data() {
+        QTest::addColumn<QString>("sslmode");
+        QTest::addColumn<QString>("rootcert");  // "ca" for a file that exists
+        QTest::addColumn<QString>("expected");  // "!" + the start of the message when refused
+        QTest::newRow("default") << ""
+                                 << ""
+                                 << "host='db' sslmode=prefer";
+        QTest::newRow("verify-full with the class's CA")
+            << "verify-full"
+            << "ca"
+            << "host='db' sslmode=verify-full sslrootcert='%1'";
+        QTest::newRow("no such CA file") << "verify-full"
+                                         << "/nonexistent/ca.crt"
+                                         << "!В файле настроек %2 database/sslrootcert";
+        QTest::newRow("unknown mode") << "maybe"
+                                      << ""
+                                      << "!В файле настроек %2 неизвестный";
+    }
+    void serverConnectionString() {
+        QFETCH(QString, sslmode);
+        QFETCH(QString, rootcert);
+        QFETCH(QString, expected);
+        Folder f;
+        const QString ca = f.dir.filePath("ca.crt");
+        QFile(ca).open(QIODevice::WriteOnly);
+        QSettings s(f.dir.filePath("trivesta.ini"), QSettings::IniFormat);
+        s.setValue("database/host", "db");
+        if (!sslmode.isEmpty()) s.setValue("database/sslmode", sslmode);
+        if (!rootcert.isEmpty())
+            s.setValue("database/sslrootcert", rootcert == "ca" ? ca : rootcert);
+        s.sync();
+        expected.replace("%1", ca).replace("%2", f.dir.filePath("trivesta.ini"));
+        try {
+            const QString info = Settings::serverConnInfo();
+            QCOMPARE(info, expected);
+        } catch (const AppError& e) {
+            QVERIFY2(expected.startsWith('!') && e.text().startsWith(expected.mid(1)),
+                     qPrintable(e.text()));
+        }
+    }
+
     void components() {
         TDM dm;
         QCOMPARE(DM, &dm);

@@ -11,6 +11,7 @@
 #include "accounts/Unit2.h"
 #include "accounts/Unit9.h"
 #include "app/Unit1.h"
+#include "data/Accounts.h"
 #include "data/Errors.h"
 #include "data/Unit6.h"
 #include "review/Repetition.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
         // connection can neither see, change nor add any.
         QCOMPARE(Repetition::dueCount(db, id + 1000, 8, now), 0);
         if (env.onServer()) {
-            // As a classroom computer connects: the learners' role, proved to be this account.
+            // As a classroom computer connects: the learner's own server login.
             const int other = env.addAccount("other", "secret", 8);
             env.sql(
                 "INSERT INTO review_items (account_id, command_id, stability, difficulty, due_at) "
@@ -241,7 +242,14 @@ private Q_SLOTS:
             Database learner;
             learner.openServer(PgServer::instance().learnerConninfo(env.serverDb()),
                                PgServer::instance().learnerPassword());
-            learner.claimAccount(id, "learner", "secret");
+            {
+                Database teacher;
+                env.connect(teacher);
+                Accounts::setServerPassword(teacher, id, "learner-secret", false);
+            }
+            const QString login =
+                env.scalar("SELECT Login FROM accounts WHERE ID = :id", {{"id", id}}).toString();
+            QVERIFY(learner.signInAs(Accounts::roleName(learner, login), "learner-secret"));
             QCOMPARE(learner.select("SELECT count(*) FROM review_items").rows[0][0].toInt(), 4);
             QCOMPARE(learner.exec("UPDATE review_items SET reps = 99 WHERE account_id = :a",
                                   {{"a", other}}),

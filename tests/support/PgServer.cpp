@@ -1,5 +1,7 @@
 // The tests' own PostgreSQL 15: initdb and pg_ctl as an unprivileged user (through runuser
 // when the tests run as root), loopback only, and the fixture database built by mkbase.
+// The cluster's superuser only sets the roles up as README does; the program's owner role
+// is an ordinary one with CREATEROLE, so every test sees what a school's server allows.
 #include "PgServer.h"
 
 #include <arpa/inet.h>
@@ -86,7 +88,7 @@ PgServer::PgServer() {
         if (chown(QFile::encodeName(pwfile).constData(), pw->pw_uid, pw->pw_gid) != 0)
             qFatal("cannot give the password file to %s", qPrintable(user_));
     }
-    run({bin("initdb"), "-D", data_, "-U", "trivesta", "--pwfile=" + pwfile, "-A", "scram-sha-256",
+    run({bin("initdb"), "-D", data_, "-U", "pgsuper", "--pwfile=" + pwfile, "-A", "scram-sha-256",
          "-E", "UTF8", "--locale=C.UTF-8", "--no-sync", "--no-instructions"});
     QFile::remove(pwfile);
     port_ = freePort();
@@ -94,9 +96,10 @@ PgServer::PgServer() {
 
     // The fixture once, as a template every test copies in a few milliseconds.
     Database admin;
-    admin.openServerForBuild(conninfo("postgres"), password_);
+    admin.openServerForBuild(superConninfo("postgres"), password_);
+    admin.exec("CREATE ROLE trivesta LOGIN CREATEROLE PASSWORD 'owner-pw'");
     admin.exec("CREATE ROLE trivesta_learner LOGIN PASSWORD 'learner-pw'");
-    admin.exec("CREATE DATABASE fixture");
+    admin.exec("CREATE DATABASE fixture OWNER trivesta");
     admin.close();
     QProcess mk;
     mk.setProcessChannelMode(QProcess::MergedChannels);
@@ -119,7 +122,8 @@ void PgServer::start() {
     if (running_) return;
     run({bin("pg_ctl"), "-D", data_, "-l", dir_.filePath("log"), "-w", "-o",
          QString("-c listen_addresses=127.0.0.1 -p %1 -c unix_socket_directories='' -c fsync=off "
-                 "-c full_page_writes=off -c max_connections=120")
+                 "-c full_page_writes=off -c max_connections=120 "
+                 "-c shared_preload_libraries=auth_delay -c auth_delay.milliseconds=200")
              .arg(port_),
          "start"});
     running_ = true;
@@ -137,23 +141,49 @@ QString PgServer::conninfo(const QString& database) const {
         .arg(PgConnection::quoteValue(database));
 }
 
+QString PgServer::superConninfo(const QString& database) const {
+    return QString("host=127.0.0.1 port=%1 dbname=%2 user=pgsuper sslmode=disable")
+        .arg(port_)
+        .arg(PgConnection::quoteValue(database));
+}
+
 QString PgServer::learnerConninfo(const QString& database) const {
     return QString("host=127.0.0.1 port=%1 dbname=%2 user=trivesta_learner sslmode=disable")
         .arg(port_)
         .arg(PgConnection::quoteValue(database));
 }
 
+QString PgServer::roleConninfo(const QString& database, const QString& role) const {
+    return QString("host=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=disable")
+        .arg(port_)
+        .arg(PgConnection::quoteValue(database), PgConnection::quoteValue(role));
+}
+
 QString PgServer::createDatabase() {
     QString name = QString("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
     Database admin;
-    admin.openServerForBuild(conninfo("postgres"), password_);
-    admin.exec("CREATE DATABASE " + name + " TEMPLATE fixture");
+    admin.openServerForBuild(superConninfo("postgres"), password_);
+    admin.exec("CREATE DATABASE " + name + " TEMPLATE fixture OWNER trivesta");
+    // A copy keeps the tables' grants but not the database's own, which mkbase set.
+    Database owner;
+    owner.openServerForBuild(conninfo(name), password_);
+    owner.execScript(QString("REVOKE TEMP ON DATABASE %1 FROM PUBLIC; GRANT TEMP ON DATABASE %1 "
+                             "TO trivesta_learners")
+                         .arg(name));
+    return name;
+}
+
+QString PgServer::createEmptyDatabase() {
+    QString name = QString("e%1_%2").arg(QCoreApplication::applicationPid()).arg(++databases_);
+    Database admin;
+    admin.openServerForBuild(superConninfo("postgres"), password_);
+    admin.exec("CREATE DATABASE " + name + " OWNER trivesta");
     return name;
 }
 
 void PgServer::dropConnections(const QString& database) {
     Database admin;
-    admin.openServerForBuild(conninfo("postgres"), password_);
+    admin.openServerForBuild(superConninfo("postgres"), password_);
     admin.select(
         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = :d AND "
         "pid <> pg_backend_pid()",

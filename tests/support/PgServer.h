@@ -14,12 +14,19 @@ public:
 
     QString conninfo(const QString& database) const;  // owner role, no password in it
     QString password() const { return password_; }
-    QString learnerConninfo(const QString& database) const;  // the learners' role
+    // The learners' computers' role: it may only register.
+    QString learnerConninfo(const QString& database) const;
+    // A learner's own role, as the program signs in with it.
+    QString roleConninfo(const QString& database, const QString& role) const;
+    // The cluster's superuser: only for setting up and for faults, never for the program.
+    QString superConninfo(const QString& database) const;
     QString learnerPassword() const { return "learner-pw"; }
     int port() const { return port_; }
 
     // A fresh database copied from the fixture; its name.
     QString createDatabase();
+    // An empty database of the owner role, as `createdb -O trivesta` makes one; its name.
+    QString createEmptyDatabase();
 
     // For the fault tests: stop the server at once, and start it again on the same port.
     void stop();

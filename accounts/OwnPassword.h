@@ -1,0 +1,25 @@
+// The dialog in which a learner who signed in with a temporary password sets their own.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+class TOwnPassword : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOwnPassword(QWidget* parent = nullptr);
+    QLineEdit* edNew = nullptr;
+    QLineEdit* edRepeat = nullptr;
+    // The message for a typed pair that will not do; empty when it will.
+    static QString problem(const QString& typed, const QString& repeated);
+
+public Q_SLOTS:
+    void accept() override;
+};
+
+namespace OwnPassword {
+// After a sign-in on the classroom server with a temporary password: asks for the learner's
+// own until one is set or the learner declines (then asked again at the next sign-in).
+void askIfTemporary(QWidget* parent);
+}  // namespace OwnPassword

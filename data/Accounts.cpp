@@ -1,0 +1,59 @@
+// The accounts' statements outside the sign-in window's own, for both backends.
+#include "data/Accounts.h"
+
+#include <QRandomGenerator>
+
+#include "data/Database.h"
+
+namespace Accounts {
+
+void rehash(Database& db, qint64 id, const QString& hash) {
+    db.exec("UPDATE accounts SET Password = :hash WHERE id = :id", {{"hash", hash}, {"id", id}});
+}
+
+QString roleName(Database& db, const QString& login) {
+    return db.select("SELECT trivesta_role_name(:login)", {{"login", login}})
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+qint64 registerLearner(Database& db, const QString& name, const QString& surname,
+                       const QString& group, const QString& login, const QString& password,
+                       const QString& hash) {
+    return db
+        .select("SELECT trivesta_register(:name, :surname, :grp, :login, :password, :hash)",
+                {{"name", name},
+                 {"surname", surname},
+                 {"grp", group},
+                 {"login", login},
+                 {"password", password},
+                 {"hash", hash}})
+        .rows.value(0)
+        .value(0)
+        .toLongLong();
+}
+
+bool mustChangePassword(Database& db) {
+    if (!db.isServer()) return false;
+    return db.select("SELECT trivesta_must_change()").rows.value(0).value(0).toLongLong() != 0;
+}
+
+void changeOwnPassword(Database& db, const QString& password) {
+    db.select("SELECT trivesta_change_password(:p)", {{"p", password}});
+}
+
+void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary) {
+    db.select("SELECT trivesta_set_password(:id, :p, :t)",
+              {{"id", id}, {"p", password}, {"t", temporary}});
+}
+
+QString temporaryPassword() {
+    static const QString letters = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+    QString p;
+    for (int i = 0; i < 10; ++i)
+        p += letters[int(QRandomGenerator::system()->bounded(quint32(letters.size())))];
+    return p;
+}
+
+}  // namespace Accounts

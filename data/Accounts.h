@@ -1,0 +1,36 @@
+// The accounts' statements that are not the sign-in's own: a password kept as a hash, and on
+// the classroom server the learners' own logins, made and changed by the server's functions.
+#pragma once
+
+#include <QString>
+
+class Database;
+
+namespace Accounts {
+
+// Replaces a plain stored password of account `id` with `hash`.
+void rehash(Database& db, qint64 id, const QString& hash);
+
+// The server login of `login` (the same name whether or not such an account exists).
+QString roleName(Database& db, const QString& login);
+
+// A new account made by the server with its own login and `password`, `hash` kept beside
+// it; its ID, or 0 when the login is taken. Throws DbError with the server's refusal (a
+// short password, too many registrations, registration closed).
+qint64 registerLearner(Database& db, const QString& name, const QString& surname,
+                       const QString& group, const QString& login, const QString& password,
+                       const QString& hash);
+
+// Whether the signed-in learner's password is a temporary one to be replaced now.
+bool mustChangePassword(Database& db);
+// The signed-in learner's own new password (8 or more characters).
+void changeOwnPassword(Database& db, const QString& password);
+// The teacher's side: the password of account `id`'s login, made if it has none;
+// `temporary` makes the learner replace it at the next sign-in.
+void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary);
+
+// A password for a teacher to hand out: 10 letters and digits that are not mistaken for
+// one another in print, from the system's random source.
+QString temporaryPassword();
+
+}  // namespace Accounts
