@@ -18,6 +18,12 @@ inline constexpr int kColumns = 13;
 const QStringList& headers();
 // The `accounts` column behind each sheet column, in the same order.
 const QStringList& fields();
+// The accounts as the sheet reads them, in the order they were made (a server keeps rows in
+// no order of its own), and only the columns it shows: the others, the password hash among
+// them, would be read and held for nothing.
+inline constexpr const char* kStatement =
+    "SELECT Surname, Name, \"Group\", g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record "
+    "FROM accounts ORDER BY ID";
 
 struct Cell {
     enum class Kind { Empty, Number, Text, Date };

@@ -92,12 +92,7 @@ namespace {
 // receives each step of the writing.
 QVector<Workbook::Sheet> exportSheets(QProgressDialog& progress) {
     Query* q = DM->ADOQexport;
-    // In the order accounts were made; a server keeps rows in no order of its own.
-    // Only the columns the sheet shows: the others, the password hash among them, would be
-    // read and held for nothing.
-    q->SetSQL(
-        "SELECT Surname, Name, \"Group\", g1, g2, g3, g4, g5, g6, g7, g8, exam, commands_record "
-        "FROM accounts ORDER BY ID");
+    q->SetSQL(MarksSheet::kStatement);
     q->Open();
     QVector<Workbook::Sheet> sheets;
     sheets << Workbook::Sheet{QString::fromUtf8(MarksSheet::kSheetName),

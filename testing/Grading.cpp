@@ -61,8 +61,8 @@ int finishRight(Database& db, Dataset& temp) {
 }
 
 QString gradeWord(bool exam, int right) {
-    const int good = exam ? 30 : 7;
-    const int best = exam ? 35 : 9;
+    const int good = exam ? kExamGoodRight : kGoodRight;
+    const int best = exam ? kExamBestRight : kBestRight;
     if (right >= best) return QStringLiteral("Отлично");
     if (right >= good) return QStringLiteral("Хорошо");
     return QStringLiteral("Удовлетворительно");

@@ -21,6 +21,10 @@ inline const QString kFailureMessage =
 // the teacher has raised its mark (kept in meta under kExamPassKey, 6 to 40), since
 // guessing alone reaches 6 of 40 most of the time.
 inline constexpr int kPassRight = 6;
+// The right answers from which a mark reads «Хорошо» and «Отлично»: of 10 in a chapter
+// test, of 40 in the exam.
+inline constexpr int kGoodRight = 7, kBestRight = 9;
+inline constexpr int kExamGoodRight = 30, kExamBestRight = 35;
 inline constexpr int kExamQuestions = 40;
 inline constexpr const char* kExamPassKey = "exam_pass_mark";
 
