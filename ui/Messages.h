@@ -16,8 +16,8 @@ struct Box {
     QString text;
     QStringList buttons;  // as shown, e.g. {"&Да", "&Нет"}
     Icon icon = Icon::None;
-    QString detail;   // a second line under the text, or empty
-    int escape = -1;  // the button that Escape or the close box means; -1: the last
+    QString detail = {};  // a second line under the text, or empty
+    int escape = -1;      // the button that Escape or the close box means; -1: the last
     // Keys do nothing for this long after the box appears: typing meant for the window
     // before it does not press a button unseen.
     int keysIgnoredMs = 0;
