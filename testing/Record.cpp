@@ -93,8 +93,10 @@ void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVe
         // learner's (the only rows the login sees).
         const ResultSet rs = db.select(
             QStringLiteral("SELECT id, finished_at FROM attempts ORDER BY id DESC LIMIT 1"));
-        a.id = rs.rows.value(0).value(0).toLongLong();
-        a.finishedAt = rs.rows.value(0).value(1).toString();
+        const Columns col(rs);
+        const QVector<QVariant> row = rs.rows.value(0);
+        a.id = row.value(col("id")).toLongLong();
+        a.finishedAt = row.value(col("finished_at")).toString();
         return;
     }
     Transaction tx(db);
