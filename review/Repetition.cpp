@@ -43,12 +43,18 @@ const QString kOpen = QStringLiteral(
     "r.account_id = :account AND r.due_at < :end AND ((r.question_id IS NOT NULL AND t.glava "
     "<= :progress AND x.attempt_id IS NOT NULL) OR (r.command_id IS NOT NULL AND c.id IS NOT "
     "NULL))");
+// Each question's latest attempt of this learner, found once for all the items: looked up
+// per item, it read every answer of every attempt again for each (42 ms a grading at 200
+// attempts).
+const QString kLatest = QStringLiteral(
+    "WITH latest AS (SELECT y.question_id AS question_id, max(y.attempt_id) AS attempt_id "
+    "FROM attempts a JOIN attempt_answers y ON y.attempt_id = a.id WHERE a.account_id = "
+    ":account GROUP BY y.question_id) ");
 const QString kJoined = QStringLiteral(
     "FROM review_items r LEFT JOIN test t ON t.id_test = r.question_id "
-    "LEFT JOIN attempt_answers x ON x.question_id = r.question_id AND x.attempt_id = (SELECT "
-    "max(y.attempt_id) FROM attempt_answers y JOIN attempts a ON a.id = y.attempt_id WHERE "
-    "a.account_id = r.account_id AND y.question_id = r.question_id) "
-    "LEFT JOIN commands c ON c.id = r.command_id WHERE ");
+    "LEFT JOIN latest l ON l.question_id = r.question_id "
+    "LEFT JOIN attempt_answers x ON x.attempt_id = l.attempt_id AND x.question_id = "
+    "r.question_id LEFT JOIN commands c ON c.id = r.command_id WHERE ");
 
 }  // namespace
 
@@ -124,16 +130,17 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
 
 int dueCount(Database& db, int accountId, int progress, const QDateTime& now) {
     const ResultSet rs =
-        db.select("SELECT count(*) " + kJoined + kOpen,
+        db.select(kLatest + "SELECT count(*) " + kJoined + kOpen,
                   {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
     return rs.rows.isEmpty() ? 0 : rs.rows[0][0].toInt();
 }
 
 QVector<Item> dueItems(Database& db, int accountId, int progress, const QDateTime& now) {
     const ResultSet rs = db.select(
-        "SELECT r.id, r.question_id, r.command_id, r.stability, r.difficulty, r.last_review, "
-        "r.due_at, r.reps, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.correct, t.page, "
-        "c.discription, c.command, c.accept, t.glava " +
+        kLatest +
+            "SELECT r.id, r.question_id, r.command_id, r.stability, r.difficulty, r.last_review, "
+            "r.due_at, r.reps, x.vopros_test, x.a, x.b, x.c, x.d, x.e, x.correct, t.page, "
+            "c.discription, c.command, c.accept, t.glava " +
             kJoined + kOpen + " ORDER BY r.due_at, r.id",
         {{"account", accountId}, {"end", endOfDay(now)}, {"progress", progress}});
     QVector<Item> out;
