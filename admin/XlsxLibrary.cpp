@@ -1,44 +1,23 @@
 // The spreadsheet writer's library, loaded at the first export: a program that is never
 // asked for one then maps neither it nor the cryptography library it needs (1.5 MB resident
 // at every start). The functions the export uses are defined here and pass each call on.
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
-#include <QString>
-
 #include "data/Errors.h"
+#include "data/LazyLibrary.h"
 
 namespace {
-
-void* library() {
-    static QString why;
-    static void* const handle = [] {
-        void* h = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!h) why = QString::fromLocal8Bit(dlerror());
-        return h;
-    }();
-    if (!handle)
-        throw AppError(QStringLiteral("Не удалось загрузить библиотеку записи книг Excel "
-                                      "(libxlsxwriter.so.4): %1. Установите пакет libxlsxwriter4.")
-                           .arg(why));
-    return handle;
+LazyLibrary<AppError>& library() {
+    static LazyLibrary<AppError> lib("libxlsxwriter.so.4", "записи книг Excel", "libxlsxwriter4");
+    return lib;
 }
-
-template <class F>
-F* resolve(const char* name) {
-    void* p = dlsym(library(), name);
-    if (!p)
-        throw AppError(QStringLiteral("В библиотеке записи книг Excel нет функции %1").arg(name));
-    return reinterpret_cast<F*>(p);  // NOLINT: dlsym gives functions as void*
-}
-
 }  // namespace
 
 // Each function finds its counterpart once and calls it.
-#define XLSX_FORWARD(ret, name, params, args)                       \
-    extern "C" ret name params {                                    \
-        static auto* const real = resolve<decltype(::name)>(#name); \
-        return real args;                                           \
+#define XLSX_FORWARD(ret, name, params, args)                                 \
+    extern "C" ret name params {                                              \
+        static auto* const real = library().resolve<decltype(::name)>(#name); \
+        return real args;                                                     \
     }
 
 XLSX_FORWARD(lxw_workbook*, workbook_new, (const char* filename), (filename))

@@ -2,45 +2,23 @@
 // that works on its file then never maps it and the twenty libraries it needs (Kerberos,
 // LDAP, TLS), which would cost every start. The functions the connection uses are defined
 // here and pass each call on to the library.
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
-#include <QString>
-
 #include "data/Errors.h"
+#include "data/LazyLibrary.h"
 
 namespace {
-
-void* library() {
-    static QString why;
-    static void* const handle = [] {
-        void* h = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-        if (!h) why = QString::fromLocal8Bit(dlerror());
-        return h;
-    }();
-    if (!handle)
-        throw DbError(
-            QStringLiteral("Не удалось загрузить библиотеку клиента PostgreSQL (libpq.so.5): %1. "
-                           "Установите пакет libpq5.")
-                .arg(why));
-    return handle;
+LazyLibrary<DbError>& library() {
+    static LazyLibrary<DbError> lib("libpq.so.5", "клиента PostgreSQL", "libpq5");
+    return lib;
 }
-
-template <class F>
-F* resolve(const char* name) {
-    void* p = dlsym(library(), name);
-    if (!p)
-        throw DbError(QStringLiteral("В библиотеке клиента PostgreSQL нет функции %1").arg(name));
-    return reinterpret_cast<F*>(p);  // NOLINT: dlsym gives functions as void*
-}
-
 }  // namespace
 
 // Each function finds its counterpart once and calls it.
-#define PG_FORWARD(ret, name, params, args)                         \
-    extern "C" ret name params {                                    \
-        static auto* const real = resolve<decltype(::name)>(#name); \
-        return real args;                                           \
+#define PG_FORWARD(ret, name, params, args)                                   \
+    extern "C" ret name params {                                              \
+        static auto* const real = library().resolve<decltype(::name)>(#name); \
+        return real args;                                                     \
     }
 
 PG_FORWARD(PGconn*, PQconnectdbParams,
