@@ -37,30 +37,11 @@ void setPool(TestEnv& env) {
 }
 
 int signIn(TestEnv& env, int progress) {
-    const int id = env.addAccount("learner", "secret", progress);
     setPool(env);
-    env.start();
-    Main->Show();
-    click(Main->sButton1);
-    Authorization->sEdit1->setText("learner");
-    Authorization->sEdit2->setText("secret");
-    click(Authorization->sButton1);
+    const int id = signInAs(env, "learner", "secret", progress);
     Session::current().user.glava = 3;
     exam_mode = false;
     return id;
-}
-
-// The chapter 3 test with the first `right` questions right and the others wrong.
-void takeTest(int right) {
-    Book->showPanel(TBook::Panel::Start);
-    click(Book->sButton5);
-    Table* t = DM->ADOTtemp_test;
-    for (int r = 0; r < t->RecordCount(); ++r) {
-        t->MoveTo(r);
-        const QString ok = t->FieldByName("pravilno").AsString();
-        Book->answer(r < right ? ok : (ok == "A" ? "B" : "A"));
-    }
-    click(Book->sButton1);
 }
 
 // The window as the button opens it, made the active one so that its focus shows.

@@ -3,6 +3,20 @@
 
 #include "accounts/Unit2.h"
 #include "app/Unit1.h"
+#include "data/Unit6.h"
+#include "textbook/Unit7.h"
+
+void takeTest(int right) {
+    Book->showPanel(TBook::Panel::Start);
+    click(Book->sButton5);
+    Table* t = DM->ADOTtemp_test;
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        t->MoveTo(r);
+        const QString ok = t->FieldByName("pravilno").AsString();
+        Book->answer(r < right ? ok : (ok == "A" ? "B" : "A"));
+    }
+    click(Book->sButton1);
+}
 
 int signInAs(TestEnv& env, const QString& login, const QString& password, int progress) {
     const int id = env.addAccount(login, password, progress);

@@ -60,6 +60,10 @@ inline void typeInto(QComboBox* combo, const QString& text) {
 // account's ID.
 int signInAs(TestEnv& env, const QString& login, const QString& password, int progress);
 
+// The test of the textbook's start panel drawn, its first `right` questions answered right and
+// the others wrong, and finished.
+void takeTest(int right);
+
 // A finished, failed attempt of the account in the record, each of `questions` answered
 // wrong as the bank shows it; returns the attempt's id.
 qint64 failedAttempt(TestEnv& env, int accountId, const QVector<qint64>& questions);

@@ -10,6 +10,7 @@
 #include "accounts/Unit2.h"
 #include "accounts/Unit9.h"
 #include "data/Unit6.h"
+#include "support/Driving.h"
 #include "support/TestEnv.h"
 #include "testing/Record.h"
 #include "textbook/HistoryWindow.h"
@@ -44,19 +45,6 @@ int signIn(TestEnv& env, int progress) {
     u.glava = 3;
     exam_mode = false;
     return id;
-}
-
-// Draws the test, answers the first `right` questions right and the others wrong, finishes.
-void takeTest(int right) {
-    Book->showPanel(TBook::Panel::Start);
-    click(Book->sButton5);
-    Table* t = DM->ADOTtemp_test;
-    for (int r = 0; r < t->RecordCount(); ++r) {
-        t->MoveTo(r);
-        const QString ok = t->FieldByName("pravilno").AsString();
-        Book->answer(r < right ? ok : (ok == "A" ? "B" : "A"));
-    }
-    click(Book->sButton1);
 }
 
 int links(const QString& html) {
