@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -65,7 +66,9 @@ TWebViewer::TWebViewer(const QString& name, QWidget* parent) : QWidget(parent) {
 }
 
 TWebViewer::~TWebViewer() {
-    // The view (and its page) goes while the module that made it is still loaded.
+    // The view (and its page) goes while the module that made it is still loaded; a
+    // script's value it hands back on the way finds the viewer going and is dropped.
+    going_ = true;
     delete view_;
 }
 
@@ -136,6 +139,17 @@ void TWebViewer::setZoom(int percent) {
 void TWebViewer::setDark(bool dark) {
     dark_ = dark;
     if (view_) backend()->setDark(view_, dark);
+}
+
+void TWebViewer::runScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (gRecordOnly) {
+        scripts.append(script);
+        return;
+    }
+    if (!view_) return;
+    backend()->run(view_, script, [self = QPointer<TWebViewer>(this), done](const QVariant& v) {
+        if (self && !self->going_ && done) done(v);
+    });
 }
 
 void TWebViewer::prepare() {

@@ -165,6 +165,11 @@ public:
         v->page()->runJavaScript(QString::fromLatin1(kDark).arg(v->dark ? "true" : "false"),
                                  QWebEngineScript::ApplicationWorld);
     }
+    void run(QWidget* view, const QString& script,
+             std::function<void(const QVariant&)> done) override {
+        static_cast<PageView*>(view)->page()->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld, done);
+    }
     void highlight(QWidget* view, const QStringList& words) override {
         const QByteArray list =
             QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact);
