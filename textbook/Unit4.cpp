@@ -222,8 +222,8 @@ void TMovie::startPlaying() {
     webbrowser->Navigate(path + "/content/intro.html");
     loadSubtitles();
     paused_ = false;
-    pauseButton->setText(linkText("Пауза", "Пробел"));
-    pauseButton->setAccessibleName("Пауза");
+    showPaused();
+    ++epoch_;  // nothing an earlier showing asked counts now
     setPlayPosition(-1);
     Timer1->setInterval(kIntroMs);
     Timer1->start();
@@ -284,17 +284,21 @@ void TMovie::togglePause() {
         Timer1->start(remainingMs_);
     }
     webbrowser->runScript(QString::fromLatin1(kPlayState).arg(paused_ ? "true" : "false"));
+    showPaused();
+    Accessible::announce(this, paused_ ? "Пауза" : "Воспроизведение");
+}
+
+// The pause link offers what Space does next.
+void TMovie::showPaused() {
     const QString name = paused_ ? "Дальше" : "Пауза";
     pauseButton->setText(linkText(name, "Пробел"));
     pauseButton->setAccessibleName(name);
-    Accessible::announce(this, paused_ ? "Пауза" : "Воспроизведение");
 }
 
 void TMovie::replay() {
     if (isHidden()) return;
     paused_ = false;
-    pauseButton->setText(linkText("Пауза", "Пробел"));
-    pauseButton->setAccessibleName("Пауза");
+    showPaused();
     Timer1->setInterval(kIntroMs);
     Timer1->start();
     webbrowser->runScript(QString::fromLatin1(kRestart));

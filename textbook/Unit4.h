@@ -62,6 +62,7 @@ private:
     bool linkEvent(QLabel* link, QEvent* e);
     bool previewKey(QKeyEvent* k);
     void loadSubtitles();
+    void showPaused();
     void showCue();
     void askPosition();
 
