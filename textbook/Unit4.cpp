@@ -355,8 +355,9 @@ void TMovie::showCue() {
             lo = mid + 1;
     }
     const QRect r = wrapped(hi);
-    const int w = r.width() + 2 * kSubtitlePadX + 2;
-    const int h = r.height() + 2 * kSubtitlePadY;
+    // A word longer than a line, or more lines than the video is high, stays in the window.
+    const int w = qMin(r.width() + 2 * kSubtitlePadX + 2, 440 - 16);
+    const int h = qMin(r.height() + 2 * kSubtitlePadY, kSubtitleFoot);
     subtitles->setGeometry((440 - w) / 2, kSubtitleFoot - h, w, h);
     subtitles->show();
     subtitles->raise();

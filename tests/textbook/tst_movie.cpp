@@ -64,6 +64,7 @@ private Q_SLOTS:
     void pauseHoldsTheTimer();
     void subtitlesFollowTheVideo();
     void subtitleSwitch();
+    void oddCues();
     void noSubtitles_data();
     void noSubtitles();
 };
@@ -396,6 +397,31 @@ void TestMovie::subtitleSwitch() {
     QCOMPARE(Movie->playPosition(), 0);
     QVERIFY(Movie->subtitles->isHidden());
     QVERIFY(Movie->isVisible());
+}
+
+// Cues no one should write, in a file someone may: they stay inside the window.
+void TestMovie::oddCues() {
+    TestEnv env;
+    const int id = env.addAccount("novice", "secret", 0);
+    env.start();
+    QTemporaryDir content;
+    QVERIFY(QDir().mkpath(content.filePath("content/video")));
+    QFile f(content.filePath("content/video/intro.vtt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("WEBVTT\n\n00:00.000 --> 00:01.000\n" + QByteArray(300, 'w') +
+            "\n\n00:01.000 --> 00:02.000\n" + QByteArray("строка\n").repeated(40));
+    f.close();
+    path = content.path();
+    Authorization->current_user = {id, 0, 0};
+    Movie->Show();
+    Windows::requests().startIntro();
+    QVERIFY(QTest::qWaitForWindowExposed(Movie));
+    for (qint64 ms : {500, 1500}) {
+        Movie->setPlayPosition(ms);
+        QVERIFY(Movie->subtitles->isVisible());
+        QVERIFY2(QRect(0, 0, 440, 313).contains(Movie->subtitles->geometry()),
+                 qPrintable(QString::number(ms)));
+    }
 }
 
 void TestMovie::noSubtitles_data() {
