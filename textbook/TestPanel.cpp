@@ -375,6 +375,10 @@ void TBook::sButton1Click() {
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
     markTree();
+    // Next and Back go on from the page shown, and the tree shows it: not the test's page.
+    page = o.conclusion ? 100 : user.progress * 10;
+    followInTree(page, true);
+    rememberPage(page);
     tree->setFocus(Qt::OtherFocusReason);
     if (review) sButton10Click();
 }

@@ -192,6 +192,8 @@ void TBook::wireHandlers() {
     }
     connect(darkBox, &QCheckBox::toggled, this, guard([this](bool on) { setDark(on); }));
 
+    connect(browser, &TWebViewer::pageLinked, this, guard([this](int n) { linkToPage(n); }));
+
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
 }
@@ -335,6 +337,7 @@ void TBook::buildTree() {
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
     connect(tree, &QTreeWidget::itemSelectionChanged, this, guard([this] {
+                followed_ = nullptr;
                 if (!leaveTest()) {
                     // Kept: the running test's node stays the selected one.
                     const QSignalBlocker quiet(tree);
@@ -346,6 +349,17 @@ void TBook::buildTree() {
                 const QList<QTreeWidgetItem*> sel = tree->selectedItems();
                 if (!sel.isEmpty()) treeChange(sel.first());
             }));
+    // A click or Enter on a test node that the tree moved to by itself is the learner's choice.
+    connect(tree, &QTreeWidget::itemClicked, this,
+            guard([this](QTreeWidgetItem* item, int) { chooseFollowed(item); }));
+    connect(tree, &QTreeWidget::itemActivated, this,
+            guard([this](QTreeWidgetItem* item, int) { chooseFollowed(item); }));
+}
+
+void TBook::chooseFollowed(QTreeWidgetItem* item) {
+    if (!item || item != followed_) return;
+    followed_ = nullptr;
+    treeChange(item);
 }
 
 namespace {
@@ -654,21 +668,36 @@ void TBook::sButton7Click() {
     followInTree(page);
 }
 
-void TBook::followInTree(int n) {
-    if (PageMap::kindOf(n) != PageMap::Kind::Content) return;
+void TBook::followInTree(int n, bool testNodes) {
+    const bool content = PageMap::kindOf(n) == PageMap::Kind::Content;
+    // Next and Back on a test node's page leave the tree where it is.
+    if (!content && !testNodes) return;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
-        if (tree->selectedItems().value(0) == *it) return;
-        {
+        if (tree->selectedItems().value(0) != *it) {
             // The page is loaded already: the tree only shows where the learner is.
             const QSignalBlocker quiet(tree);
             tree->setCurrentItem(*it);
+            tree->viewport()->update();
+            markSelected();
         }
-        tree->viewport()->update();
-        markSelected();
+        followed_ = content ? nullptr : *it;
         tree->scrollToItem(*it);
         return;
     }
+}
+
+void TBook::linkToPage(int n) {
+    if (shownPanel() == Panel::Test) return;  // the page is hidden while a test runs
+    if (!titleOf(n).isEmpty()) {
+        // As a choice in the tree: the access rule, a test's due check, the tree following.
+        followed_ = nullptr;
+        selectPage(n);
+        return;
+    }
+    page = n;
+    exam_mode = false;
+    guardedLoad(n);
 }
 
 QString TBook::clockText(const QTime& t) {

@@ -84,8 +84,12 @@ public:
     // the chapter in hand (its state also under kMarkRole: "locked", "passed", "current").
     void markTree();
     static constexpr int kMarkRole = Qt::UserRole + 1;
-    // The tree shows the page that Next, Back or a link opened, without loading it again.
-    void followInTree(int n);
+    // The tree shows the page that Next, Back or a grading opened, without loading it again.
+    // With testNodes, a test node too (after a grading); one so marked was not chosen by the
+    // learner, and choosing it runs its selection.
+    void followInTree(int n, bool testNodes = false);
+    // A link in the page to page n: chosen as in the tree, under its access rule and tests.
+    void linkToPage(int n);
     static QString titleOf(int n);
     // The page's zoom one step in `direction` (+1, -1; 0 back to 100 %), kept per learner.
     void zoomPage(int direction);
@@ -169,6 +173,8 @@ private:
     void buildTree();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
+    QTreeWidgetItem* followed_ = nullptr;  // a test node the tree moved to by itself
+    void chooseFollowed(QTreeWidgetItem* item);
     TBookSearch* search_ = nullptr;
     QElapsedTimer testShown_;  // since the test panel last appeared
     int rememberedPage_ = -1;  // the learner's last page as stored

@@ -27,9 +27,12 @@ public:
     // Dark pages: light text on a dark ground, pictures as they are, for the page shown
     // (the viewer applies it again to each page that loads).
     virtual void setDark(QWidget* view, bool dark) = 0;
+    // A link the learner follows in the page is offered to `take` first; a link it takes is
+    // not loaded by the view.
+    virtual void onLink(QWidget* view, std::function<bool(const QUrl&)> take) = 0;
 };
 
-#define ViewerBackend_iid "org.trivesta.ViewerBackend/3"
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/4"
 Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
 
 // File name of the module, looked for beside the executable.

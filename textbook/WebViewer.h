@@ -33,6 +33,11 @@ public:
     void setDark(bool dark);
     bool dark() const { return dark_; }
 
+    // A link the learner followed in the page: one to a numbered page of the book is taken
+    // (reported by pageLinked once the engine is done with the click, not loaded here), any
+    // other loads as usual. Returns whether it was taken.
+    bool followLink(const QUrl& url);
+
     // Colour behind a page while it loads (the intro is black, not white).
     void setPageBackground(const QColor& c) { background_ = c; }
 
@@ -49,6 +54,8 @@ public:
 Q_SIGNALS:
     // A page finished loading (never emitted in record-only mode).
     void loaded(bool ok);
+    // A link to page n of the book was followed; the owner decides what to show.
+    void pageLinked(int n);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -63,7 +70,8 @@ private:
     QStringList pending_;  // for the next navigation
     int zoom_ = 100;
     bool dark_ = false;
-    QStringList marking_;   // for the page loading now
-    bool warming_ = false;  // the blank page of prepare() is loading: no page to report
-    QUrl deferred_;         // asked for while it loads
+    QStringList marking_;     // for the page loading now
+    bool warming_ = false;    // the blank page of prepare() is loading: no page to report
+    QUrl deferred_;           // asked for while it loads
+    bool linkTaken_ = false;  // a link taken: the engine's report of its load is not a page
 };
