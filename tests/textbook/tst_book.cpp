@@ -791,8 +791,14 @@ void TestBook::zoomAndDarkKept() {
     QCOMPARE(Book->browser->zoom(), 125);
     QTest::keyClick(Book, Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(Book->browser->zoom(), 110);
+    // Switched live: the pages, every window, and the tree's marks in their dark shades.
+    const qint64 lightLock = Book->tree->topLevelItem(3)->icon(0).cacheKey();
+    QVERIFY(!Skin::dark());
     Book->darkBox->click();
     QVERIFY(Book->browser->dark());
+    QVERIFY(Skin::dark());
+    QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
+    QVERIFY(Book->tree->topLevelItem(3)->icon(0).cacheKey() != lightLock);
     const QList<QVariantMap> kept =
         env.rows("SELECT zoom, dark FROM learner_prefs WHERE account_id = :id", {{"id", id}});
     QCOMPARE(kept.size(), 1);
@@ -804,11 +810,19 @@ void TestBook::zoomAndDarkKept() {
     QCOMPARE(Book->browser->zoom(), 100);
     QVERIFY(!Book->browser->dark());
     QVERIFY(!Book->darkBox->isChecked());
+    QVERIFY(!Skin::dark());  // a new learner starts in the usual look
+    QCOMPARE(Book->tree->topLevelItem(3)->icon(0).cacheKey(), lightLock);
     Authorization->current_user.user_id = id;
     Book->resume("Здравствуйте!");
     QCOMPARE(Book->browser->zoom(), 110);
     QVERIFY(Book->browser->dark());
     QVERIFY(Book->darkBox->isChecked());
+    QVERIFY(Skin::dark());
+    Book->darkBox->click();
+    QVERIFY(!Skin::dark());
+    QCOMPARE(
+        env.scalar("SELECT dark FROM learner_prefs WHERE account_id = :id", {{"id", id}}).toInt(),
+        0);
     QTest::keyClick(Book, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(Book->browser->zoom(), 100);
 }
