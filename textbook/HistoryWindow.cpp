@@ -15,6 +15,7 @@
 #include "textbook/ReviewWindow.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
+#include "widgets/Skin.h"
 
 namespace {
 
@@ -117,6 +118,11 @@ THistory::THistory(QWidget* parent)
 }
 
 void THistory::open() {
+    // The charts in the look the windows have now.
+    const QChart::ChartTheme theme =
+        Skin::dark() ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    for (QChartView* v : {chaptersChart, examChart, trainerChart, repetitionChart})
+        if (v->chart()->theme() != theme) v->chart()->setTheme(theme);
     const int id = Session::current().user.user_id;
     const QVector<Record::Attempt> attempts = Record::attempts(DM->ADOConnection_base, id);
     fillTable(attempts);
