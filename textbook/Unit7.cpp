@@ -571,9 +571,10 @@ void TBook::applyDark(bool on) {
     }
     browser->setDark(on);
     // Every window, not the pages alone; the tree's marks in the shades that read on it.
+    const bool changed = Skin::dark() != on;
     Skin::setDark(*qApp, on);
     glow_->setColor(on ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 200));
-    markTree();
+    if (changed) markTree();
 }
 
 void TBook::setDark(bool on) {
