@@ -78,12 +78,12 @@ step "the test of chapter 1, by the link at the end of the chapter"
 keys Down Down Down Down Down Down      # on down to "Обзор дистрибутивов", the last page
 sleep 1.5
 wait_sql "SELECT last_page FROM learner_prefs" 17
-# Into the page, to its end, and a click on its last link.
-click "$BOOK" 600 300
-keys End
+# From the keyboard: past "Повторение" into the page, over its one glossary link onto the
+# last one, and Enter.
+keys Tab Tab Tab
 sleep 0.5
-shot chapter1-last-page                 # "К тесту по главе 1 →" at the bottom right
-click "$BOOK" 808 537
+shot chapter1-last-page                 # "К тесту по главе 1 →" at the bottom right, focused
+keys Return
 sleep 1
 expect_no_box                           # due: the start panel, no box
 shot start-panel
