@@ -18,6 +18,7 @@
 #include "textbook/ReviewWindow.h"
 #include "textbook/Unit7.h"
 #include "ui/Session.h"
+#include "widgets/Skin.h"
 
 namespace {
 
@@ -147,6 +148,23 @@ private Q_SLOTS:
                  3);
         QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 0);
         QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 0);
+    }
+
+    // The verdicts' red and green read on the ground of either look.
+    void reviewColoursInBothLooks() {
+        TestEnv env;
+        signIn(env, 3);
+        takeTest(4);
+        QStringList seen;
+        for (bool dark : {false, true}) {
+            Skin::setDark(*qApp, dark);
+            click(Book->sButton10);
+            const QString html = Book->review()->answersView->toHtml().toLower();
+            seen << QString("%1 %2").arg(html.contains("#b00020")).arg(html.contains("#ff8a80"));
+            Book->review()->close();
+        }
+        Skin::setDark(*qApp, false);
+        QCOMPARE(seen, (QStringList{"1 0", "0 1"}));
     }
 
     // The review of a failed test shows which were wrong and links only those, never the
