@@ -574,7 +574,10 @@ void TBook::applyDark(bool on) {
     const bool changed = Skin::dark() != on;
     Skin::setDark(*qApp, on);
     glow_->setColor(on ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 200));
-    if (changed) markTree();
+    if (!changed) return;
+    markTree();
+    // An open review shows its verdicts in the new look's red and green.
+    if (review_ && review_->isVisible()) review_->attemptListChange();
 }
 
 void TBook::setDark(bool on) {

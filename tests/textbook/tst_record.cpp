@@ -2,6 +2,7 @@
 // ("Разбор теста") with its page links, and the history window ("Мои результаты").
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -155,16 +156,22 @@ private Q_SLOTS:
         TestEnv env;
         signIn(env, 3);
         takeTest(4);
-        QStringList seen;
-        for (bool dark : {false, true}) {
-            Skin::setDark(*qApp, dark);
-            click(Book->sButton10);
+        // Switched while the review is open, and opened in the dark look.
+        click(Book->sButton10);
+        auto colours = [] {
             const QString html = Book->review()->answersView->toHtml().toLower();
-            seen << QString("%1 %2").arg(html.contains("#b00020")).arg(html.contains("#ff8a80"));
-            Book->review()->close();
-        }
-        Skin::setDark(*qApp, false);
-        QCOMPARE(seen, (QStringList{"1 0", "0 1"}));
+            return QString("%1 %2").arg(html.contains("#b00020")).arg(html.contains("#ff8a80"));
+        };
+        QStringList seen{colours()};
+        Book->darkBox->click();
+        seen << colours();
+        Book->review()->close();
+        click(Book->sButton10);
+        seen << colours();
+        Book->darkBox->click();
+        seen << colours();
+        QCOMPARE(seen, (QStringList{"1 0", "0 1", "0 1", "1 0"}));
+        QVERIFY(!Skin::dark());
     }
 
     // The review of a failed test shows which were wrong and links only those, never the
