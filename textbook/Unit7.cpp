@@ -576,8 +576,10 @@ void TBook::applyDark(bool on) {
     glow_->setColor(on ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 200));
     if (!changed) return;
     markTree();
-    // An open review shows its verdicts in the new look's red and green.
+    // An open review shows its verdicts in the new look's red and green, the history its
+    // charts in the new look.
     if (review_ && review_->isVisible()) review_->attemptListChange();
+    if (history_) history_->followLook();
 }
 
 void TBook::setDark(bool on) {

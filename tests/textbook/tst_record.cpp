@@ -348,6 +348,14 @@ private Q_SLOTS:
         auto* s = static_cast<QLineSeries*>(chapters[0]);
         QCOMPARE(s->name(), QString("Глава 3"));
         QCOMPARE(s->points(), (QList<QPointF>{{1, 40}, {2, 90}}));  // oldest first
+        // The charts follow the look while the window is open, their points kept.
+        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeLight);
+        Book->darkBox->click();
+        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeDark);
+        QCOMPARE(h->repetitionChart->chart()->theme(), QChart::ChartThemeDark);
+        QCOMPARE(h->chaptersChart->chart()->series().size(), 1);
+        Book->darkBox->click();
+        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeLight);
         auto* games = static_cast<QLineSeries*>(h->trainerChart->chart()->series().value(0));
         QCOMPARE(games->points(), (QList<QPointF>{{1, 45}, {2, 5}}));
 
