@@ -21,9 +21,8 @@
 
 namespace {
 
-const char* const kMemoStyle =
-    "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }";
-const char* const kLabelStyle = "QLabel { color: rgb(66, 69, 82); font-size: 11px; }";
+const char* const kMemoStyle = "QPlainTextEdit { font-size: 13px; }";
+const char* const kLabelStyle = "QLabel { font-size: 11px; }";
 // The chosen answer: a warm background and a thick frame, readable without colour too.
 const char* const kChosenMemoStyle =
     "QPlainTextEdit { background-color: rgb(255, 236, 179); color: black; font-size: 13px; "
@@ -375,6 +374,10 @@ void TBook::sButton1Click() {
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
     markTree();
+    // Next and Back go on from the page shown, and the tree shows it: not the test's page.
+    page = o.conclusion ? 100 : user.progress * 10;
+    followInTree(page, true);
+    rememberPage(page);
     tree->setFocus(Qt::OtherFocusReason);
     if (review) sButton10Click();
 }

@@ -32,9 +32,12 @@ public:
     // page's elements are shared); `done` gets its value, unless the page goes first.
     virtual void run(QWidget* view, const QString& script,
                      std::function<void(const QVariant&)> done) = 0;
+    // A link the learner follows in the page is offered to `take` first; a link it takes is
+    // not loaded by the view.
+    virtual void onLink(QWidget* view, std::function<bool(const QUrl&)> take) = 0;
 };
 
-#define ViewerBackend_iid "org.trivesta.ViewerBackend/4"
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/5"
 Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
 
 // File name of the module, looked for beside the executable.

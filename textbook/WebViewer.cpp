@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -100,6 +101,11 @@ void TWebViewer::createView() {
             deferred_.clear();
             return;
         }
+        // The engine reports a link the program took as a load that failed: nothing loaded.
+        if (!ok && linkTaken_) {
+            linkTaken_ = false;
+            return;
+        }
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -112,6 +118,7 @@ void TWebViewer::createView() {
         placeInTabOrder();  // the engine may have made its page's widget anew
         Q_EMIT loaded(ok);
     });
+    backend()->onLink(view_, [this](const QUrl& url) { return followLink(url); });
     view_->setGeometry(rect());
     backend()->setZoom(view_, zoom_ / 100.0);
     if (dark_) backend()->setDark(view_, true);
@@ -152,6 +159,19 @@ void TWebViewer::runScript(const QString& script, std::function<void(const QVari
     });
 }
 
+bool TWebViewer::followLink(const QUrl& url) {
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3})\\.html$"));
+    if (!url.isLocalFile()) return false;
+    const QRegularExpressionMatch m = numbered.match(url.fileName());
+    if (!m.hasMatch()) return false;
+    // Later: a box the page's owner may show must not open inside the engine's own call.
+    const int n = m.captured(1).toInt();
+    linkTaken_ = true;
+    QMetaObject::invokeMethod(
+        this, [this, n] { Q_EMIT pageLinked(n); }, Qt::QueuedConnection);
+    return true;
+}
+
 void TWebViewer::prepare() {
     if (view_ || gRecordOnly) return;
     createView();
@@ -180,6 +200,7 @@ QString TWebViewer::missingPage(const QString& file) {
 
 void TWebViewer::Navigate(const QString& file) {
     current_ = file;
+    linkTaken_ = false;
     marking_ = highlighted = pending_;
     pending_.clear();
     // The engine's own page for a missing file is in English and says nothing of the cause.

@@ -37,6 +37,10 @@ public:
     // Runs a script in the page shown (see ViewerBackend::run); `done` gets its value, never
     // once the viewer is going. Nothing before the first page; record-only mode records it.
     void runScript(const QString& script, std::function<void(const QVariant&)> done = {});
+    // A link the learner followed in the page: one to a numbered page of the book is taken
+    // (reported by pageLinked once the engine is done with the click, not loaded here), any
+    // other loads as usual. Returns whether it was taken.
+    bool followLink(const QUrl& url);
 
     // Colour behind a page while it loads (the intro is black, not white).
     void setPageBackground(const QColor& c) { background_ = c; }
@@ -55,6 +59,8 @@ public:
 Q_SIGNALS:
     // A page finished loading (never emitted in record-only mode).
     void loaded(bool ok);
+    // A link to page n of the book was followed; the owner decides what to show.
+    void pageLinked(int n);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -73,4 +79,5 @@ private:
     bool warming_ = false;  // the blank page of prepare() is loading: no page to report
     bool going_ = false;    // being destroyed: script values are no longer wanted
     QUrl deferred_;         // asked for while it loads
+    bool linkTaken_ = false;  // a link taken: the engine's report of its load is not a page
 };
