@@ -22,6 +22,21 @@ QList<TDBGrid*>& grids() {
 }
 }  // namespace
 
+// A header whose thickness the grid fixes: its size hint is that thickness, where the
+// view's own measures every section's contents through the style after each model reset
+// (each new test: 40 rows) only for the result to be clamped to the same thickness.
+class FixedHeader : public QHeaderView {
+public:
+    FixedHeader(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {}
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return {minimumWidth(), defaultSectionSize()};
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return {defaultSectionSize(), minimumHeight()};
+        return QHeaderView::sizeHint();
+    }
+};
+
 // Tells the grid which editor is open: the view itself does not say.
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -48,6 +63,8 @@ TDBGrid::TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>
     : QTableView(parent), src_(src), readOnly_(opts.readOnly) {
     setObjectName(name);
     model_ = new DatasetModel(src, columns, opts.readOnly, this);
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedHeader(Qt::Vertical, this));
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     grids().append(this);
