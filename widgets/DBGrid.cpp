@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -281,6 +282,28 @@ void TDBGrid::rowChosen(int row) {
     // The view is still inside its own click or key handling, which may select the row
     // under the mouse after this: line the view up with the dataset once it is done.
     QTimer::singleShot(0, this, &TDBGrid::followDataset);
+}
+
+// The view's own step asks the display server for the pointer's place at every scroll, a
+// round trip that waits for the server (a follow of the dataset from the last row of a test
+// to the first of the next scrolls); the pointer's hover matters only when it is over the
+// rows, which the widget knows without asking.
+void TDBGrid::verticalScrollbarValueChanged(int value) {
+    if (viewport()->underMouse()) {
+        QTableView::verticalScrollbarValueChanged(value);
+        return;
+    }
+    if (verticalScrollBar()->maximum() == value && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+}
+
+void TDBGrid::horizontalScrollbarValueChanged(int value) {
+    if (viewport()->underMouse()) {
+        QTableView::horizontalScrollbarValueChanged(value);
+        return;
+    }
+    if (horizontalScrollBar()->maximum() == value && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* e) {
