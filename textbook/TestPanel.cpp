@@ -176,8 +176,10 @@ void TBook::sButton2Click() {
         // field of every copied question.
         DataSource* src = DM->DStemp_test;
         const QSignalBlocker quiet(src);
-        auto resync = [src] {
+        auto resync = [this, src] {
             src->blockSignals(false);
+            // The chosen look first: a memo restyled after its new text would lay it out twice.
+            markChosen();
             Q_EMIT src->dataChanged();
             Q_EMIT src->recordChanged();
             Q_EMIT src->stateChanged();
