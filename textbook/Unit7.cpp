@@ -276,7 +276,18 @@ void TBook::sButton11Click() {
     refreshRepetition();
 }
 
+void TBook::refreshRepetitionLater() {
+    if (!repetitionCount_) {
+        repetitionCount_ = new QTimer(this);
+        repetitionCount_->setSingleShot(true);
+        repetitionCount_->setInterval(0);
+        connect(repetitionCount_, &QTimer::timeout, this, guard(this, &TBook::refreshRepetition));
+    }
+    repetitionCount_->start();
+}
+
 void TBook::refreshRepetition() {
+    if (repetitionCount_) repetitionCount_->stop();  // counted now, not once more later
     const CurrentUser& u = Session::current().user;
     const int due = u.user_id > 0
                         ? Repetition::dueCount(DM->ADOConnection_base, u.user_id, u.progress,

@@ -119,6 +119,8 @@ public:
     // The spaced review (Ctrl+P; not while a test is in progress), and its count of today.
     void sButton11Click();
     void refreshRepetition();
+    // The same at the next turn of the event loop: grading does not wait for the count.
+    void refreshRepetitionLater();
     void openHistory();
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }
@@ -169,6 +171,7 @@ private:
     void describeControls();
 
     std::unique_ptr<TReview> review_;
+    QTimer* repetitionCount_ = nullptr;  // made on first use by refreshRepetitionLater
     std::unique_ptr<THistory> history_;
     QString testStartedAt_;     // when the test in progress was drawn (UTC)
     QVector<qint64> drawnIds_;  // its questions' bank ids, in order
