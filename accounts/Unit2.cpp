@@ -9,7 +9,7 @@
 #include "ui/Guard.h"
 #include "ui/Windows.h"
 
-TAuthorization* Authorization = nullptr;
+Instance<TAuthorization, Win::Authorization> Authorization;
 
 TAuthorization::TAuthorization(QWidget* parent)
     : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog,

@@ -15,7 +15,7 @@
 #include "ui/Guard.h"
 #include "ui/Session.h"
 
-TMain* Main = nullptr;
+Instance<TMain, Win::Main> Main;
 
 namespace {
 // The start picture, read straight from its 24-bit uncompressed bitmap in the resources:

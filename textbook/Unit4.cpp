@@ -12,7 +12,7 @@
 #include "ui/Windows.h"
 #include "widgets/Accessible.h"
 
-TMovie* Movie = nullptr;
+Instance<TMovie, Win::Movie> Movie;
 
 namespace {
 // A link's blue, light enough to read on the black window.

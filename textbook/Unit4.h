@@ -30,4 +30,4 @@ protected:
     void hideEvent(QHideEvent* e) override;
 };
 
-extern TMovie* Movie;
+extern Instance<TMovie, Win::Movie> Movie;

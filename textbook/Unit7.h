@@ -176,4 +176,4 @@ private:
     void answerClick(const QString& letter);
 };
 
-extern TBook* Book;
+extern Instance<TBook, Win::Book> Book;

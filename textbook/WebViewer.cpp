@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -143,6 +144,33 @@ void TWebViewer::prepare() {
     createView();
     warming_ = true;
     backend()->load(view_, QUrl(QStringLiteral("about:blank")));
+}
+
+namespace {
+QPointer<TWebViewer>& started() {
+    static QPointer<TWebViewer> v;
+    return v;
+}
+}  // namespace
+
+void TWebViewer::startEngine() {
+    if (started() || gRecordOnly) return;
+    started() = new TWebViewer(QStringLiteral("browser"), nullptr);
+    started()->prepare();
+}
+
+TWebViewer* TWebViewer::take(const QString& name, QWidget* parent) {
+    TWebViewer* v = started();
+    if (!v) return new TWebViewer(name, parent);
+    started() = nullptr;
+    v->setObjectName(name);
+    v->setParent(parent);
+    v->show();  // shown with its window, as a viewer made inside it
+    return v;
+}
+
+void TWebViewer::dropStarted() {
+    delete started().data();
 }
 
 QString TWebViewer::missingPage(const QString& file) {

@@ -16,7 +16,7 @@
 #include "ui/Session.h"
 #include "ui/Windows.h"
 
-TTrenazher* Trenazher = nullptr;
+Instance<TTrenazher, Win::Trenazher> Trenazher;
 
 namespace {
 
