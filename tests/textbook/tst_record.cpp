@@ -318,12 +318,14 @@ private Q_SLOTS:
         QCOMPARE(h->attemptsTable->item(0, 2)->text(), QString("9 из 10"));
         QCOMPARE(h->attemptsTable->item(0, 3)->text(), QString("90"));
         QCOMPARE(h->attemptsTable->item(1, 3)->text(), QString("не сдан"));
-        const QList<QAbstractSeries*> chapters = h->chaptersChart->chart()->series();
+        const QList<QAbstractSeries*> chapters =
+            static_cast<QChartView*>(h->chaptersChart)->chart()->series();
         QCOMPARE(chapters.size(), 1);
         auto* s = static_cast<QLineSeries*>(chapters[0]);
         QCOMPARE(s->name(), QString("Глава 3"));
         QCOMPARE(s->points(), (QList<QPointF>{{1, 40}, {2, 90}}));  // oldest first
-        auto* games = static_cast<QLineSeries*>(h->trainerChart->chart()->series().value(0));
+        auto* games = static_cast<QLineSeries*>(
+            static_cast<QChartView*>(h->trainerChart)->chart()->series().value(0));
         QCOMPARE(games->points(), (QList<QPointF>{{1, 45}, {2, 5}}));
 
         h->activateWindow();
