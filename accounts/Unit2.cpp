@@ -10,7 +10,7 @@
 #include "ui/Windows.h"
 #include "widgets/Skin.h"
 
-TAuthorization* Authorization = nullptr;
+Instance<TAuthorization, Win::Authorization> Authorization;
 
 TAuthorization::TAuthorization(QWidget* parent)
     : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog,

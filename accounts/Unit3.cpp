@@ -13,7 +13,7 @@
 #include "ui/Session.h"
 #include "ui/Windows.h"
 
-TRegistration* Registration = nullptr;
+Instance<TRegistration, Win::Registration> Registration;
 
 namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w,

@@ -7,7 +7,7 @@
 #include "ui/Messages.h"
 #include "ui/Windows.h"
 
-TPassword* Password = nullptr;
+Instance<TPassword, Win::Password> Password;
 
 TPassword::TPassword(QWidget* parent)
     : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog,

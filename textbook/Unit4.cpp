@@ -14,7 +14,7 @@
 #include "ui/Windows.h"
 #include "widgets/Accessible.h"
 
-TMovie* Movie = nullptr;
+Instance<TMovie, Win::Movie> Movie;
 
 Q_LOGGING_CATEGORY(lcIntro, "trivesta.intro")
 

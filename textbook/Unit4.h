@@ -74,4 +74,4 @@ private:
     int epoch_ = 0;  // counts restarts, so a late answer from before one is dropped
 };
 
-extern TMovie* Movie;
+extern Instance<TMovie, Win::Movie> Movie;

@@ -31,7 +31,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/Skin.h"
 
-TBook* Book = nullptr;
+Instance<TBook, Win::Book> Book;
 
 namespace {
 
@@ -91,7 +91,7 @@ void TBook::buildControls() {
     sLabelFX1->setGraphicsEffect(glow_);
 
     sbrowserpanel = place(panel("sbrowserpanel", this), 256, 56, 697, 529);
-    browser = place(new TWebViewer("browser", sbrowserpanel), 0, 0, 697, 529);
+    browser = place(TWebViewer::take("browser", sbrowserpanel), 0, 0, 697, 529);
 
     sstartpanel = place(panel("sstartpanel", this), 256, 56 + 529 - kStartStrip, 697, kStartStrip);
     sLabel1 = place(label("sLabel1", "   \"Тривеста\"\r\n\r\n" + QString(22, ' ') + "Тестирование",

@@ -189,4 +189,4 @@ private:
     void answerClick(const QString& letter);
 };
 
-extern TBook* Book;
+extern Instance<TBook, Win::Book> Book;

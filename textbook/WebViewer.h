@@ -21,6 +21,13 @@ public:
     // Starts the engine with a blank page, so that the first real page finds it running;
     // nothing when it runs already (or in record-only mode). Returns at once.
     void prepare();
+    // The same before any window with a viewer is made: a hidden viewer of its own starts
+    // the engine, and the first viewer made by take() is that one.
+    static void startEngine();
+    // A viewer named `name` inside `parent`: the one startEngine made, when there is one.
+    static TWebViewer* take(const QString& name, QWidget* parent);
+    // The exit steps: the started viewer goes if no window took it.
+    static void dropStarted();
 
     // The words to mark in the page the next Navigate shows, once it has loaded; an empty
     // list marks nothing.

@@ -17,7 +17,7 @@
 #include "ui/Windows.h"
 #include "widgets/Skin.h"
 
-TTrenazher* Trenazher = nullptr;
+Instance<TTrenazher, Win::Trenazher> Trenazher;
 
 namespace {
 

@@ -152,7 +152,8 @@ private Q_SLOTS:
         // The history's tab: six repeated today.
         auto* h = qobject_cast<THistory*>(windowNamed("History"));
         QVERIFY(h);
-        const QList<QAbstractSeries*> series = h->repetitionChart->chart()->series();
+        const QList<QAbstractSeries*> series =
+            static_cast<QChartView*>(h->repetitionChart)->chart()->series();
         QCOMPARE(series.size(), 1);
         const QList<QBarSet*> sets = static_cast<QBarSeries*>(series[0])->barSets();
         QCOMPARE(sets.size(), 1);

@@ -343,20 +343,22 @@ private Q_SLOTS:
         QCOMPARE(h->attemptsTable->item(0, 2)->text(), QString("9 из 10"));
         QCOMPARE(h->attemptsTable->item(0, 3)->text(), QString("90"));
         QCOMPARE(h->attemptsTable->item(1, 3)->text(), QString("не сдан"));
-        const QList<QAbstractSeries*> chapters = h->chaptersChart->chart()->series();
+        const QList<QAbstractSeries*> chapters =
+            static_cast<QChartView*>(h->chaptersChart)->chart()->series();
         QCOMPARE(chapters.size(), 1);
         auto* s = static_cast<QLineSeries*>(chapters[0]);
         QCOMPARE(s->name(), QString("Глава 3"));
         QCOMPARE(s->points(), (QList<QPointF>{{1, 40}, {2, 90}}));  // oldest first
         // The charts follow the look while the window is open, their points kept.
-        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeLight);
+        const auto chartOf = [](QWidget* v) { return static_cast<QChartView*>(v)->chart(); };
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeLight);
         Book->darkBox->click();
-        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeDark);
-        QCOMPARE(h->repetitionChart->chart()->theme(), QChart::ChartThemeDark);
-        QCOMPARE(h->chaptersChart->chart()->series().size(), 1);
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeDark);
+        QCOMPARE(chartOf(h->repetitionChart)->theme(), QChart::ChartThemeDark);
+        QCOMPARE(chartOf(h->chaptersChart)->series().size(), 1);
         Book->darkBox->click();
-        QCOMPARE(h->chaptersChart->chart()->theme(), QChart::ChartThemeLight);
-        auto* games = static_cast<QLineSeries*>(h->trainerChart->chart()->series().value(0));
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeLight);
+        auto* games = static_cast<QLineSeries*>(chartOf(h->trainerChart)->series().value(0));
         QCOMPARE(games->points(), (QList<QPointF>{{1, 45}, {2, 5}}));
 
         h->activateWindow();
