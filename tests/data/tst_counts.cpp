@@ -180,6 +180,33 @@ private Q_SLOTS:
         QCOMPARE(stored(db), Counts{});
     }
 
+    // Two teachers' programs folding at once on a server: the second skips the attempts the
+    // first holds (it would wait only for a count row the first has written), neither
+    // counts an attempt twice, and a read meanwhile is exact.
+    void twoFoldsAtOnce() {
+        if (!PgServer::selected()) QSKIP("a file has one writer at a time");
+        DataFixture f;
+        const qint64 ivan = f.addAccount("ivan");
+        for (int i = 0; i < 6; ++i)
+            grade(f.raw, ivan,
+                  {{i < 2 ? 11 : 13, "B"}, {i < 2 ? 12 : 14, QString(QChar('A' + i))}});
+        Database other;
+        other.openServer(PgServer::instance().conninfo(f.serverDb),
+                         PgServer::instance().password());
+        {
+            Transaction held(f.raw);
+            QCOMPARE(AnswerCounts::foldSome(f.raw, 20), AnswerCounts::Step::More);
+            QCOMPARE(keptSums(other), sumsFromAnswers(other));
+            QVERIFY(AnswerCounts::fold(other));
+            // The two the first holds, as others see them until it commits.
+            QCOMPARE(other.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 2);
+            held.commit();
+        }
+        QCOMPARE(f.count("answers_to_count"), 0);
+        QCOMPARE(stored(other), fromAnswers(other));
+        QCOMPARE(keptSums(other), sumsFromAnswers(other));
+    }
+
     // A file's triggers follow the answers changed by other hands too: after each step the
     // counts equal the answers; grading writes no count and the fold moves the answers
     // graded since into the table.
