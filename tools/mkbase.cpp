@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Values.h"
@@ -298,11 +300,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {
-    "review_log",    "review_items",  "learner_prefs",   "open_games",
-    "open_answers",  "open_attempts", "registrations",   "account_roles",
-    "trainer_games", "answer_counts", "attempt_answers", "attempts",
-    "commands",      "test",          "accounts",        "meta"};
+const char* const kServerTables[] = {"review_log",       "review_items",  "learner_prefs",
+                                     "open_games",       "open_answers",  "open_attempts",
+                                     "registrations",    "account_roles", "trainer_games",
+                                     "answers_to_count", "answer_counts", "attempt_answers",
+                                     "attempts",         "commands",      "test",
+                                     "accounts",         "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -312,6 +315,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_change_password(text)",
                                         "trivesta_account_deleted()",
                                         "trivesta_count_answer()",
+                                        "trivesta_attempts_added()",
+                                        "trivesta_attempt_deleted()",
+                                        "trivesta_uncount(bigint[])",
                                         "trivesta_now()",
                                         "trivesta_my_account()",
                                         "trivesta_draw(bigint)",
@@ -326,6 +332,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
+// The answer counts' part, which an upgrade runs again.
+const QString kCountsPart = QStringLiteral("-- The answer counts: how often");
+const QString kCountsEnd = QStringLiteral("-- End of the answer counts.");
 
 // What the owner role needs, said plainly before anything is changed.
 void checkOwner(Database& db) {
@@ -401,32 +410,27 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                     : qPrintable(", роль " + learnerRole + " может только регистрировать"));
 }
 
-// A classroom database of the previous release brought to this one's access rule, in one
-// transaction: the shared key and its sessions go, every grant is made anew from the
-// schema's access part, and every account gets a login of its own with a temporary
-// password. Accounts, marks, the bank and the record stay as they are.
-void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+// The answer counts of an earlier release, which a trigger kept at every finish, made again
+// in this one's form from every answer stored: the schema's counts part, then each answer
+// counted once, so the figures stay exact.
+void countsOnServer(Database& db, const QString& schema) {
+    const qsizetype from = schema.indexOf(kCountsPart), to = schema.indexOf(kCountsEnd);
+    if (from < 0 || to < from) throw AppError("в файле схемы нет раздела счётчиков ответов");
+    db.exec("DROP TRIGGER IF EXISTS answer_counted ON attempt_answers");
+    db.exec("DROP FUNCTION IF EXISTS trivesta_count_answer()");
+    db.exec("DROP TABLE IF EXISTS answer_counts");
+    db.execScript(schema.mid(from, to - from));
+    AnswerCounts::recount(db);
+}
+
+// The previous release's access rule replaced by this one's, in the caller's transaction:
+// the shared key and its sessions go, every grant is made anew from the schema's access
+// part, and every account gets a login of its own with a temporary password. Returns the
+// roles that may now only register.
+QStringList accessOnServer(Database& db, const QString& schema, ServerTools::PasswordList& list,
+                           int& given) {
     const qsizetype access = schema.indexOf(kAccessPart);
     if (access < 0) throw AppError("в файле схемы нет раздела прав доступа");
-    Database db;
-    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
-    auto exists = [&](const char* table) {
-        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
-                   .rows[0][0]
-                   .toLongLong() != 0;
-    };
-    if (!exists("accounts"))
-        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
-                               "--postgresql без --upgrade")
-                           .arg(db.fileName()));
-    if (exists("account_roles")) {
-        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
-                    qPrintable(db.fileName()));
-        return;
-    }
-    ServerTools::PasswordList list(passwords);
-    Transaction tr(db);
-    checkOwner(db);
     // The roles the old rule let in: the learners' computers' shared role, which from now
     // on may only register.
     QStringList before;
@@ -461,16 +465,59 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
     db.execScript(schema.mid(access));
     for (const QString& role : before)
         for (const QString& g : registrarGrants(role)) db.exec(g);
-    const int given = ServerTools::giveTemporaryPasswords(db, list);
-    list.write();
+    given = ServerTools::giveTemporaryPasswords(db, list);
+    return before;
+}
+
+// A classroom database of an earlier release brought to this one in one transaction: the
+// answer counts folded later instead of at every finish (the third edition's first
+// databases, and the previous release's), and the previous release's access rule replaced.
+// Accounts, marks, the bank and the record stay as they are.
+void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+    Database db;
+    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    auto exists = [&](const char* table) {
+        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
+                   .rows[0][0]
+                   .toLongLong() != 0;
+    };
+    if (!exists("accounts"))
+        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
+                               "--postgresql без --upgrade")
+                           .arg(db.fileName()));
+    const bool access = !exists("account_roles"), counts = !exists("answers_to_count");
+    if (!access && !counts) {
+        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
+                    qPrintable(db.fileName()));
+        return;
+    }
+    std::optional<ServerTools::PasswordList> list;
+    if (access) list.emplace(passwords);
+    Transaction tr(db);
+    checkOwner(db);
+    // The counts first: the access part's grants name the functions they bring.
+    if (counts) countsOnServer(db, schema);
+    QStringList registrars;
+    int given = 0;
+    if (access) registrars = accessOnServer(db, schema, *list, given);
+    db.exec("UPDATE meta SET value = '6' WHERE key = 'schema_version'");
+    if (list) list->write();
     tr.commit();
-    list.keep();
+    if (!list) {
+        std::printf(
+            "mkbase: база данных %s обновлена: ответы учеников считаются для статистики "
+            "программой учителя\n",
+            qPrintable(db.fileName()));
+        return;
+    }
+    list->keep();
     std::printf(
         "mkbase: база данных %s обновлена%s; временные пароли (%d) записаны в %s: "
         "раздайте их ученикам, при первом входе каждый задаст свой\n",
         qPrintable(db.fileName()),
-        before.isEmpty() ? ""
-                         : qPrintable(", только регистрировать может роль " + before.join(", ")),
+        registrars.isEmpty()
+            ? ""
+            : qPrintable(", только регистрировать может роль " + registrars.join(", ")),
         given, qPrintable(passwords));
 }
 

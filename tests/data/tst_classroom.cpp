@@ -13,11 +13,13 @@
 #include <QTimer>
 #include <thread>
 
+#include "CountSums.h"
 #include "accounts/OwnPassword.h"
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
 #include "app/Unit1.h"
 #include "data/Accounts.h"
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
@@ -68,6 +70,32 @@ QString listedPassword(const QString& list, const QString& login) {
     return QString();
 }
 
+// mkbase --upgrade on a classroom database; its exit code and what it said.
+std::pair<int, QString> upgradeServer(const QString& database, const QString& list) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("PGPASSWORD", PgServer::instance().password());
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(TRIVESTA_MKBASE,
+            {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+             PgServer::instance().conninfo(database), "--upgrade", "--passwords", list});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+// A classroom database made from one of the fixture's schemas, as the owner.
+QString serverFromFixture(const QString& schemaFile, const QString& rows) {
+    const QString name = PgServer::instance().createEmptyDatabase();
+    Database old;
+    old.openServerForBuild(PgServer::instance().conninfo(name), PgServer::instance().password());
+    QFile schema(kSource + "/tests/fixture/" + schemaFile);
+    if (!schema.open(QIODevice::ReadOnly)) qFatal("no %s", qPrintable(schemaFile));
+    old.execScript(QString::fromUtf8(schema.readAll()));
+    old.execScript(rows);
+    return name;
+}
+
 // A learner registered from a learners' computer and signed in with their own login.
 qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QString& password) {
     openRegistrar(env, db);
@@ -89,6 +117,7 @@ Snapshot snapshot(TestEnv& env) {
     for (const char* t : {"accounts", "account_roles", "test", "commands", "meta", "attempts",
                           "attempt_answers", "trainer_games", "answer_counts"})
         s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
+    s << env.rows("SELECT * FROM answers_to_count ORDER BY 1");
     s << env.rows(
         "SELECT rolname, rolcanlogin, rolconnlimit FROM pg_roles WHERE rolname LIKE 'tr%' "
         "ORDER BY 1");
@@ -260,6 +289,10 @@ private Q_SLOTS:
             "SELECT * FROM account_roles",
             "SELECT * FROM registrations",
             "SELECT * FROM answer_counts",
+            "SELECT * FROM answers_to_count",
+            "DELETE FROM answers_to_count",
+            "UPDATE answer_counts SET n = 0",
+            "SELECT trivesta_uncount(ARRAY[1::bigint])",
             "UPDATE test SET pravilno = 'A'",
             "DELETE FROM test",
             "INSERT INTO commands (id, command) VALUES (99, 'rm')",
@@ -445,18 +478,11 @@ private Q_SLOTS:
     // temporary password of their own.
     void upgradeOfPreviousRelease() {
         TestEnv env;
-        const QString name = PgServer::instance().createEmptyDatabase();
-        {
-            Database old;
-            old.openServerForBuild(PgServer::instance().conninfo(name),
-                                   PgServer::instance().password());
-            QFile schema(kSource + "/tests/fixture/classroom-previous.sql");
-            QVERIFY(schema.open(QIODevice::ReadOnly));
-            old.execScript(QString::fromUtf8(schema.readAll()));
-            // What that release's mkbase and its learners left in it.
-            old.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
-                     {{"h", PasswordHash::make("tomatogreen")}});
-            old.execScript(
+        // What that release's mkbase and its learners left in it.
+        const QString name = serverFromFixture(
+            "classroom-previous.sql",
+            QString("INSERT INTO meta (key, value) VALUES ('admin_password_hash', '%1');")
+                    .arg(PasswordHash::make("tomatogreen")) +
                 "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
                 "(1, 'Вопрос?', 'да', 'нет', 'A', 1);"
                 "INSERT INTO accounts (id, name, surname, \"Group\", login, password, progress, "
@@ -476,14 +502,17 @@ private Q_SLOTS:
                 "GRANT UPDATE (password, progress, g1, exam, commands_record) ON accounts TO "
                 "trivesta_learner;"
                 "GRANT INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learner;");
-        }
         Database teacher;
         teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
         auto everything = [&] {
             QList<QVector<QVector<QVariant>>> all;
-            for (const char* t : {"accounts", "commands", "meta", "attempts", "attempt_answers",
-                                  "trainer_games", "answer_counts"})
+            for (const char* t :
+                 {"accounts", "commands", "attempts", "attempt_answers", "trainer_games"})
                 all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            all << teacher.select("SELECT * FROM meta WHERE key <> 'schema_version' ORDER BY 1")
+                       .rows;
+            // The counts as they were; the upgrade adds the discrimination's sums beside.
+            all << teacher.select("SELECT question_id, chosen, correct, n FROM answer_counts").rows;
             // The bank as it was; the upgrade adds its own columns beside.
             all << teacher
                        .select(
@@ -494,24 +523,14 @@ private Q_SLOTS:
         };
         const auto before = everything();
         const QString list = env.folder() + "/upgrade.txt";
-        auto upgrade = [&] {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE,
-                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
-                     PgServer::instance().conninfo(name), "--upgrade", "--passwords", list});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
-        };
-        const auto [code, out] = upgrade();
+        const auto [code, out] = upgradeServer(name, list);
         QVERIFY2(code == 0, qPrintable(out));
         QVERIFY2(out.contains("только регистрировать может роль trivesta_learner"),
                  qPrintable(out));
         QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
         QCOMPARE(everything(), before);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QCOMPARE(keptSums(teacher).value(1), (QVector<qint64>{1, 1, 9, 81, 9}));
         QVERIFY(teacher.select("SELECT to_regclass('account_keys')").rows[0][0].isNull());
 
         Database shared;
@@ -528,7 +547,75 @@ private Q_SLOTS:
             QCOMPARE(learner.select("SELECT ID FROM accounts").rows,
                      (QVector<QVector<QVariant>>{{qint64(id)}}));
         }
-        const auto [again, said] = upgrade();
+        const auto [again, said] = upgradeServer(name, env.folder() + "/again.txt");
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+    }
+
+    // A database of this edition's first form, whose trigger counted every answer at each
+    // finish, upgrades in place: the trigger goes, the counts are made again exact with the
+    // discrimination's sums beside them, and nothing else changes; no passwords are given.
+    void upgradeOfCountsKeptAtFinish() {
+        TestEnv env;
+        const QString name = serverFromFixture(
+            "classroom-v5.sql",
+            "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
+            "(1, 'Вопрос?', 'да', 'нет', 'A', 1), (2, 'Второй?', 'да', 'нет', 'B', 1);"
+            "INSERT INTO accounts (id, name, surname, login, password, progress, g1) VALUES "
+            "(1, 'Анна', 'Иванова', 'anna', 'h', 2, 60), (2, 'Пётр', 'Петров', 'petr', 'h', "
+            "1, NULL);"
+            "INSERT INTO account_roles VALUES (1, 'trv_anna', false);"
+            "INSERT INTO attempts (id, account_id, test, right_count, total, mark) VALUES "
+            "(1, 1, 1, 6, 10, 60), (2, 2, 1, 1, 10, NULL), (3, 1, 1, 2, 10, NULL);"
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, correct) "
+            "VALUES (1, 1, 1, 'A', 'A'), (1, 2, 2, 'B', 'B'), (2, 1, 1, 'C', 'A'), "
+            "(2, 2, 2, NULL, 'B'), (3, 1, 2, 'B', 'B'), (3, 2, 99, 'D', 'E');");
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
+        auto everything = [&] {
+            QList<QVector<QVector<QVariant>>> all;
+            for (const char* t : {"accounts", "account_roles", "test", "attempts",
+                                  "attempt_answers", "trainer_games"})
+                all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            all << teacher.select("SELECT * FROM meta WHERE key <> 'schema_version' ORDER BY 1")
+                       .rows;
+            all << teacher
+                       .select(
+                           "SELECT question_id, chosen, correct, n FROM answer_counts "
+                           "ORDER BY 1, 2, 3")
+                       .rows;
+            return all;
+        };
+        const auto before = everything();
+        QCOMPARE(before.last().size(), 5);  // the old trigger counted every answer
+        const QString list = env.folder() + "/none.txt";
+        const auto [code, out] = upgradeServer(name, list);
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains("обновлена"), qPrintable(out));
+        QVERIFY(!QFile::exists(list));
+        QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
+        QCOMPARE(everything(), before);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QCOMPARE(keptSums(teacher).value(2), (QVector<qint64>{3, 2, 9, 41, 8}));
+        QCOMPARE(teacher.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 0);
+        QCOMPARE(teacher
+                     .select("SELECT count(*) FROM pg_trigger WHERE tgrelid = "
+                             "'attempt_answers'::regclass AND NOT tgisinternal")
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+        QCOMPARE(teacher.select("SELECT value FROM meta WHERE key = 'schema_version'")
+                     .rows[0][0]
+                     .toString(),
+                 QString("6"));
+        // From now on an attempt waits to be counted, and the teacher's read has it at once.
+        teacher.execScript(
+            "INSERT INTO attempts (id, account_id, test, right_count, total) VALUES (4, 2, 1, "
+            "1, 10); INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+            "correct) VALUES (4, 1, 1, 'A', 'A')");
+        QCOMPARE(teacher.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 1);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        const auto [again, said] = upgradeServer(name, list);
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
@@ -691,6 +778,21 @@ private Q_SLOTS:
                             {{"a", attempt[0]["id"]}})
                      .toInt(),
                  7);
+        // The finish wrote no count: the attempt waits for the teacher's program, whose read
+        // has it all the same; the learner's connection never folds.
+        QCOMPARE(env.scalar("SELECT count(*) FROM answer_counts").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT attempt_id FROM answers_to_count"), attempt[0]["id"]);
+        QCOMPARE(AnswerCounts::foldSome(db), AnswerCounts::Step::Done);
+        QVERIFY(!AnswerCounts::fold(db));
+        QCOMPARE(env.scalar("SELECT count(*) FROM answers_to_count").toInt(), 1);
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(env.serverDb()),
+                           PgServer::instance().password());
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QVERIFY(AnswerCounts::fold(teacher));
+        QCOMPARE(env.scalar("SELECT count(*) FROM answers_to_count").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT sum(n) FROM answer_counts").toInt(), 10);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
         // The learner's review reads the right answers once the attempt is finished.
         QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 10);
         QVERIFY(failure([&] { Testing::finishRight(db, temp); }).startsWith("Нет начатого теста"));
