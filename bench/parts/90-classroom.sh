@@ -56,6 +56,7 @@ CHECK_PGPASSWORD=$owner_pw PGPASSWORD=$learner_pw "$prog" --learners "$learners"
     --server "host=127.0.0.1 port=$port dbname=classroom user=trivesta_learner sslmode=disable" \
     --check "$owner dbname=classroom"
 
+[ "${CLASSROOM_FILE:-1}" = 1 ] || exit 0
 "$mkbase" --schema "$root/data/schema.sql" --seed "$root/data/seed" --out "$BENCH_TMP/base.MDB" \
     --force >/dev/null 2>>"$BENCH_TMP/mkbase.err"
 "$prog" --learners "$learners" --seconds "$seconds" --file "$BENCH_TMP/base.MDB"
