@@ -378,6 +378,7 @@ void buildOnServer(const QString& conninfo, const QString& schema,
     // The logins of the accounts replaced go with them.
     if (db.select("SELECT to_regclass('account_roles') IS NOT NULL").rows[0][0].toLongLong())
         db.exec("DELETE FROM account_roles");
+    db.exec("DROP VIEW IF EXISTS temp_test");
     for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
     for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
@@ -401,6 +402,15 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                     : qPrintable(", роль " + learnerRole + " может только регистрировать"));
 }
 
+// The open test's view, as the schema says it, for a database made before it was there.
+QString openTestView(const QString& schema) {
+    static const QString first = QStringLiteral("-- The open test as the learner's program");
+    static const QString last = QStringLiteral("-- (end of the open test's view)");
+    const qsizetype from = schema.indexOf(first), to = schema.indexOf(last);
+    if (from < 0 || to < from) throw AppError("в файле схемы нет представления temp_test");
+    return schema.mid(from, to - from);
+}
+
 // A classroom database of the previous release brought to this one's access rule, in one
 // transaction: the shared key and its sessions go, every grant is made anew from the
 // schema's access part, and every account gets a login of its own with a temporary
@@ -420,6 +430,18 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
                                "--postgresql без --upgrade")
                            .arg(db.fileName()));
     if (exists("account_roles")) {
+        // This release's access rule is there; what it gained since is added alone.
+        if (!exists("temp_test")) {
+            Transaction tr(db);
+            checkOwner(db);
+            db.execScript(openTestView(schema));
+            tr.commit();
+            std::printf(
+                "mkbase: база данных %s обновлена: открытый тест ученика читается с "
+                "сервера\n",
+                qPrintable(db.fileName()));
+            return;
+        }
         std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
                     qPrintable(db.fileName()));
         return;
