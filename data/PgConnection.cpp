@@ -516,21 +516,17 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
     }
 
     // Inside a transaction a failed statement would spoil the whole transaction; a
-    // savepoint around it undoes only the statement, as the file does.
+    // savepoint around it undoes only the statement, as the file does. The three go to the
+    // server together, in one round trip.
     const bool guard = depth_ > 0;
+    Result res;
     if (guard) {
-        PGresult* s = PQexec(conn_, "SAVEPOINT trivesta_stmt");
-        const bool ok = PQresultStatus(s) == PGRES_COMMAND_OK;
-        PQclear(s);
-        if (!ok) {
-            if (PQstatus(conn_) != CONNECTION_OK)
-                lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-            throw DbError("Транзакция прервана");
-        }
+        res.r.reset(guarded(text.constData(), n, types.data(), values.data(), lengths.data(),
+                            formats.data()));
+    } else {
+        res.r.reset(PQexecParams(conn_, text.constData(), n, types.data(), values.data(),
+                                 lengths.data(), formats.data(), 0));
     }
-    Result res{std::unique_ptr<PGresult, ResultDeleter>(
-        PQexecParams(conn_, text.constData(), n, types.data(), values.data(), lengths.data(),
-                     formats.data(), 0))};
     const ExecStatusType st = res.r ? PQresultStatus(res.r.get()) : PGRES_FATAL_ERROR;
     const bool ok = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
     if (!ok) {
@@ -557,11 +553,45 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
         if (known) throw DbError(plain);
         throw DbError(QString("%1 (запрос «%2»)").arg(plain, statementHead(sql)));
     }
-    if (guard) {
-        PGresult* s = PQexec(conn_, "RELEASE SAVEPOINT trivesta_stmt");
-        PQclear(s);
-    }
     return res;
+}
+
+PGresult* PgConnection::guarded(const char* sql, int n, const Oid* types, const char* const* values,
+                                const int* lengths, const int* formats) {
+    // SAVEPOINT, the statement and RELEASE in one pipeline: after a failure the server skips
+    // the rest up to the sync, and the caller rolls back to the savepoint, if there is one.
+    const char* const around[] = {"SAVEPOINT trivesta_stmt", nullptr,
+                                  "RELEASE SAVEPOINT trivesta_stmt"};
+    bool sent = PQenterPipelineMode(conn_) == 1;
+    for (int i = 0; sent && i < 3; ++i)
+        sent = (i == 1 ? PQsendQueryParams(conn_, sql, n, types, values, lengths, formats, 0)
+                       : PQsendQueryParams(conn_, around[i], 0, nullptr, nullptr, nullptr, nullptr,
+                                           0)) == 1;
+    sent = sent && PQpipelineSync(conn_) == 1;
+    PGresult* results[3] = {nullptr, nullptr, nullptr};
+    // Each query's result, then a null; the sync's own result last. A link that breaks
+    // ends the reading with nulls.
+    for (int i = 0; sent && i < 3; ++i) {
+        results[i] = PQgetResult(conn_);
+        if (!results[i]) break;
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    while (PGresult* r = PQgetResult(conn_)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+    const bool saved = results[0] && PQresultStatus(results[0]) == PGRES_COMMAND_OK;
+    PQclear(results[0]);
+    PQclear(results[2]);
+    if (!saved) {
+        PQclear(results[1]);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        throw DbError("Транзакция прервана");
+    }
+    return results[1];
 }
 
 ResultSet PgConnection::select(const QString& sql, const QVariantMap& params) {

@@ -8,6 +8,7 @@
 #include "data/Database.h"
 
 struct pg_conn;
+struct pg_result;
 
 class PgConnection {
 public:
@@ -65,6 +66,9 @@ private:
     Result run(const QString& sql, const QVariantMap& params);
     void ensureLink();
     void simple(const QString& sql);  // a statement without parameters or rows
+    // Runs a statement inside a transaction, a savepoint around it.
+    pg_result* guarded(const char* sql, int n, const unsigned int* types, const char* const* values,
+                       const int* lengths, const int* formats);
     void prepareSession();
     void prepareLearnerSession();
     [[noreturn]] void lost(const QString& reason);
