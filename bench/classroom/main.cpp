@@ -144,7 +144,10 @@ int serverLearner(const Options& o) {
             a.right = right;
             a.total = t.RecordCount();
             Record::storeGrading(db, g, a, drawn, [](int) {});
-            Repetition::addAttemptMistakes(db, int(id), a.id, QDateTime::currentDateTimeUtc());
+            // The wrong answers into the spaced review: part of the finish, shown apart.
+            timed(out, "finish-review", [&] {
+                Repetition::addAttemptMistakes(db, int(id), a.id, QDateTime::currentDateTimeUtc());
+            });
         });
         // The server takes a game only 30 s after its start: the round times the start.
         timed(out, "trainer", [&] { Record::startGame(db); });
@@ -530,7 +533,8 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
     return ph;
 }
 
-const char* const kActions[] = {"register", "signin", "draw", "answer", "finish", "trainer"};
+const char* const kActions[] = {"register", "signin",  "draw",         "answer",
+                                "finish",   "trainer", "finish-review"};
 
 void printFaults(const QString& what, const Phase& ph, const Faults& f) {
     std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(what),
