@@ -76,8 +76,8 @@ void timed(QTextStream& out, const char* action, const std::function<void()>& f)
     out << action << ' ' << t.nsecsElapsed() / 1e6 << '\n';
 }
 
-// The end of a round: the account's login, the chapter, the mark (-1 for a failed test)
-// and the bank ids drawn, for the check after the run.
+// The end of a round: the account's login, the chapter, the mark (on the server: the right
+// count) and the bank ids drawn, for the check after the run.
 void printDone(QTextStream& out, const QString& login, int chapter, int mark,
                const QVector<qint64>& drawn) {
     QStringList ids;
@@ -87,26 +87,30 @@ void printDone(QTextStream& out, const QString& login, int chapter, int mark,
 }
 
 // One learner on the classroom server through the program's own data module, drawing,
-// answering and grading as the textbook window does: registers through the shared role,
-// signs in with the new account's own login, takes the introduction's step, and lets the
-// server draw, keep the answers and grade. The learner's login never sees a right answer.
+// answering and grading as the textbook window does: registers once through the shared
+// role, then each round signs in anew with the account's own login (a new lesson), takes the
+// test of the chapter its progress opened, and starts a trainer game. The learner's login
+// never sees a right answer.
 int serverLearner(const Options& o) {
     QTextStream out(stdout);
     QRandomGenerator rnd(quint32(o.index * 7919 + 1));
     const QString password = "bench-password";
     const QString hash = PasswordHash::make(password);
+    const QString login = QString("Ученик%1").arg(o.index);
+    qint64 id = 0;
+    int progress = 0;
     QElapsedTimer clock;
     clock.start();
     for (int round = 0; round < o.rounds && clock.elapsed() < o.seconds * 1000LL; ++round) {
-        const QString login = QString("Ученик%1_%2").arg(o.index).arg(round);
         TDM dm;
         Database& db = dm.ADOConnection_base;
         retried([&] { db.openServer(o.server, qEnvironmentVariable("PGPASSWORD")); });
-        qint64 id = 0;
-        timed(out, "register", [&] {
-            id = Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password, hash);
-            if (id == 0) throw DbError("taken");
-        });
+        if (round == 0)
+            timed(out, "register", [&] {
+                id =
+                    Accounts::registerLearner(db, "Имя", "Фамилия", "ИТ-11", login, password, hash);
+                if (id == 0) throw DbError("taken");
+            });
         timed(out, "signin", [&] {
             // The sign-in window's road: the login's role, the server's own check of the
             // password, the readable datasets, the account's row, the temporary password.
@@ -119,12 +123,18 @@ int serverLearner(const Options& o) {
             if (dm.seach->RecordCount() != 1 || Accounts::mustChangePassword(db))
                 throw DbError("the signed-in account is not the one registered");
         });
-        retried([&] { db.exec("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", id}}); });
+        if (progress == 0) {
+            retried([&] {
+                db.exec("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", id}});
+            });
+            progress = 1;
+        }
+        const int chapter = std::min(progress, 8);
         QVector<qint64> drawn;
         timed(out, "draw", [&] {
             drawn.clear();
-            Testing::drawQuestions(*dm.ADOQtest, *dm.ADOTtemp_test, false, 1, Testing::drawRandom(),
-                                   &drawn);
+            Testing::drawQuestions(*dm.ADOQtest, *dm.ADOTtemp_test, false, chapter,
+                                   Testing::drawRandom(), &drawn);
         });
         Table& t = *dm.ADOTtemp_test;
         for (int i = 0; i < t.RecordCount(); ++i)
@@ -137,10 +147,10 @@ int serverLearner(const Options& o) {
         int right = 0;
         timed(out, "finish", [&] {
             right = Testing::finishRight(db, t);
-            const Testing::Outcome g = Testing::outcome(false, 1, right, int(id), 0);
+            const Testing::Outcome g = Testing::outcome(false, chapter, right, int(id), 0);
             Record::Attempt a;
             a.accountId = int(id);
-            a.test = 1;
+            a.test = chapter;
             a.right = right;
             a.total = t.RecordCount();
             Record::storeGrading(db, g, a, drawn, [](int) {});
@@ -149,9 +159,10 @@ int serverLearner(const Options& o) {
                 Repetition::addAttemptMistakes(db, int(id), a.id, QDateTime::currentDateTimeUtc());
             });
         });
+        if (right >= 6) ++progress;
         // The server takes a game only 30 s after its start: the round times the start.
         timed(out, "trainer", [&] { Record::startGame(db); });
-        printDone(out, login, 1, right > 5 ? right * 10 : -1, drawn);
+        printDone(out, login, chapter, right, drawn);
     }
     return 0;
 }
@@ -202,29 +213,37 @@ int bareLearner(const Options& o) {
     const QByteArray password = "bench-password";
     const QByteArray hash = PasswordHash::make(password).toUtf8();
     const QByteArray shared = qgetenv("PGPASSWORD");
+    const QString login = QString("Эталон%1").arg(o.index);
+    QByteArray id, role;
+    int progress = 0;
     QElapsedTimer clock;
     clock.start();
     for (int round = 0; round < o.rounds && clock.elapsed() < o.seconds * 1000LL; ++round) {
-        const QString login = QString("Эталон%1_%2").arg(o.index).arg(round);
         Bare b;
         retried([&] { b.connect(o.server.toUtf8(), shared); });
-        QByteArray id;
-        timed(out, "register", [&] {
-            id = b.run("SELECT trivesta_register($1, $2, $3, $4, $5, $6)",
-                       {"Имя", "Фамилия", "ИТ-11", login.toUtf8(), password, hash})
-                     .value(0)
-                     .value(0)
-                     .toUtf8();
-            if (id == "0") throw DbError("taken");
-        });
-        const QByteArray role =
-            b.run("SELECT trivesta_role_name($1)", {login.toUtf8()}).value(0).value(0).toUtf8();
+        if (round == 0) {
+            timed(out, "register", [&] {
+                id = b.run("SELECT trivesta_register($1, $2, $3, $4, $5, $6)",
+                           {"Имя", "Фамилия", "ИТ-11", login.toUtf8(), password, hash})
+                         .value(0)
+                         .value(0)
+                         .toUtf8();
+                if (id == "0") throw DbError("taken");
+            });
+            role =
+                b.run("SELECT trivesta_role_name($1)", {login.toUtf8()}).value(0).value(0).toUtf8();
+        }
         timed(out, "signin", [&] { b.connect(o.server.toUtf8() + " user=" + role, password); });
-        retried([&] { b.run("UPDATE accounts SET progress = 1 WHERE id = $1", {id}); });
+        if (progress == 0) {
+            retried([&] { b.run("UPDATE accounts SET progress = 1 WHERE id = $1", {id}); });
+            progress = 1;
+        }
+        const int chapter = std::min(progress, 8);
         QVector<qint64> drawn;
         timed(out, "draw", [&] {
             drawn.clear();
-            for (const QStringList& r : b.run("SELECT * FROM trivesta_draw(1)"))
+            for (const QStringList& r :
+                 b.run("SELECT * FROM trivesta_draw($1)", {QByteArray::number(chapter)}))
                 drawn << r.value(1).toLongLong();
         });
         for (int i = 1; i <= drawn.size(); ++i)
@@ -236,8 +255,9 @@ int bareLearner(const Options& o) {
         timed(out, "finish", [&] {
             right = b.run("SELECT right_count FROM trivesta_finish()").value(0).value(0).toInt();
         });
+        if (right >= 6) ++progress;
         timed(out, "trainer", [&] { b.run("SELECT trivesta_game_start()"); });
-        printDone(out, login, 1, right > 5 ? right * 10 : -1, drawn);
+        printDone(out, login, chapter, right, drawn);
     }
     return 0;
 }
@@ -382,6 +402,7 @@ struct Phase {
     QList<QStringList> done;    // login, chapter, mark, drawn ids
     QMap<QString, int> errors;  // why learners stopped: the message, how many
     int stopped = 0;
+    QSet<int> stoppedLearners;
     double seconds = 0;
 };
 
@@ -458,6 +479,92 @@ Faults check(Database& db, const QList<QStringList>& done, bool server, const QS
     return f;
 }
 
+// The server's rows of one phase: each learner's one account, and per round in order one
+// attempt of the chapter it drew, with the very questions drawn (no other test's), the right
+// count and the mark the server gave; the progress and the chapters' marks as those rounds
+// leave them; no test left open and no game taken (each round only starts one). `stopped`:
+// the logins of learners that stopped, whose last round may have ended half-way.
+Faults checkServer(Database& db, const QList<QStringList>& done, const QString& prefix,
+                   const QSet<QString>& stopped) {
+    Faults f;
+    auto scalar = [&](const QString& sql, const QVariantMap& p = {}) {
+        return db.select(sql, p).rows.value(0).value(0).toLongLong();
+    };
+    QMap<QString, QList<QStringList>> rounds;
+    for (const QStringList& d : done) rounds[d[0]] << d;
+    const qint64 accounts =
+        scalar("SELECT count(*) FROM accounts WHERE login_key LIKE :p", {{"p", prefix + "%"}});
+    if (accounts < rounds.size())
+        f.lost << QString("%1 accounts for %2 learners").arg(accounts).arg(rounds.size());
+    f.unfinished = int(std::max<qint64>(0, accounts - rounds.size()));
+    for (auto it = rounds.constBegin(); it != rounds.constEnd(); ++it) {
+        const QString& login = it.key();
+        const ResultSet a = db.select(
+            "SELECT ID, progress, g1, g2, g3, g4, g5, g6, g7, g8 FROM accounts WHERE Login = :l",
+            {{"l", login}});
+        if (a.rows.size() != 1) {
+            (a.rows.isEmpty() ? f.lost : f.extra)
+                << login + ": " + QString::number(a.rows.size()) + " accounts";
+            continue;
+        }
+        const QVariantMap id{{"id", a.rows[0][0]}};
+        const ResultSet att = db.select(
+            "SELECT id, test, right_count, total, mark FROM attempts WHERE account_id = :id "
+            "ORDER BY id",
+            id);
+        const QList<QStringList>& mine = it.value();
+        const bool cut = stopped.contains(login);
+        if (att.rows.size() < mine.size())
+            f.lost
+                << login +
+                       QString(": %1 attempts for %2 rounds").arg(att.rows.size()).arg(mine.size());
+        else if (att.rows.size() > mine.size() + (cut ? 1 : 0))
+            f.extra
+                << login +
+                       QString(": %1 attempts for %2 rounds").arg(att.rows.size()).arg(mine.size());
+        int progress = 1;
+        QMap<int, qint64> marks;
+        for (int i = 0; i < mine.size() && i < att.rows.size(); ++i) {
+            const QStringList& d = mine[i];
+            const auto& r = att.rows[i];
+            const int chapter = d[1].toInt(), right = d[2].toInt();
+            QStringList drawn = d[3].split(',', Qt::SkipEmptyParts);
+            const bool passed = right >= 6;
+            const QVariant mark = passed ? QVariant(qint64(right * 10)) : QVariant();
+            if (r[1].toInt() != chapter || r[2].toInt() != right || r[3].toInt() != drawn.size() ||
+                r[4] != mark)
+                f.lost << login + QString(": round %1 recorded otherwise").arg(i + 1);
+            if (passed) {
+                ++progress;
+                marks[chapter] = right * 10;
+            }
+            std::sort(drawn.begin(), drawn.end());
+            const ResultSet got = db.select(
+                "SELECT x.question_id FROM attempt_answers x JOIN test q ON q.id_test = "
+                "x.question_id AND q.glava = :g AND q.vopros_test = x.vopros_test WHERE "
+                "x.attempt_id = :a",
+                {{"g", chapter}, {"a", r[0]}});
+            QStringList recorded;
+            for (const auto& row : got.rows) recorded << row[0].toString();
+            std::sort(recorded.begin(), recorded.end());
+            if (recorded != drawn || drawn.isEmpty())
+                f.lost << login + QString(": round %1 is not the test drawn").arg(i + 1);
+        }
+        if (!cut) {
+            bool same = a.rows[0][1].toInt() == progress;
+            for (int g = 1; g <= 8; ++g)
+                same = same &&
+                       a.rows[0][1 + g] == (marks.contains(g) ? QVariant(marks[g]) : QVariant());
+            if (!same) f.lost << login + ": progress or marks not as the rounds left them";
+            if (scalar("SELECT count(*) FROM open_attempts WHERE account_id = :id", id) != 0)
+                f.extra << login + ": an open test left after its finish";
+        }
+        if (scalar("SELECT count(*) FROM trainer_games WHERE account_id = :id", id) != 0)
+            f.extra << login + ": a game nobody finished";
+    }
+    return f;
+}
+
 double childrenCpu() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
@@ -511,9 +618,12 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
     for (int i = 0; i < procs.size(); ++i) {
         QProcess* p = procs[i];
         p->waitForFinished(o.seconds * 1000 + 120000);
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) ++ph.stopped;
         QFile log(logs.filePath(QString::number(i)));
-        if (!log.open(QIODevice::ReadOnly)) ++ph.stopped;
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 ||
+            !log.open(QIODevice::ReadOnly)) {
+            ++ph.stopped;
+            ph.stoppedLearners << i;
+        }
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QStringList f = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
             if (f.size() == 2) ph.times[f[0]] << f[1].toDouble();
@@ -614,11 +724,17 @@ int coordinator(const Options& o) {
             qPrintable(backend), o.learners, perRound(prog, prog.serverCpu),
             perRound(ref, ref.serverCpu),
             perRound(prog, prog.serverCpu) / std::max(0.01, perRound(ref, ref.serverCpu)));
-    const Faults pf = check(db, prog.done, server, "ученик");
+    auto logins = [](const Phase& ph, const QString& prefix) {
+        QSet<QString> l;
+        for (int i : ph.stoppedLearners) l << prefix + QString::number(i);
+        return l;
+    };
+    const Faults pf = server ? checkServer(db, prog.done, "ученик", logins(prog, "Ученик"))
+                             : check(db, prog.done, false, "ученик");
     printFaults(backend, prog, pf);
     bool bad = prog.stopped > 0 || !pf.lost.isEmpty() || !pf.extra.isEmpty();
     if (server) {
-        const Faults rf = check(db, ref.done, server, "эталон");
+        const Faults rf = checkServer(db, ref.done, "эталон", logins(ref, "Эталон"));
         printFaults(backend + ", bare libpq", ref, rf);
         bad = bad || ref.stopped > 0 || !rf.lost.isEmpty() || !rf.extra.isEmpty();
     }
