@@ -467,6 +467,10 @@ bool Database::serverGrades() const {
     return pg_ && pg_->ownLogin();
 }
 
+bool Database::serverKeepsTest() const {
+    return pg_ && pg_->serverKeepsTest();
+}
+
 bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
 }

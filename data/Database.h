@@ -52,6 +52,9 @@ public:
     // Signed in with a learner's own server login: the server draws, stores the answers and
     // grades; the program only shows what it says.
     bool serverGrades() const;
+    // The server keeps the learner's test in progress where temp_test reads it: a draw
+    // writes nothing of it here.
+    bool serverKeepsTest() const;
     // Replaces the server connection by one of the learner's own login role; false (and the
     // connection kept) when the server refuses that login and password.
     bool signInAs(const QString& role, const QString& password);

@@ -2,7 +2,7 @@
 -- Unquoted names fold to lower case on the server; the program reads them without regard to
 -- case. Length checks are named len_<column>_<limit>, which the program turns into its own
 -- message. The test in progress (temp_test) is a temporary table of each connection, made by
--- the program, so it is not here.
+-- the program, except on a learner's own login, where it is the server's view below.
 
 -- "ИВАНОВ" = "иванов": ICU's comparison at strength 2 ignores case, not letters.
 CREATE COLLATION IF NOT EXISTS ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
@@ -352,8 +352,8 @@ BEGIN
     EXECUTE format('DROP ROLE IF EXISTS %I', OLD.role_name);
     RETURN OLD;
 EXCEPTION WHEN dependent_objects_still_exist THEN
-    -- Still signed in somewhere (its test in progress): the login is closed instead, and
-    -- those sessions now find no account of theirs.
+    -- Still owning something in a session signed in (a temporary table of its own): the
+    -- login is closed instead, and those sessions now find no account of theirs.
     EXECUTE format('ALTER ROLE %I NOLOGIN PASSWORD NULL', OLD.role_name);
     RETURN OLD;
 END
@@ -461,6 +461,21 @@ BEGIN
     RETURN NEW;
 END
 $$;
+
+-- The open test as the learner's program reads and answers it: the server's own rows under
+-- the name the program uses for its test in progress, so that a learner's session makes no
+-- table of its own (a temporary table costs every session its catalog writes), and a
+-- reconnect finds the test where it was. No right answer shows; an answer written here goes
+-- to the server as it is given.
+CREATE VIEW temp_test AS
+    SELECT nomervopros, vopros_test, a, b, c, d, e, NULL::text AS pravilno, vashotvet,
+           nomervopros AS rowid
+    FROM trivesta_open_test();
+CREATE TRIGGER answered INSTEAD OF UPDATE ON temp_test
+    FOR EACH ROW EXECUTE FUNCTION trivesta_answered();
+REVOKE ALL ON temp_test FROM PUBLIC;
+GRANT SELECT, UPDATE (vashotvet) ON temp_test TO trivesta_learners;
+-- (end of the open test's view)
 
 -- The right answers an exam needs to pass: `meta` exam_pass_mark when it is a number from
 -- 6 to 40, else 6 (a chapter's test always needs 6).

@@ -387,6 +387,7 @@ void buildOnServer(const QString& conninfo, const QString& schema,
     // The logins of the accounts replaced go with them.
     if (db.select("SELECT to_regclass('account_roles') IS NOT NULL").rows[0][0].toLongLong())
         db.exec("DELETE FROM account_roles");
+    db.exec("DROP VIEW IF EXISTS temp_test");
     for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
     for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
@@ -408,6 +409,15 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                 learnerRole.isEmpty()
                     ? ""
                     : qPrintable(", роль " + learnerRole + " может только регистрировать"));
+}
+
+// The open test's view, as the schema says it, for a database made before it was there.
+QString openTestView(const QString& schema) {
+    static const QString first = QStringLiteral("-- The open test as the learner's program");
+    static const QString last = QStringLiteral("-- (end of the open test's view)");
+    const qsizetype from = schema.indexOf(first), to = schema.indexOf(last);
+    if (from < 0 || to < from) throw AppError("в файле схемы нет представления temp_test");
+    return schema.mid(from, to - from);
 }
 
 // The answer counts of an earlier release, which a trigger kept at every finish, made again
@@ -471,7 +481,8 @@ QStringList accessOnServer(Database& db, const QString& schema, ServerTools::Pas
 
 // A classroom database of an earlier release brought to this one in one transaction: the
 // answer counts folded later instead of at every finish (the third edition's first
-// databases, and the previous release's), and the previous release's access rule replaced.
+// databases, and the previous release's), the open test read from the server's own rows,
+// and the previous release's access rule replaced.
 // Accounts, marks, the bank and the record stay as they are.
 void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
     Database db;
@@ -485,8 +496,9 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
                                "--postgresql без --upgrade")
                            .arg(db.fileName()));
-    const bool access = !exists("account_roles"), counts = !exists("answers_to_count");
-    if (!access && !counts) {
+    const bool access = !exists("account_roles"), counts = !exists("answers_to_count"),
+               view = !exists("temp_test");
+    if (!access && !counts && !view) {
         std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
                     qPrintable(db.fileName()));
         return;
@@ -499,15 +511,19 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
     if (counts) countsOnServer(db, schema);
     QStringList registrars;
     int given = 0;
-    if (access) registrars = accessOnServer(db, schema, *list, given);
+    if (access)
+        registrars = accessOnServer(db, schema, *list, given);  // the view is in its part
+    else if (view)
+        db.execScript(openTestView(schema));
     db.exec("UPDATE meta SET value = '6' WHERE key = 'schema_version'");
     if (list) list->write();
     tr.commit();
     if (!list) {
-        std::printf(
-            "mkbase: база данных %s обновлена: ответы учеников считаются для статистики "
-            "программой учителя\n",
-            qPrintable(db.fileName()));
+        QStringList what;
+        if (counts) what << "ответы учеников считаются для статистики программой учителя";
+        if (view) what << "открытый тест ученика читается с сервера";
+        std::printf("mkbase: база данных %s обновлена: %s\n", qPrintable(db.fileName()),
+                    qPrintable(what.join("; ")));
         return;
     }
     list->keep();

@@ -114,8 +114,9 @@ qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QS
 using Snapshot = QList<QList<QVariantMap>>;
 Snapshot snapshot(TestEnv& env) {
     Snapshot s;
-    for (const char* t : {"accounts", "account_roles", "test", "commands", "meta", "attempts",
-                          "attempt_answers", "trainer_games", "answer_counts"})
+    for (const char* t :
+         {"accounts", "account_roles", "test", "commands", "meta", "attempts", "attempt_answers",
+          "trainer_games", "answer_counts", "open_attempts", "open_answers"})
         s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
     s << env.rows("SELECT * FROM answers_to_count ORDER BY 1");
     s << env.rows(
@@ -277,6 +278,10 @@ private Q_SLOTS:
             "SELECT pravilno FROM test WHERE false",
             "SELECT * FROM open_answers",
             "SELECT trivesta_answer(1, 'A')",
+            "INSERT INTO temp_test (nomervopros, vopros_test) VALUES (1, 'x')",
+            "DELETE FROM temp_test",
+            "UPDATE temp_test SET pravilno = 'A'",
+            "CREATE OR REPLACE VIEW public.temp_test AS SELECT 1 AS nomervopros",
             "UPDATE accounts SET g1 = 100",
             "UPDATE accounts SET exam = 40",
             "UPDATE accounts SET progress = 9",
@@ -336,6 +341,7 @@ private Q_SLOTS:
         QTest::newRow("registrar: a temporary table")
             << false << "CREATE TEMP TABLE hog AS SELECT generate_series(1, 10)";
         QTest::newRow("registrar: the bank") << false << "SELECT pravilno FROM test WHERE false";
+        QTest::newRow("registrar: a test in progress") << false << "SELECT * FROM temp_test";
         QTest::newRow("registrar: its own account")
             << false << "SELECT * FROM accounts WHERE false";
         QTest::newRow("registrar: a learner's password change")
@@ -347,8 +353,11 @@ private Q_SLOTS:
         TestEnv env;
         Database other, attacker;
         const qint64 otherId = signedIn(env, other, "Другой", "other-password");
-        // Another learner's test in progress, which nobody else may see or end.
-        other.exec("INSERT INTO temp_test (nomervopros, pravilno) VALUES (1, 'A')");
+        // Another learner's test in progress and their session, which nobody else may see
+        // or end.
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", otherId}});
+        other.select("SELECT * FROM trivesta_draw(1)");
+        const QVariant otherSession = other.select("SELECT pg_backend_pid()").rows[0][0];
         if (asLearner)
             signedIn(env, attacker, "Взломщик", "attacker-pw");
         else
@@ -370,7 +379,8 @@ private Q_SLOTS:
         QVERIFY2(!why.isEmpty(), qPrintable("not refused: " + statement));
         QVERIFY2(!why.contains("синтаксическая") && !why.contains("syntax"), qPrintable(why));
         QCOMPARE(snapshot(env), before);
-        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 1);
+        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 10);
+        QCOMPARE(other.select("SELECT pg_backend_pid()").rows[0][0], otherSession);
     }
 
     // A signed-in learner sees and changes their own account and record alone, whatever
@@ -409,8 +419,9 @@ private Q_SLOTS:
             mine.select("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")
                 .rows[0][0]
                 .toString();
-        QVERIFY(
-            !failure([&] { again.select("SELECT * FROM " + schema + ".temp_test"); }).isEmpty());
+        QVERIFY(!failure([&] {
+                     again.select("SELECT * FROM " + schema + ".account_roles");
+                 }).isEmpty());
 
         QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", them}}).toInt(),
                  0);
@@ -462,7 +473,11 @@ private Q_SLOTS:
                             {{"r", role}})
                      .toInt(),
                  0);
-        QCOMPARE(last.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 0);
+        // (refused outright once the login is gone, or no row while a closed one is kept)
+        QString left;
+        const QString why = failure(
+            [&] { left = last.select("SELECT count(*) FROM accounts").rows[0][0].toString(); });
+        QVERIFY2(why.isEmpty() ? left == "0" : why.startsWith("Нет прав"), qPrintable(why + left));
         Database late;
         QVERIFY(!openRegistrar(env, late).signInAs(role, "my-own-password"));
         // The same login registered again gets a login anew.
@@ -620,6 +635,72 @@ private Q_SLOTS:
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
 
+    // A classroom database of the release before the open test's view (a session's own
+    // temporary copy of it): the upgrade adds the view, and a test drawn before it carries on
+    // after it from a new sign-in, its answers kept, with nothing else changed.
+    void upgradeAddsTheOpenTestView() {
+        TestEnv env;
+        env.sql("DROP VIEW public.temp_test");
+        Database before;
+        const qint64 me = signedIn(env, before, "Старый", "old-password");
+        QVERIFY(!before.serverKeepsTest());
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", me}});
+        Query q(&before, "q");
+        Table temp(&before, "temp", "temp_test");
+        QCOMPARE(Testing::drawQuestions(q, temp, false, 1, Testing::drawRandom()), 10);
+        for (int i = 0; i < 3; ++i) {
+            temp.MoveTo(i);
+            temp.Edit();
+            temp.FieldByName("vashotvet").SetAsString("B");
+            temp.Post();
+        }
+        const Snapshot kept = snapshot(env);
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+                     PgServer::instance().conninfo(env.serverDb()), "--upgrade"});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0 && out.contains("обновлена:"), qPrintable(out));
+        QCOMPARE(snapshot(env), kept);
+        // The session of before the upgrade keeps its own copy and works on.
+        QCOMPARE(before.select("SELECT count(*) FROM temp_test WHERE vashotvet = 'B'")
+                     .rows[0][0]
+                     .toInt(),
+                 3);
+        Database after;
+        QVERIFY(openRegistrar(env, after)
+                    .signInAs(Accounts::roleName(after, "Старый"), "old-password"));
+        QVERIFY(after.serverKeepsTest());
+        Table shown(&after, "shown", "temp_test");
+        shown.Open();
+        QCOMPARE(shown.RecordCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            shown.MoveTo(i);
+            QCOMPARE(shown.FieldByName("nomervopros").AsInteger(), i + 1);
+            QCOMPARE(shown.FieldByName("vashotvet").AsString(), QString(i < 3 ? "B" : ""));
+            QVERIFY(shown.FieldByName("pravilno").AsString().isEmpty());
+            if (i >= 3) {
+                shown.Edit();
+                shown.FieldByName("vashotvet").SetAsString("A");
+                shown.Post();
+            }
+        }
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_answers WHERE chosen IS NOT NULL").toInt(),
+                 10);
+        Testing::finishRight(after, shown);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 10);
+        const auto [again, said] = upgrade();
+        QVERIFY2(again == 0 && said.contains("уже обновлена"), qPrintable(said));
+    }
+
     // As README sets a classroom up: learners register and sign in through the windows of a
     // learners' computer, each then seeing and writing their own account alone; a wrong
     // password leaves the one signed in as it was.
@@ -744,8 +825,8 @@ private Q_SLOTS:
                      .rows[0][0]
                      .toInt(),
                  10);
-        // The copy here made all right counts for nothing.
-        db.exec("UPDATE temp_test SET pravilno = vashotvet");
+        // The test shown here takes no right answers, and grading reads none from it.
+        QVERIFY(!failure([&] { db.exec("UPDATE temp_test SET pravilno = vashotvet"); }).isEmpty());
         temp.Refresh();
         QCOMPARE(Testing::finishRight(db, temp), 7);
         const auto mine =
