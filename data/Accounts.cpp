@@ -43,6 +43,31 @@ void changeOwnPassword(Database& db, const QString& password) {
     db.select("SELECT trivesta_change_password(:p)", {{"p", password}});
 }
 
+bool mustChangePassword(Database& db, qint64 id) {
+    if (!db.isServer()) return false;
+    if (db.learnersComputer()) return mustChangePassword(db);
+    return db.select("SELECT must_change FROM account_roles WHERE account_id = :id", {{"id", id}})
+        .rows.value(0)
+        .value(0)
+        .toBool();
+}
+
+void changeOwnPassword(Database& db, qint64 id, const QString& password, const QString& hash) {
+    if (db.learnersComputer()) return changeOwnPassword(db, password);
+    Transaction tr(db);
+    setServerPassword(db, id, password, false);
+    rehash(db, id, hash);
+    tr.commit();
+}
+
+QString serverLogin(Database& db, qint64 id) {
+    if (!db.isServer() || db.learnersComputer()) return QString();
+    return db.select("SELECT role_name FROM account_roles WHERE account_id = :id", {{"id", id}})
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
 void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary) {
     db.select("SELECT trivesta_set_password(:id, :p, :t)",
               {{"id", id}, {"p", password}, {"t", temporary}});

@@ -25,6 +25,15 @@ qint64 registerLearner(Database& db, const QString& name, const QString& surname
 bool mustChangePassword(Database& db);
 // The signed-in learner's own new password (8 or more characters).
 void changeOwnPassword(Database& db, const QString& password);
+
+// The same for account `id` signed in on any connection: on a learner's own login through
+// the two above; on the teacher's role from the account's server login, whose password
+// changes with the stored hash.
+bool mustChangePassword(Database& db, qint64 id);
+void changeOwnPassword(Database& db, qint64 id, const QString& password, const QString& hash);
+
+// The server login of account `id` when it has one (read on the teacher's role), else "".
+QString serverLogin(Database& db, qint64 id);
 // The teacher's side: the password of account `id`'s login, made if it has none;
 // `temporary` makes the learner replace it at the next sign-in.
 void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary);

@@ -467,6 +467,10 @@ bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
 }
 
+bool Database::acceptsLogin(const QString& role, const QString& password) {
+    return pg_ && pg_->acceptsLogin(role, password);
+}
+
 QString Database::rowKey(const QString& table) {
     return pg_ ? pg_->rowKey(table) : QString("rowid");
 }

@@ -421,6 +421,17 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     return true;
 }
 
+bool PgConnection::acceptsLogin(const QString& role, const QString& password) {
+    PgConnection trial;
+    try {
+        trial.connect(conninfo_ + " user=" + quoteValue(role), password, true);
+    } catch (const DbError&) {
+        select("SELECT 1", {});
+        return false;
+    }
+    return true;
+}
+
 void PgConnection::lost(const QString& why) {
     if (depth_ > 0) broken_ = true;
     // libpq's first line is the server's reason; the rest is its guess at the cause.

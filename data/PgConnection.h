@@ -39,6 +39,10 @@ public:
     // that connection replaces this one (and is the one a reconnect makes again). False when
     // the server refuses the login; DbError when the server is gone.
     bool signInAs(const QString& role, const QString& password);
+    // Whether the server lets `role` in with `password`, this connection left as it is: the
+    // teacher's computer asks the server about a learner's own login. DbError when the
+    // server is gone.
+    bool acceptsLogin(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by.
     QString rowKey(const QString& table);

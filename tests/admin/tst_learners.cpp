@@ -323,6 +323,9 @@ void TestLearners::resetPassword() {
         QVERIFY(learner.signInAs(role, "новый пароль"));
         QCOMPARE(learner.select("SELECT Surname FROM accounts").rows,
                  (QVector<QVector<QVariant>>{{QString("Петрова")}}));
+        // A temporary one: she sets her own at this sign-in.
+        QVERIFY(Accounts::mustChangePassword(learner));
+        QVERIFY(env.boxes[1].text.contains("временный"));
     }
 }
 

@@ -617,6 +617,89 @@ private Q_SLOTS:
         QVERIFY(env.boxes.isEmpty());
     }
 
+    // On the teacher's computer (the owner's role): a registration gets its server login in
+    // the same transaction, a reset is a temporary password the learner replaces, and the
+    // server, not the stored hash, says whether a learner's password is right.
+    void teachersComputerRoad() {
+        TestEnv env;
+        env.start();
+        Database& db = DM->ADOConnection_base;
+        QVERIFY(!db.learnersComputer());
+        Main->Show();
+        Registration->Show();
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        const QStringList texts = {"Мария", "Орлова", "ИТ-11", "Мария", "short"};
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i]);
+        const int shown = DM->accounts->RecordCount();
+        click(Registration->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'мария'").toInt(), 0);
+        QCOMPARE(DM->accounts->RecordCount(), shown);
+        env.boxes.clear();
+        edits[4]->setText("maria-password");
+        click(Registration->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        const qint64 maria =
+            env.scalar("SELECT ID FROM accounts WHERE Login = 'мария'").toLongLong();
+        QCOMPARE(DM->accounts->RecordCount(), shown + 1);
+        // She signs in on a learners' computer with the password she chose.
+        const QString role = Accounts::roleName(db, "МАРИЯ");
+        {
+            Database learner;
+            QVERIFY(openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(!Accounts::mustChangePassword(learner));
+        }
+
+        // The teacher's reset: a temporary password, replaced at her next sign-in on a
+        // learners' computer; then the teacher's computer no longer takes it either.
+        Accounts::setServerPassword(db, maria, "temporary-3", true);
+        env.sql("UPDATE accounts SET Password = :h WHERE ID = :id",
+                {{"h", PasswordHash::make("temporary-3")}, {"id", maria}});
+        {
+            Database learner;
+            QVERIFY(!openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(learner.signInAs(role, "temporary-3"));
+            QVERIFY(Accounts::mustChangePassword(learner, maria));
+            Accounts::changeOwnPassword(learner, maria, "maria-own-1", PasswordHash::make("x"));
+        }
+        auto signIn = [&](const QString& password) {
+            Authorization->current_user.user_id = 0;
+            Main->Show();
+            Authorization->Show();
+            Authorization->sEdit1->setText("мария");
+            Authorization->sEdit2->setText(password);
+            click(Authorization->sButton1);
+            return Authorization->current_user.user_id;
+        };
+        QCOMPARE(signIn("temporary-3"), 0);
+        QCOMPARE(signIn("x"), 0);
+        QCOMPARE(signIn("maria-own-1"), int(maria));
+        QVERIFY(env.boxes.isEmpty());
+
+        // A temporary password used on the teacher's computer asks for her own there too.
+        Accounts::setServerPassword(db, maria, "temporary-4", true);
+        std::function<void()> answer = [&] {
+            auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, answer);
+            d->edNew->setText("maria-own-2");
+            d->edRepeat->setText("maria-own-2");
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        };
+        QTimer::singleShot(0, answer);
+        QCOMPARE(signIn("temporary-4"), int(maria));
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль изменён"));
+        QVERIFY(!Accounts::mustChangePassword(db, maria));
+        const QString hash =
+            env.scalar("SELECT Password FROM accounts WHERE ID = :id", {{"id", maria}}).toString();
+        QVERIFY(PasswordHash::verify(hash, "maria-own-2"));
+        Database learner;
+        QVERIFY(!openRegistrar(env, learner).signInAs(role, "temporary-4"));
+        QVERIFY(learner.signInAs(role, "maria-own-2"));
+    }
+
     // On a learner's own login the server draws under its access rule, keeps each answer
     // as given, and grades what it kept; nothing the learner's copy says counts, a test lost
     // with the link carries on, and one never finished is no attempt.
