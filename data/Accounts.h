@@ -38,6 +38,14 @@ QString serverLogin(Database& db, qint64 id);
 // `temporary` makes the learner replace it at the next sign-in.
 void setServerPassword(Database& db, qint64 id, const QString& password, bool temporary);
 
+// The learners' computers' shared role `role` takes `password` and keeps it: the server
+// holds its verifier, and mendSharedRoles puts the password back whenever the role changed
+// it. On the teacher's role, in the caller's transaction if there is one.
+void keepSharedRole(Database& db, const QString& role, const QString& password);
+// Puts every kept shared role's password and settings back; how many, or -1 on a database
+// made before they were kept.
+int mendSharedRoles(Database& db);
+
 // A password for a teacher to hand out: 10 letters and digits that are not mistaken for
 // one another in print, from the system's random source.
 QString temporaryPassword();

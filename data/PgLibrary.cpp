@@ -54,5 +54,8 @@ PG_FORWARD(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num),
            (res, tup_num, field_num))
 PG_FORWARD(void, PQclear, (PGresult * res), (res))
 PG_FORWARD(void, PQfreemem, (void* ptr), (ptr))
+PG_FORWARD(char*, PQencryptPasswordConn,
+           (PGconn * conn, const char* passwd, const char* user, const char* algorithm),
+           (conn, passwd, user, algorithm))
 PG_FORWARD(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen),
            (strtext, retbuflen))

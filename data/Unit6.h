@@ -49,6 +49,10 @@ public:
     // The folder that holds base.MDB: the executable's, unless a test points elsewhere.
     static QString databaseFolder();
     static void setDatabaseFolderForTests(const QString& folder);
+
+private:
+    // The classroom server's connection; on the teacher's role the shared role is mended.
+    void openServer();
 };
 
 extern TDM* DM;

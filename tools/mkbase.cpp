@@ -298,11 +298,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {
-    "review_log",    "review_items",  "learner_prefs",   "open_games",
-    "open_answers",  "open_attempts", "registrations",   "account_roles",
-    "trainer_games", "answer_counts", "attempt_answers", "attempts",
-    "commands",      "test",          "accounts",        "meta"};
+const char* const kServerTables[] = {"shared_roles",  "review_log",    "review_items",
+                                     "learner_prefs", "open_games",    "open_answers",
+                                     "open_attempts", "registrations", "account_roles",
+                                     "trainer_games", "answer_counts", "attempt_answers",
+                                     "attempts",      "commands",      "test",
+                                     "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -322,7 +323,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_progress_step()",
                                         "trivesta_game_start()",
                                         "trivesta_game_finish(bigint, bigint)",
-                                        "trivesta_exam_pass_mark()"};
+                                        "trivesta_exam_pass_mark()",
+                                        "trivesta_limit_shared_role(text)",
+                                        "trivesta_mend_shared_roles()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
@@ -351,11 +354,21 @@ void checkOwner(Database& db) {
 
 // The learners' computers' shared role may only register: it joins the group that holds
 // that right, and its sessions are kept short.
-QStringList registrarGrants(const QString& role) {
-    const QString r = DataValues::quoted(role);
-    return {"GRANT trivesta_registrars TO " + r,
-            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
-            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
+void makeRegistrar(Database& db, const QString& role) {
+    db.exec("GRANT trivesta_registrars TO " + DataValues::quoted(role));
+    db.select("SELECT trivesta_limit_shared_role(:r)", {{"r", role}});
+}
+
+// Where the schema's part that keeps the shared role begins: a database of this release
+// made before it gets it on upgrade.
+const QString kSharedPart =
+    QStringLiteral("-- The learners' computers' shared role, kept as the teacher set it.");
+
+QString keepLater(const QString& role) {
+    return QString(
+               "пароль роли %1 не запомнен, и если её сменит кто-то из учеников, сам не "
+               "восстановится: trivesta-migrate --to … --learner-role %1")
+        .arg(role);
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -364,6 +377,8 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                    const QString& learnerRole) {
     Database db;
     db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    const QString learnerPassword =
+        learnerRole.isEmpty() ? QString() : ServerTools::learnerPassword("mkbase", learnerRole);
     Transaction tr(db);
     const bool exists = db.select("SELECT to_regclass('accounts') IS NOT NULL")
                             .rows.value(0)
@@ -391,8 +406,13 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
-    if (!learnerRole.isEmpty())
-        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
+    if (!learnerRole.isEmpty()) {
+        makeRegistrar(db, learnerRole);
+        if (learnerPassword.isEmpty())
+            warn(keepLater(learnerRole));
+        else
+            Accounts::keepSharedRole(db, learnerRole, learnerPassword);
+    }
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
@@ -420,8 +440,23 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
                                "--postgresql без --upgrade")
                            .arg(db.fileName()));
     if (exists("account_roles")) {
-        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
-                    qPrintable(db.fileName()));
+        const qsizetype shared = schema.indexOf(kSharedPart);
+        if (shared < 0) throw AppError("в файле схемы нет раздела общей роли учеников");
+        if (exists("shared_roles")) {
+            std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
+                        qPrintable(db.fileName()));
+            return;
+        }
+        // This release's database from before the shared role was kept.
+        Transaction tr(db);
+        db.execScript(schema.mid(shared));
+        tr.commit();
+        std::printf("mkbase: база данных %s обновлена\n", qPrintable(db.fileName()));
+        for (const auto& row :
+             db.select("SELECT member::regrole::text FROM pg_auth_members WHERE roleid = "
+                       "'trivesta_registrars'::regrole ORDER BY 1")
+                 .rows)
+            warn(keepLater(row[0].toString()));
         return;
     }
     ServerTools::PasswordList list(passwords);
@@ -459,8 +494,7 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
         "len_anchor_100 CHECK (length(anchor) <= 100)");
     db.execScript(schema.mid(access));
-    for (const QString& role : before)
-        for (const QString& g : registrarGrants(role)) db.exec(g);
+    for (const QString& role : before) makeRegistrar(db, role);
     const int given = ServerTools::giveTemporaryPasswords(db, list);
     list.write();
     tr.commit();
@@ -472,6 +506,7 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         before.isEmpty() ? ""
                          : qPrintable(", только регистрировать может роль " + before.join(", ")),
         given, qPrintable(passwords));
+    for (const QString& role : before) warn(keepLater(role));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.

@@ -440,6 +440,109 @@ private Q_SLOTS:
         QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
     }
 
+    // Any role may change its own password and its own session defaults, and nothing short of
+    // a superuser forbids it: the shared role doing so would lock every learners' computer
+    // out. The teacher's program puts both back when it starts; the teacher's tool gives the
+    // role a new password, which is kept and put back in turn.
+    void sharedRoleIsMended() {
+        TestEnv env;
+        struct Restore {
+            const TestEnv& env;
+            ~Restore() {
+                Database owner;
+                env.connect(owner);
+                owner.exec("ALTER ROLE trivesta_learner PASSWORD 'learner-pw'");
+            }
+        } restore{env};
+        auto attack = [&](const QString& password) {
+            Database attacker;
+            attacker.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            for (const QString& sql :
+                 {QString("ALTER ROLE CURRENT_USER PASSWORD 'only-i-know'"),
+                  QString("ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"),
+                  "ALTER ROLE CURRENT_USER IN DATABASE " + DataValues::quoted(env.serverDb()) +
+                      " SET search_path = ''"}) {
+                // What PostgreSQL lets every role do to itself.
+                const QString why = failure([&] { attacker.exec(sql); });
+                QVERIFY2(why.isEmpty(), qPrintable(sql + ": " + why));
+            }
+        };
+        auto registers = [&](const QString& password, const QString& login) {
+            Database reg;
+            reg.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            // Registered, with the role's own limit back.
+            const QString limit =
+                reg.select("SELECT current_setting('statement_timeout')").rows[0][0].toString();
+            const qint64 id =
+                Accounts::registerLearner(reg, "a", "b", "c", login, "password1", "h");
+            return limit + (id > 0 ? " registered" : " refused");
+        };
+        attack(PgServer::instance().learnerPassword());
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta_learner");
+            st.setValue("database/password", PgServer::instance().learnerPassword());
+        }
+        {
+            // A learners' computer cannot start, and says who can mend it.
+            TDM learners;
+            const QString why = failure([&] { learners.DataModuleCreate(); });
+            QVERIFY2(why.contains("password authentication failed") &&
+                         why.contains("учитель восстанавливает его"),
+                     qPrintable(why));
+        }
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta");
+            st.setValue("database/password", PgServer::instance().password());
+        }
+        env.start();  // the teacher's program
+        QCOMPARE(registers(PgServer::instance().learnerPassword(), "after-mend"),
+                 QString("5s registered"));
+
+        auto tool = [&](const QString& role, const QString& password) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            e.insert("TRIVESTA_LEARNER_PASSWORD", password);
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(
+                TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                {"--to", PgServer::instance().conninfo(env.serverDb()), "--learner-role", role});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        // Never the teacher's own role.
+        const auto [refused, why] = tool("trivesta", "x");
+        QCOMPARE(refused, 1);
+        QVERIFY2(why.contains("не общая роль"), qPrintable(why));
+        QVERIFY(failure([&] { env.sql("SELECT 1"); }).isEmpty());
+        const auto [code, out] = tool("trivesta_learner", "new-shared-pw");
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY(!failure([&] {
+                     Database old;
+                     openRegistrar(env, old);
+                 }).isEmpty());
+        attack("new-shared-pw");
+        Database teacher;
+        env.connect(teacher);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 1);
+        QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
+        // The kept verifier is the server's salted one, never the password; nobody but the
+        // teacher reads it.
+        const QString kept =
+            env.scalar("SELECT verifier FROM shared_roles WHERE role_name = 'trivesta_learner'")
+                .toString();
+        QVERIFY2(kept.startsWith("SCRAM-SHA-256$4096:") && !kept.contains("new-shared-pw"),
+                 qPrintable(kept));
+        QCOMPARE(tool("trivesta_learner", PgServer::instance().learnerPassword()).first, 0);
+        Database learner;
+        signedIn(env, learner, "Ученик", "learner-pw-9");
+        QVERIFY(!failure([&] { learner.select("SELECT * FROM shared_roles"); }).isEmpty());
+        QVERIFY(!failure([&] { learner.select("SELECT trivesta_mend_shared_roles()"); }).isEmpty());
+    }
+
     // A classroom database of the previous release upgrades in place: every account, mark
     // and record kept, the shared role cut down to registering, and each learner in on a
     // temporary password of their own.
@@ -528,6 +631,53 @@ private Q_SLOTS:
             QCOMPARE(learner.select("SELECT ID FROM accounts").rows,
                      (QVector<QVector<QVariant>>{{qint64(id)}}));
         }
+        const auto [again, said] = upgrade();
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+        // The shared role's password is not known to the upgrade: the teacher is told how.
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT count(*) FROM shared_roles").rows[0][0].toInt(), 0);
+    }
+
+    // A database of this release made before the shared role's password was kept gets the
+    // table and the functions that keep it, and loses nothing.
+    void upgradeKeepsTheSharedRole() {
+        TestEnv env;
+        const QString name = PgServer::instance().createEmptyDatabase();
+        QFile file(kSource + "/data/schema-postgresql.sql");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(file.readAll());
+        const qsizetype shared =
+            schema.indexOf("-- The learners' computers' shared role, kept as the teacher set it.");
+        QVERIFY(shared > 0);
+        Database teacher;
+        teacher.openServerForBuild(PgServer::instance().conninfo(name),
+                                   PgServer::instance().password());
+        teacher.execScript(schema.left(shared));
+        teacher.exec("GRANT trivesta_registrars TO trivesta_learner");
+        teacher.exec(
+            "INSERT INTO accounts (name, login, password, progress, g1) VALUES ('Анна', 'anna', "
+            "'h', 2, 80)");
+        const auto before = teacher.select("SELECT * FROM accounts").rows;
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql",
+                                      "--postgresql", PgServer::instance().conninfo(name),
+                                      "--upgrade", "--passwords", env.folder() + "/p.txt"});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0 && out.contains("обновлена") && !out.contains("уже обновлена"),
+                 qPrintable(out));
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT * FROM accounts").rows, before);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 0);
+        QVERIFY(!QFile::exists(env.folder() + "/p.txt"));
         const auto [again, said] = upgrade();
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
