@@ -439,7 +439,7 @@ QString PgConnection::passwordVerifier(const QString& role, const QString& passw
     if (!v)
         throw DbError("Не удалось подготовить пароль: " +
                       QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    const QString out = QString::fromUtf8(v);
+    QString out = QString::fromUtf8(v);
     PQfreemem(v);
     return out;
 }
