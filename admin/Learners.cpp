@@ -133,14 +133,11 @@ void Ttestredaktor::sButton7Click() {
     TNewPassword dlg("Сбросить пароль", false, this, l.name);
     if (dlg.exec() != QDialog::Accepted) return;
     Database& db = DM->ADOConnection_base;
-    // On the classroom server the password is a temporary one: the learner replaces it at
-    // the next sign-in, so that afterwards only they know their password.
-    const bool temporary = db.isServer();
-    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? %2")
-                          .arg(l.name, temporary ? QString("Новый пароль временный: при следующем "
-                                                           "входе ученик задаст свой.")
-                                                 : QString("Новый пароль будет действовать со "
-                                                           "следующего входа."))))
+    // The password is a temporary one: the learner replaces it at the next sign-in, so
+    // that afterwards only they know their password.
+    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль временный: при "
+                              "следующем входе ученик задаст свой.")
+                          .arg(l.name)))
         return;
     const QString typed = dlg.edNew->text();
     bool done = false;
@@ -149,7 +146,8 @@ void Ttestredaktor::sButton7Click() {
         done = AccountChanges::setPasswordHash(db, l.id, PasswordHash::make(typed));
         // The learner's own server login takes the password with the stored hash, and the
         // old one stops working at once.
-        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, temporary);
+        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, true);
+        if (done && !db.isServer()) Accounts::markTemporary(db, l.id);
         tr.commit();
     }
     changed(done, l);

@@ -44,7 +44,12 @@ void changeOwnPassword(Database& db, const QString& password) {
 }
 
 bool mustChangePassword(Database& db, qint64 id) {
-    if (!db.isServer()) return false;
+    if (!db.isServer())
+        return db.select("SELECT count(*) FROM temporary_passwords WHERE account_id = :id",
+                         {{"id", id}})
+                   .rows.value(0)
+                   .value(0)
+                   .toLongLong() > 0;
     if (db.learnersComputer()) return mustChangePassword(db);
     return db.select("SELECT must_change FROM account_roles WHERE account_id = :id", {{"id", id}})
         .rows.value(0)
@@ -55,9 +60,19 @@ bool mustChangePassword(Database& db, qint64 id) {
 void changeOwnPassword(Database& db, qint64 id, const QString& password, const QString& hash) {
     if (db.learnersComputer()) return changeOwnPassword(db, password);
     Transaction tr(db);
-    setServerPassword(db, id, password, false);
+    if (db.isServer())
+        setServerPassword(db, id, password, false);
+    else
+        db.exec("DELETE FROM temporary_passwords WHERE account_id = :id", {{"id", id}});
     rehash(db, id, hash);
     tr.commit();
+}
+
+void markTemporary(Database& db, qint64 id) {
+    db.exec(
+        "INSERT INTO temporary_passwords (account_id) VALUES (:id) ON CONFLICT (account_id) DO "
+        "NOTHING",
+        {{"id", id}});
 }
 
 QString serverLogin(Database& db, qint64 id) {

@@ -28,9 +28,11 @@ void changeOwnPassword(Database& db, const QString& password);
 
 // The same for account `id` signed in on any connection: on a learner's own login through
 // the two above; on the teacher's role from the account's server login, whose password
-// changes with the stored hash.
+// changes with the stored hash; in a file from its list of temporary passwords.
 bool mustChangePassword(Database& db, qint64 id);
 void changeOwnPassword(Database& db, qint64 id, const QString& password, const QString& hash);
+// In a file: the password the teacher just set for account `id` is a temporary one.
+void markTemporary(Database& db, qint64 id);
 
 // The server login of account `id` when it has one (read on the teacher's role), else "".
 QString serverLogin(Database& db, qint64 id);

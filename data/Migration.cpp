@@ -303,6 +303,12 @@ void toVersion5(Database& db, Report& r) {
     if (!hasTable(db, "learner_prefs")) db.exec(s.tables.value("learner_prefs"));
 }
 
+// The teacher's temporary passwords.
+void toVersion6(Database& db) {
+    if (!hasTable(db, "temporary_passwords"))
+        db.exec(parsedSchema().tables.value("temporary_passwords"));
+}
+
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
 // rollback-journal mode nobody else can change the file meanwhile, so the copy is
 // consistent. Written under a temporary name, flushed to disk, then renamed into place.
@@ -416,6 +422,7 @@ Report upgrade(Database& db) {
         if (r.from < 2) toVersion2(db, r);
         if (r.from < 4) countAnswers(db);
         if (r.from < 5) toVersion5(db, r);
+        if (r.from < 6) toVersion6(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

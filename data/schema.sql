@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '5');
+INSERT INTO meta (key, value) VALUES ('schema_version', '6');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -159,6 +159,12 @@ CREATE TABLE learner_prefs (
     last_page INTEGER NOT NULL DEFAULT 0 CHECK (last_page BETWEEN 0 AND 100),
     zoom INTEGER NOT NULL DEFAULT 100 CHECK (zoom BETWEEN 25 AND 500),
     dark INTEGER NOT NULL DEFAULT 0 CHECK (dark IN (0, 1))
+) STRICT;
+
+-- Accounts whose password the teacher set as a temporary one: the learner sets their own at
+-- the next sign-in, so that afterwards only they know it.
+CREATE TABLE temporary_passwords (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts (ID) ON DELETE CASCADE
 ) STRICT;
 
 CREATE TABLE trainer_games (
