@@ -89,10 +89,14 @@ void TDM::openServer() {
                       "сменили: учитель восстанавливает его, запустив программу на своём "
                       "компьютере.");
     }
-    if (db.learnersComputer()) return;
-    // The teacher's role puts the shared role's password and settings back, should a
-    // learner have changed them. A server that will not (a role this one may not alter) must
-    // not keep the teacher out: trivesta-migrate --learner-role says why.
+    mendSharedRoles();
+}
+
+void TDM::mendSharedRoles() {
+    Database& db = ADOConnection_base;
+    if (!db.isServer() || db.learnersComputer()) return;
+    // Should a learner have changed them. A server that will not (a role this one may not
+    // alter) must not keep the teacher out: trivesta-migrate --learner-role says why.
     try {
         Accounts::mendSharedRoles(db);
     } catch (const DbError&) {

@@ -16,6 +16,8 @@
 #include "accounts/OwnPassword.h"
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
+#include "admin/Unit10.h"
+#include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Accounts.h"
 #include "data/Database.h"
@@ -469,7 +471,10 @@ private Q_SLOTS:
         };
         auto registers = [&](const QString& password, const QString& login) {
             Database reg;
-            reg.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            const QString refused = failure([&] {
+                reg.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            });
+            if (!refused.isEmpty()) return refused;
             // Registered, with the role's own limit back.
             const QString limit =
                 reg.select("SELECT current_setting('statement_timeout')").rows[0][0].toString();
@@ -524,11 +529,16 @@ private Q_SLOTS:
                      Database old;
                      openRegistrar(env, old);
                  }).isEmpty());
+        // Struck again during the lesson: the teacher opening the administration mends it.
         attack("new-shared-pw");
+        Password->Show();
+        Password->sEdit1->setText("tomatogreen");
+        click(Password->sButton1);
+        QVERIFY(testredaktor->isVisible());
+        QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
         Database teacher;
         env.connect(teacher);
         QCOMPARE(Accounts::mendSharedRoles(teacher), 1);
-        QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
         // The kept verifier is the server's salted one, never the password; nobody but the
         // teacher reads it.
         const QString kept =
