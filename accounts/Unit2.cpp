@@ -8,6 +8,7 @@
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Windows.h"
+#include "widgets/Skin.h"
 
 TAuthorization* Authorization = nullptr;
 
@@ -61,8 +62,7 @@ QString TAuthorization::refusedText() {
 
 void TAuthorization::showMessage(const QString& text, bool refusal) {
     messageLabel->setText(text);
-    messageLabel->setStyleSheet(refusal ? "QLabel { color: rgb(200, 0, 0); }"
-                                        : "QLabel { color: rgb(0, 110, 40); }");
+    Skin::setTone(messageLabel, refusal ? "error" : "ok");
     const int h = messageLabel->heightForWidth(messageLabel->width());
     messageLabel->setFixedHeight(h);
     messageLabel->show();

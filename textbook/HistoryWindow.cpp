@@ -15,6 +15,7 @@
 #include "textbook/ReviewWindow.h"
 #include "ui/Guard.h"
 #include "ui/Session.h"
+#include "widgets/Skin.h"
 
 namespace {
 
@@ -116,7 +117,15 @@ THistory::THistory(QWidget* parent)
     closeOnEscape();
 }
 
+void THistory::followLook() {
+    const QChart::ChartTheme theme =
+        Skin::dark() ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    for (QChartView* v : {chaptersChart, examChart, trainerChart, repetitionChart})
+        if (v->chart()->theme() != theme) v->chart()->setTheme(theme);
+}
+
 void THistory::open() {
+    followLook();
     const int id = Session::current().user.user_id;
     const QVector<Record::Attempt> attempts = Record::attempts(DM->ADOConnection_base, id);
     fillTable(attempts);

@@ -29,6 +29,8 @@ public:
 
     // Reads the signed-in learner's record and shows it.
     void open();
+    // The charts in the look the windows have now, light or dark.
+    void followLook();
 
 private:
     void fillTable(const QVector<Record::Attempt>& attempts);

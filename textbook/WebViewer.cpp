@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -65,7 +67,9 @@ TWebViewer::TWebViewer(const QString& name, QWidget* parent) : QWidget(parent) {
 }
 
 TWebViewer::~TWebViewer() {
-    // The view (and its page) goes while the module that made it is still loaded.
+    // The view (and its page) goes while the module that made it is still loaded; a
+    // script's value it hands back on the way finds the viewer going and is dropped.
+    going_ = true;
     delete view_;
 }
 
@@ -97,6 +101,11 @@ void TWebViewer::createView() {
             deferred_.clear();
             return;
         }
+        // The engine reports a link the program took as a load that failed: nothing loaded.
+        if (!ok && linkTaken_) {
+            linkTaken_ = false;
+            return;
+        }
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -109,6 +118,7 @@ void TWebViewer::createView() {
         placeInTabOrder();  // the engine may have made its page's widget anew
         Q_EMIT loaded(ok);
     });
+    backend()->onLink(view_, [this](const QUrl& url) { return followLink(url); });
     view_->setGeometry(rect());
     backend()->setZoom(view_, zoom_ / 100.0);
     if (dark_) backend()->setDark(view_, true);
@@ -136,6 +146,30 @@ void TWebViewer::setZoom(int percent) {
 void TWebViewer::setDark(bool dark) {
     dark_ = dark;
     if (view_) backend()->setDark(view_, dark);
+}
+
+void TWebViewer::runScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (gRecordOnly) {
+        scripts.append(script);
+        return;
+    }
+    if (!view_) return;
+    backend()->run(view_, script, [self = QPointer<TWebViewer>(this), done](const QVariant& v) {
+        if (self && !self->going_ && done) done(v);
+    });
+}
+
+bool TWebViewer::followLink(const QUrl& url) {
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3})\\.html$"));
+    if (!url.isLocalFile()) return false;
+    const QRegularExpressionMatch m = numbered.match(url.fileName());
+    if (!m.hasMatch()) return false;
+    // Later: a box the page's owner may show must not open inside the engine's own call.
+    const int n = m.captured(1).toInt();
+    linkTaken_ = true;
+    QMetaObject::invokeMethod(
+        this, [this, n] { Q_EMIT pageLinked(n); }, Qt::QueuedConnection);
+    return true;
 }
 
 void TWebViewer::prepare() {
@@ -166,6 +200,7 @@ QString TWebViewer::missingPage(const QString& file) {
 
 void TWebViewer::Navigate(const QString& file) {
     current_ = file;
+    linkTaken_ = false;
     marking_ = highlighted = pending_;
     pending_.clear();
     // The engine's own page for a missing file is in English and says nothing of the cause.
