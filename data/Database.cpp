@@ -475,6 +475,15 @@ bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
 }
 
+bool Database::acceptsLogin(const QString& role, const QString& password) {
+    return pg_ && pg_->acceptsLogin(role, password);
+}
+
+QString Database::passwordVerifier(const QString& role, const QString& password) {
+    if (!pg_) throw DbError("Нет соединения с сервером базы данных");
+    return pg_->passwordVerifier(role, password);
+}
+
 QString Database::rowKey(const QString& table) {
     return pg_ ? pg_->rowKey(table) : QString("rowid");
 }

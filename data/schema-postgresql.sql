@@ -694,3 +694,47 @@ CREATE POLICY add_own ON review_log FOR INSERT TO trivesta_learners WITH CHECK (
 GRANT SELECT, INSERT, UPDATE ON review_items TO trivesta_learners;
 GRANT SELECT, INSERT ON review_log TO trivesta_learners;
 GRANT USAGE ON SEQUENCE review_items_id_seq, review_log_id_seq TO trivesta_learners;
+
+-- The learners' computers' shared role, kept as the teacher set it. Any role may change its
+-- own password and its own session defaults, and nothing short of a superuser forbids it; a
+-- learner who did so would stop registration and sign-in on every learners' computer. The
+-- teacher's tools keep the role's password here as the server's own salted verifier (never
+-- the password itself), and the teacher's program puts it and the role's limits back each
+-- time it connects. Made so that it can run again on a database that has it.
+CREATE TABLE IF NOT EXISTS shared_roles (
+    role_name text PRIMARY KEY,
+    verifier text NOT NULL CONSTRAINT scram_verifier CHECK (verifier LIKE 'SCRAM-SHA-256$%')
+);
+REVOKE ALL ON shared_roles FROM PUBLIC;
+
+-- The shared role's own settings back to the program's: whatever it set for itself goes,
+-- and its sessions are kept short.
+CREATE OR REPLACE FUNCTION trivesta_limit_shared_role(role text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+    EXECUTE format('ALTER ROLE %I RESET ALL', role);
+    EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET ALL', role, current_database());
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', role, '5s');
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', role, '10s');
+END
+$$;
+
+-- Puts every kept shared role back: its password and its settings. Run by the owner (the
+-- teacher's program, the tools); one at a time, so that two teachers' computers starting
+-- together do not write the same role at once. Returns how many roles it mended.
+CREATE OR REPLACE FUNCTION trivesta_mend_shared_roles() RETURNS bigint
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    s record;
+    n bigint := 0;
+BEGIN
+    FOR s IN SELECT role_name, verifier FROM public.shared_roles ORDER BY 1 FOR UPDATE LOOP
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', s.role_name, s.verifier);
+        PERFORM trivesta_limit_shared_role(s.role_name);
+        n := n + 1;
+    END LOOP;
+    RETURN n;
+END
+$$;
+REVOKE ALL ON FUNCTION trivesta_limit_shared_role(text), trivesta_mend_shared_roles()
+    FROM PUBLIC;

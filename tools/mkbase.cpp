@@ -300,12 +300,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {"review_log",       "review_items",  "learner_prefs",
-                                     "open_games",       "open_answers",  "open_attempts",
-                                     "registrations",    "account_roles", "trainer_games",
-                                     "answers_to_count", "answer_counts", "attempt_answers",
-                                     "attempts",         "commands",      "test",
-                                     "accounts",         "meta"};
+const char* const kServerTables[] = {"shared_roles",     "review_log",    "review_items",
+                                     "learner_prefs",    "open_games",    "open_answers",
+                                     "open_attempts",    "registrations", "account_roles",
+                                     "trainer_games",    "answers_to_count", "answer_counts",
+                                     "attempt_answers",  "attempts",      "commands",
+                                     "test",             "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -328,7 +328,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_progress_step()",
                                         "trivesta_game_start()",
                                         "trivesta_game_finish(bigint, bigint)",
-                                        "trivesta_exam_pass_mark()"};
+                                        "trivesta_exam_pass_mark()",
+                                        "trivesta_limit_shared_role(text)",
+                                        "trivesta_mend_shared_roles()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
@@ -360,11 +362,21 @@ void checkOwner(Database& db) {
 
 // The learners' computers' shared role may only register: it joins the group that holds
 // that right, and its sessions are kept short.
-QStringList registrarGrants(const QString& role) {
-    const QString r = DataValues::quoted(role);
-    return {"GRANT trivesta_registrars TO " + r,
-            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
-            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
+void makeRegistrar(Database& db, const QString& role) {
+    db.exec("GRANT trivesta_registrars TO " + DataValues::quoted(role));
+    db.select("SELECT trivesta_limit_shared_role(:r)", {{"r", role}});
+}
+
+// Where the schema's part that keeps the shared role begins: a database of this release
+// made before it gets it on upgrade.
+const QString kSharedPart =
+    QStringLiteral("-- The learners' computers' shared role, kept as the teacher set it.");
+
+QString keepLater(const QString& role) {
+    return QString(
+               "пароль роли %1 не запомнен, и если её сменит кто-то из учеников, сам не "
+               "восстановится: trivesta-migrate --to … --learner-role %1")
+        .arg(role);
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -373,6 +385,8 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                    const QString& learnerRole) {
     Database db;
     db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    const QString learnerPassword =
+        learnerRole.isEmpty() ? QString() : ServerTools::learnerPassword("mkbase", learnerRole);
     Transaction tr(db);
     const bool exists = db.select("SELECT to_regclass('accounts') IS NOT NULL")
                             .rows.value(0)
@@ -401,8 +415,13 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
-    if (!learnerRole.isEmpty())
-        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
+    if (!learnerRole.isEmpty()) {
+        makeRegistrar(db, learnerRole);
+        if (learnerPassword.isEmpty())
+            warn(keepLater(learnerRole));
+        else
+            Accounts::keepSharedRole(db, learnerRole, learnerPassword);
+    }
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
@@ -473,8 +492,7 @@ QStringList accessOnServer(Database& db, const QString& schema, ServerTools::Pas
         "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
         "len_anchor_100 CHECK (length(anchor) <= 100)");
     db.execScript(schema.mid(access));
-    for (const QString& role : before)
-        for (const QString& g : registrarGrants(role)) db.exec(g);
+    for (const QString& role : before) makeRegistrar(db, role);
     given = ServerTools::giveTemporaryPasswords(db, list);
     return before;
 }
@@ -497,8 +515,8 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
                                "--postgresql без --upgrade")
                            .arg(db.fileName()));
     const bool access = !exists("account_roles"), counts = !exists("answers_to_count"),
-               view = !exists("temp_test");
-    if (!access && !counts && !view) {
+               view = !exists("temp_test"), shared = !exists("shared_roles");
+    if (!access && !counts && !view && !shared) {
         std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
                     qPrintable(db.fileName()));
         return;
@@ -511,10 +529,17 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
     if (counts) countsOnServer(db, schema);
     QStringList registrars;
     int given = 0;
-    if (access)
-        registrars = accessOnServer(db, schema, *list, given);  // the view is in its part
-    else if (view)
-        db.execScript(openTestView(schema));
+    if (access) {
+        // The view and the kept shared role are in the access part.
+        registrars = accessOnServer(db, schema, *list, given);
+    } else {
+        if (view) db.execScript(openTestView(schema));
+        if (shared) {
+            const qsizetype part = schema.indexOf(kSharedPart);
+            if (part < 0) throw AppError("в файле схемы нет раздела общей роли учеников");
+            db.execScript(schema.mid(part));
+        }
+    }
     db.exec("UPDATE meta SET value = '6' WHERE key = 'schema_version'");
     if (list) list->write();
     tr.commit();
@@ -522,8 +547,16 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         QStringList what;
         if (counts) what << "ответы учеников считаются для статистики программой учителя";
         if (view) what << "открытый тест ученика читается с сервера";
+        if (shared) what << "пароль общей роли учеников восстанавливается программой учителя";
         std::printf("mkbase: база данных %s обновлена: %s\n", qPrintable(db.fileName()),
                     qPrintable(what.join("; ")));
+        // A role made before its password was kept: the teacher sets it once more.
+        if (shared)
+            for (const auto& row :
+                 db.select("SELECT member::regrole::text FROM pg_auth_members WHERE roleid = "
+                           "'trivesta_registrars'::regrole ORDER BY 1")
+                     .rows)
+                warn(keepLater(row[0].toString()));
         return;
     }
     list->keep();
@@ -535,6 +568,7 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
             ? ""
             : qPrintable(", только регистрировать может роль " + registrars.join(", ")),
         given, qPrintable(passwords));
+    for (const QString& role : registrars) warn(keepLater(role));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.
