@@ -99,14 +99,15 @@ void TAuthorization::sButton1Click() {
 
     const Login::Match m = server == Login::Server::SignedIn
                                ? Login::Match::Yes
-                               : Login::check(q->FieldByName("Password").AsString(), typed);
+                               : Login::check(q->FieldByName("ID").AsInteger(),
+                                              q->FieldByName("Password").AsString(), typed);
     if (m == Login::Match::No) {
         showMessage(refusedText(), true);
         return;
     }
 
     const qint64 id = q->FieldByName("ID").AsInteger();
-    if (server == Login::Server::SignedIn) OwnPassword::askIfTemporary(this);
+    OwnPassword::askIfTemporary(this, id);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

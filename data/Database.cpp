@@ -467,8 +467,21 @@ bool Database::serverGrades() const {
     return pg_ && pg_->ownLogin();
 }
 
+bool Database::serverKeepsTest() const {
+    return pg_ && pg_->serverKeepsTest();
+}
+
 bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
+}
+
+bool Database::acceptsLogin(const QString& role, const QString& password) {
+    return pg_ && pg_->acceptsLogin(role, password);
+}
+
+QString Database::passwordVerifier(const QString& role, const QString& password) {
+    if (!pg_) throw DbError("Нет соединения с сервером базы данных");
+    return pg_->passwordVerifier(role, password);
 }
 
 QString Database::rowKey(const QString& table) {

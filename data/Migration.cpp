@@ -280,8 +280,9 @@ void countAnswers(Database& db) {
 }
 
 // The counts keep the sums of the attempts' right counts beside each count, so that the
-// discrimination reads them instead of every answer.
-void toVersion6(Database& db) {
+// discrimination reads them instead of every answer. Files below version 4 got the counts
+// of this release's shape in their own step.
+void countSums(Database& db) {
     remakeCounts(db, parsedSchema());
 }
 
@@ -314,6 +315,12 @@ void toVersion5(Database& db, Report& r) {
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     createIndexes(db, s);
     if (!hasTable(db, "learner_prefs")) db.exec(s.tables.value("learner_prefs"));
+}
+
+// The teacher's temporary passwords.
+void toVersion6(Database& db) {
+    if (!hasTable(db, "temporary_passwords"))
+        db.exec(parsedSchema().tables.value("temporary_passwords"));
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
@@ -429,8 +436,8 @@ Report upgrade(Database& db) {
         if (r.from < 2) toVersion2(db, r);
         if (r.from < 4) countAnswers(db);
         if (r.from < 5) toVersion5(db, r);
-        // Files below version 4 got the counts of this release's shape above.
-        if (r.from >= 4 && r.from < 6) toVersion6(db);
+        if (r.from >= 4 && r.from < 6) countSums(db);
+        if (r.from < 6) toVersion6(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

@@ -308,7 +308,8 @@ QString PgConnection::sessionScript() {
         " rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)");
 }
 
-void PgConnection::connect(const QString& conninfo, const QString& password, bool forBuild) {
+void PgConnection::connect(const QString& conninfo, const QString& password, bool forBuild,
+                           bool ownLogin) {
     forBuild_ = forBuild;
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
@@ -318,7 +319,8 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
     depth_ = 0;
     broken_ = false;
     registrarOnly_ = false;
-    ownLogin_ = false;
+    ownLogin_ = ownLogin;
+    serverTestView_ = false;
 
     // The caller's string first, then what this program needs; later keywords win, so
     // a dropped network is noticed within seconds rather than the system's minutes.
@@ -373,21 +375,24 @@ void PgConnection::prepareSession() {
     PGresult* r = PQexec(conn_,
                          "SELECT 'accounts'::regclass::oid, 'meta'::regclass::oid, "
                          "has_table_privilege('accounts', 'SELECT'), "
-                         "has_database_privilege(current_database(), 'TEMP')");
+                         "has_database_privilege(current_database(), 'TEMP'), "
+                         "to_regclass('public.temp_test') IS NOT NULL");
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
     bool temp = false;
     if (ok) {
         accountsOid_ = QByteArray(PQgetvalue(r, 0, 0)).toUInt();
         registrarOnly_ = PQgetvalue(r, 0, 2)[0] != 't';
         temp = PQgetvalue(r, 0, 3)[0] == 't';
+        serverTestView_ = PQgetvalue(r, 0, 4)[0] == 't';
     }
     PQclear(r);
     if (!ok)
         throw DbError(QString("База данных %1 на сервере не является базой данных программы "
                               "(её создаёт mkbase --postgresql)")
                           .arg(where_));
-    // The shared role that only registers has no test to keep.
-    if (!temp) return;
+    // The shared role that only registers has no test to keep; a learner's own login reads
+    // the one the server keeps.
+    if (!temp || (ownLogin_ && serverTestView_)) return;
     r = PQexec(conn_, sessionScript().toUtf8().constData());
     const bool made = PQresultStatus(r) == PGRES_COMMAND_OK;
     const QString why = made ? QString() : plainMessage(r);
@@ -400,7 +405,7 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     const QString info = conninfo_ + " user=" + quoteValue(role);
     PgConnection mine;
     try {
-        mine.connect(info, password);
+        mine.connect(info, password, false, true);
     } catch (const DbError&) {
         // Told apart from a server that is gone: this connection still reaches it.
         select("SELECT 1", {});
@@ -414,11 +419,35 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     accountsOid_ = mine.accountsOid_;
     registrarOnly_ = mine.registrarOnly_;
     ownLogin_ = true;
+    serverTestView_ = mine.serverTestView_;
     keys_.clear();
     depth_ = 0;
     broken_ = false;
-    prepareLearnerSession();
+    if (!serverTestView_) prepareLearnerSession();
     return true;
+}
+
+bool PgConnection::acceptsLogin(const QString& role, const QString& password) {
+    PgConnection trial;
+    try {
+        trial.connect(conninfo_ + " user=" + quoteValue(role), password, true);
+    } catch (const DbError&) {
+        select("SELECT 1", {});
+        return false;
+    }
+    return true;
+}
+
+QString PgConnection::passwordVerifier(const QString& role, const QString& password) {
+    ensureLink();
+    char* v = PQencryptPasswordConn(conn_, password.toUtf8().constData(), role.toUtf8().constData(),
+                                    "scram-sha-256");
+    if (!v)
+        throw DbError("Не удалось подготовить пароль: " +
+                      QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    QString out = QString::fromUtf8(v);
+    PQfreemem(v);
+    return out;
 }
 
 void PgConnection::lost(const QString& why) {
@@ -443,12 +472,13 @@ void PgConnection::ensureLink() {
     broken_ = false;
     keys_.clear();
     prepareSession();
-    if (ownLogin_) prepareLearnerSession();
+    if (ownLogin_ && !serverTestView_) prepareLearnerSession();
 }
 
 void PgConnection::prepareLearnerSession() {
-    // Each answer goes to the server as it is written, and a connection made anew carries
-    // on with the test the server keeps open, rows numbered as when it was drawn.
+    // A database without the open test's view (made by an earlier build): each answer goes
+    // to the server as it is written, and a connection made anew carries on with the test
+    // the server keeps open, rows numbered as when it was drawn.
     execScript(
         "CREATE TRIGGER answered AFTER UPDATE OF vashotvet ON pg_temp.temp_test FOR EACH ROW "
         "EXECUTE FUNCTION public.trivesta_answered();"
@@ -509,21 +539,17 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
     }
 
     // Inside a transaction a failed statement would spoil the whole transaction; a
-    // savepoint around it undoes only the statement, as the file does.
+    // savepoint around it undoes only the statement, as the file does. The three go to the
+    // server together, in one round trip.
     const bool guard = depth_ > 0;
+    Result res;
     if (guard) {
-        PGresult* s = PQexec(conn_, "SAVEPOINT trivesta_stmt");
-        const bool ok = PQresultStatus(s) == PGRES_COMMAND_OK;
-        PQclear(s);
-        if (!ok) {
-            if (PQstatus(conn_) != CONNECTION_OK)
-                lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-            throw DbError("Транзакция прервана");
-        }
+        res.r.reset(guarded(text.constData(), n, types.data(), values.data(), lengths.data(),
+                            formats.data()));
+    } else {
+        res.r.reset(PQexecParams(conn_, text.constData(), n, types.data(), values.data(),
+                                 lengths.data(), formats.data(), 0));
     }
-    Result res{std::unique_ptr<PGresult, ResultDeleter>(
-        PQexecParams(conn_, text.constData(), n, types.data(), values.data(), lengths.data(),
-                     formats.data(), 0))};
     const ExecStatusType st = res.r ? PQresultStatus(res.r.get()) : PGRES_FATAL_ERROR;
     const bool ok = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
     if (!ok) {
@@ -550,11 +576,45 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantMap& pa
         if (known) throw DbError(plain);
         throw DbError(QString("%1 (запрос «%2»)").arg(plain, statementHead(sql)));
     }
-    if (guard) {
-        PGresult* s = PQexec(conn_, "RELEASE SAVEPOINT trivesta_stmt");
-        PQclear(s);
-    }
     return res;
+}
+
+PGresult* PgConnection::guarded(const char* sql, int n, const Oid* types, const char* const* values,
+                                const int* lengths, const int* formats) {
+    // SAVEPOINT, the statement and RELEASE in one pipeline: after a failure the server skips
+    // the rest up to the sync, and the caller rolls back to the savepoint, if there is one.
+    const char* const around[] = {"SAVEPOINT trivesta_stmt", nullptr,
+                                  "RELEASE SAVEPOINT trivesta_stmt"};
+    bool sent = PQenterPipelineMode(conn_) == 1;
+    for (int i = 0; sent && i < 3; ++i)
+        sent = (i == 1 ? PQsendQueryParams(conn_, sql, n, types, values, lengths, formats, 0)
+                       : PQsendQueryParams(conn_, around[i], 0, nullptr, nullptr, nullptr, nullptr,
+                                           0)) == 1;
+    sent = sent && PQpipelineSync(conn_) == 1;
+    PGresult* results[3] = {nullptr, nullptr, nullptr};
+    // Each query's result, then a null; the sync's own result last. A link that breaks
+    // ends the reading with nulls.
+    for (int i = 0; sent && i < 3; ++i) {
+        results[i] = PQgetResult(conn_);
+        if (!results[i]) break;
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    while (PGresult* r = PQgetResult(conn_)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+    const bool saved = results[0] && PQresultStatus(results[0]) == PGRES_COMMAND_OK;
+    PQclear(results[0]);
+    PQclear(results[2]);
+    if (!saved) {
+        PQclear(results[1]);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+        throw DbError("Транзакция прервана");
+    }
+    return results[1];
 }
 
 ResultSet PgConnection::select(const QString& sql, const QVariantMap& params) {
@@ -615,7 +675,10 @@ QString PgConnection::rowKey(const QString& table) {
     ResultSet rs = select(
         "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
         "a.attnum = i.indkey[0] WHERE i.indrelid = to_regclass(:t) AND i.indisprimary AND "
-        "i.indnatts = 1 AND a.atttypid IN (20, 21, 23)",
+        "i.indnatts = 1 AND a.atttypid IN (20, 21, 23) "
+        // A view keys its rows by a column of its own so named (the open test's).
+        "UNION ALL SELECT a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+        "WHERE c.oid = to_regclass(:t) AND c.relkind = 'v' AND a.attname = 'rowid'",
         {{"t", DataValues::quoted(table)}});
     QString key = rs.rows.isEmpty() ? QString() : rs.rows.first().first().toString();
     if (key.isEmpty())  // no key at all: the row's place, good until the row is rewritten

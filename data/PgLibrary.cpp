@@ -53,6 +53,19 @@ PG_FORWARD(int, PQgetlength, (const PGresult* res, int tup_num, int field_num),
 PG_FORWARD(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num),
            (res, tup_num, field_num))
 PG_FORWARD(void, PQclear, (PGresult * res), (res))
+PG_FORWARD(int, PQsendQueryParams,
+           (PGconn * conn, const char* command, int nParams, const Oid* paramTypes,
+            const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+            int resultFormat),
+           (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
+            resultFormat))
+PG_FORWARD(PGresult*, PQgetResult, (PGconn * conn), (conn))
+PG_FORWARD(int, PQenterPipelineMode, (PGconn * conn), (conn))
+PG_FORWARD(int, PQexitPipelineMode, (PGconn * conn), (conn))
+PG_FORWARD(int, PQpipelineSync, (PGconn * conn), (conn))
 PG_FORWARD(void, PQfreemem, (void* ptr), (ptr))
+PG_FORWARD(char*, PQencryptPasswordConn,
+           (PGconn * conn, const char* passwd, const char* user, const char* algorithm),
+           (conn, passwd, user, algorithm))
 PG_FORWARD(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen),
            (strtext, retbuflen))

@@ -22,6 +22,16 @@ void moveKeyToEnd(ResultSet& rs) {
         r.append(k);
     }
 }
+// A row written and returned by the same statement ("RETURNING key AS rowid, *"): a table's
+// own hidden key column comes along in `*`, where a select leaves it out.
+void dropHiddenKeys(ResultSet& rs) {
+    for (int c = int(rs.columns.size()) - 1; c > 0; --c) {
+        if (rs.columns[c].compare("rowid", Qt::CaseInsensitive) != 0) continue;
+        rs.columns.removeAt(c);
+        rs.declTypes.removeAt(c);
+        for (auto& r : rs.rows) r.removeAt(c);
+    }
+}
 }  // namespace
 
 ResultSet Table::load() {
@@ -65,34 +75,30 @@ QVector<QVariant> Table::writeRow(bool insert, const QVector<QVariant>& before,
         params[p] = values[i];
     }
     const QString rowKey = db_->rowKey(TableName);
-    Transaction tr(*db_);
-    qint64 key;
+    // The statement returns the row as written, defaults and the new key too, so that it is
+    // written and read back at once, in one round trip to a server.
+    const QString returning = " RETURNING " + rowKey + " AS \"rowid\", *";
+    QString sql;
     if (insert) {
-        QString sql =
-            cols.isEmpty()
-                ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES RETURNING " + rowKey
-                : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") + ") VALUES (" +
-                      marks.join(", ") + ") RETURNING " + rowKey;
-        ResultSet rs = db_->select(sql, params);
-        key = rs.rows.value(0).value(0).toLongLong();
+        sql = cols.isEmpty() ? "INSERT INTO " + quoted(TableName) + " DEFAULT VALUES" + returning
+                             : "INSERT INTO " + quoted(TableName) + " (" + cols.join(", ") +
+                                   ") VALUES (" + marks.join(", ") + ")" + returning;
     } else {
-        key = before.value(keyCol_).toLongLong();
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < cols.size(); ++i) sets << cols[i] + " = " + marks[i];
-            params["key"] = key;
-            ResultSet rs = db_->select("UPDATE " + quoted(TableName) + " SET " + sets.join(", ") +
-                                           " WHERE " + rowKey + " = :key RETURNING " + rowKey,
-                                       params);
-            if (rs.rows.isEmpty())
-                throw DbError(QString("Запись таблицы %1 не найдена: её удалили, обновите данные")
-                                  .arg(TableName));
-            key = rs.rows.first().value(0).toLongLong();
-        }
+        if (cols.isEmpty()) return readRow(before.value(keyCol_).toLongLong());
+        QStringList sets;
+        for (int i = 0; i < cols.size(); ++i) sets << cols[i] + " = " + marks[i];
+        params["key"] = before.value(keyCol_).toLongLong();
+        sql = "UPDATE " + quoted(TableName) + " SET " + sets.join(", ") + " WHERE " + rowKey +
+              " = :key" + returning;
     }
-    QVector<QVariant> row = readRow(key);  // defaults and the new key show at once
-    tr.commit();
-    return row;
+    ResultSet rs = db_->select(sql, params);
+    if (rs.rows.isEmpty())
+        throw DbError(
+            QString("Запись таблицы %1 не найдена: её удалили, обновите данные").arg(TableName));
+    rs.rows.resize(1);
+    dropHiddenKeys(rs);
+    moveKeyToEnd(rs);
+    return rs.rows.first();
 }
 
 void Table::deleteRow(const QVector<QVariant>& row) {

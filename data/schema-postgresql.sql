@@ -2,7 +2,7 @@
 -- Unquoted names fold to lower case on the server; the program reads them without regard to
 -- case. Length checks are named len_<column>_<limit>, which the program turns into its own
 -- message. The test in progress (temp_test) is a temporary table of each connection, made by
--- the program, so it is not here.
+-- the program, except on a learner's own login, where it is the server's view below.
 
 -- "ИВАНОВ" = "иванов": ICU's comparison at strength 2 ignores case, not letters.
 CREATE COLLATION IF NOT EXISTS ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
@@ -352,8 +352,8 @@ BEGIN
     EXECUTE format('DROP ROLE IF EXISTS %I', OLD.role_name);
     RETURN OLD;
 EXCEPTION WHEN dependent_objects_still_exist THEN
-    -- Still signed in somewhere (its test in progress): the login is closed instead, and
-    -- those sessions now find no account of theirs.
+    -- Still owning something in a session signed in (a temporary table of its own): the
+    -- login is closed instead, and those sessions now find no account of theirs.
     EXECUTE format('ALTER ROLE %I NOLOGIN PASSWORD NULL', OLD.role_name);
     RETURN OLD;
 END
@@ -461,6 +461,21 @@ BEGIN
     RETURN NEW;
 END
 $$;
+
+-- The open test as the learner's program reads and answers it: the server's own rows under
+-- the name the program uses for its test in progress, so that a learner's session makes no
+-- table of its own (a temporary table costs every session its catalog writes), and a
+-- reconnect finds the test where it was. No right answer shows; an answer written here goes
+-- to the server as it is given.
+CREATE VIEW temp_test AS
+    SELECT nomervopros, vopros_test, a, b, c, d, e, NULL::text AS pravilno, vashotvet,
+           nomervopros AS rowid
+    FROM trivesta_open_test();
+CREATE TRIGGER answered INSTEAD OF UPDATE ON temp_test
+    FOR EACH ROW EXECUTE FUNCTION trivesta_answered();
+REVOKE ALL ON temp_test FROM PUBLIC;
+GRANT SELECT, UPDATE (vashotvet) ON temp_test TO trivesta_learners;
+-- (end of the open test's view)
 
 -- The right answers an exam needs to pass: `meta` exam_pass_mark when it is a number from
 -- 6 to 40, else 6 (a chapter's test always needs 6).
@@ -679,3 +694,47 @@ CREATE POLICY add_own ON review_log FOR INSERT TO trivesta_learners WITH CHECK (
 GRANT SELECT, INSERT, UPDATE ON review_items TO trivesta_learners;
 GRANT SELECT, INSERT ON review_log TO trivesta_learners;
 GRANT USAGE ON SEQUENCE review_items_id_seq, review_log_id_seq TO trivesta_learners;
+
+-- The learners' computers' shared role, kept as the teacher set it. Any role may change its
+-- own password and its own session defaults, and nothing short of a superuser forbids it; a
+-- learner who did so would stop registration and sign-in on every learners' computer. The
+-- teacher's tools keep the role's password here as the server's own salted verifier (never
+-- the password itself), and the teacher's program puts it and the role's limits back each
+-- time it connects. Made so that it can run again on a database that has it.
+CREATE TABLE IF NOT EXISTS shared_roles (
+    role_name text PRIMARY KEY,
+    verifier text NOT NULL CONSTRAINT scram_verifier CHECK (verifier LIKE 'SCRAM-SHA-256$%')
+);
+REVOKE ALL ON shared_roles FROM PUBLIC;
+
+-- The shared role's own settings back to the program's: whatever it set for itself goes,
+-- and its sessions are kept short.
+CREATE OR REPLACE FUNCTION trivesta_limit_shared_role(role text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+    EXECUTE format('ALTER ROLE %I RESET ALL', role);
+    EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET ALL', role, current_database());
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', role, '5s');
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', role, '10s');
+END
+$$;
+
+-- Puts every kept shared role back: its password and its settings. Run by the owner (the
+-- teacher's program, the tools); one at a time, so that two teachers' computers starting
+-- together do not write the same role at once. Returns how many roles it mended.
+CREATE OR REPLACE FUNCTION trivesta_mend_shared_roles() RETURNS bigint
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+    s record;
+    n bigint := 0;
+BEGIN
+    FOR s IN SELECT role_name, verifier FROM public.shared_roles ORDER BY 1 FOR UPDATE LOOP
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', s.role_name, s.verifier);
+        PERFORM trivesta_limit_shared_role(s.role_name);
+        n := n + 1;
+    END LOOP;
+    RETURN n;
+END
+$$;
+REVOKE ALL ON FUNCTION trivesta_limit_shared_role(text), trivesta_mend_shared_roles()
+    FROM PUBLIC;

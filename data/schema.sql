@@ -207,6 +207,12 @@ CREATE TABLE learner_prefs (
     dark INTEGER NOT NULL DEFAULT 0 CHECK (dark IN (0, 1))
 ) STRICT;
 
+-- Accounts whose password the teacher set as a temporary one: the learner sets their own at
+-- the next sign-in, so that afterwards only they know it.
+CREATE TABLE temporary_passwords (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts (ID) ON DELETE CASCADE
+) STRICT;
+
 CREATE TABLE trainer_games (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     account_id INTEGER NOT NULL REFERENCES accounts (ID) ON DELETE CASCADE,

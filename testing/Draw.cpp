@@ -186,13 +186,24 @@ int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
 // answers, numbered as on the server (the rows' own numbers restart with each test, as they
 // do when a new connection takes the test over).
 int drawOnServer(Query& q, Table& temp, bool exam, int glava, QVector<qint64>* drawn) {
-    q.SetSQL(QStringLiteral("TRUNCATE temp_test RESTART IDENTITY"));
-    q.ExecSQL();
+    const bool kept = temp.Connection()->serverKeepsTest();
+    if (!kept) {
+        q.SetSQL(QStringLiteral("TRUNCATE temp_test RESTART IDENTITY"));
+        q.ExecSQL();
+    }
     q.SetSQL(QStringLiteral("SELECT * FROM trivesta_draw(:test)"));
     q.SetParam(QStringLiteral("test"), exam ? 9 : glava);
     q.Open();
     temp.Close();
     temp.Open();
+    if (kept) {
+        // temp_test is the server's own view of the test just drawn.
+        for (q.First(); drawn && !q.Eof(); q.Next())
+            drawn->append(q.FieldByName("question_id").AsInteger());
+        q.Close();
+        temp.First();
+        return temp.RecordCount();
+    }
     int number = 0;
     static const char* const copied[] = {"vopros_test", "a", "b", "c", "d", "e"};
     for (q.First(); !q.Eof(); q.Next()) {

@@ -300,12 +300,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {"review_log",       "review_items",  "learner_prefs",
-                                     "open_games",       "open_answers",  "open_attempts",
-                                     "registrations",    "account_roles", "trainer_games",
-                                     "answers_to_count", "answer_counts", "attempt_answers",
-                                     "attempts",         "commands",      "test",
-                                     "accounts",         "meta"};
+const char* const kServerTables[] = {"shared_roles",     "review_log",    "review_items",
+                                     "learner_prefs",    "open_games",    "open_answers",
+                                     "open_attempts",    "registrations", "account_roles",
+                                     "trainer_games",    "answers_to_count", "answer_counts",
+                                     "attempt_answers",  "attempts",      "commands",
+                                     "test",             "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -328,7 +328,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_progress_step()",
                                         "trivesta_game_start()",
                                         "trivesta_game_finish(bigint, bigint)",
-                                        "trivesta_exam_pass_mark()"};
+                                        "trivesta_exam_pass_mark()",
+                                        "trivesta_limit_shared_role(text)",
+                                        "trivesta_mend_shared_roles()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
@@ -360,11 +362,21 @@ void checkOwner(Database& db) {
 
 // The learners' computers' shared role may only register: it joins the group that holds
 // that right, and its sessions are kept short.
-QStringList registrarGrants(const QString& role) {
-    const QString r = DataValues::quoted(role);
-    return {"GRANT trivesta_registrars TO " + r,
-            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
-            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
+void makeRegistrar(Database& db, const QString& role) {
+    db.exec("GRANT trivesta_registrars TO " + DataValues::quoted(role));
+    db.select("SELECT trivesta_limit_shared_role(:r)", {{"r", role}});
+}
+
+// Where the schema's part that keeps the shared role begins: a database of this release
+// made before it gets it on upgrade.
+const QString kSharedPart =
+    QStringLiteral("-- The learners' computers' shared role, kept as the teacher set it.");
+
+QString keepLater(const QString& role) {
+    return QString(
+               "пароль роли %1 не запомнен, и если её сменит кто-то из учеников, сам не "
+               "восстановится: trivesta-migrate --to … --learner-role %1")
+        .arg(role);
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -373,6 +385,8 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                    const QString& learnerRole) {
     Database db;
     db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    const QString learnerPassword =
+        learnerRole.isEmpty() ? QString() : ServerTools::learnerPassword("mkbase", learnerRole);
     Transaction tr(db);
     const bool exists = db.select("SELECT to_regclass('accounts') IS NOT NULL")
                             .rows.value(0)
@@ -387,6 +401,7 @@ void buildOnServer(const QString& conninfo, const QString& schema,
     // The logins of the accounts replaced go with them.
     if (db.select("SELECT to_regclass('account_roles') IS NOT NULL").rows[0][0].toLongLong())
         db.exec("DELETE FROM account_roles");
+    db.exec("DROP VIEW IF EXISTS temp_test");
     for (const char* t : kServerTables) db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(t));
     for (const char* f : kServerFunctions) db.exec(QString("DROP FUNCTION IF EXISTS %1").arg(f));
     db.execScript(schema);
@@ -400,14 +415,28 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
-    if (!learnerRole.isEmpty())
-        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
+    if (!learnerRole.isEmpty()) {
+        makeRegistrar(db, learnerRole);
+        if (learnerPassword.isEmpty())
+            warn(keepLater(learnerRole));
+        else
+            Accounts::keepSharedRole(db, learnerRole, learnerPassword);
+    }
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
                 learnerRole.isEmpty()
                     ? ""
                     : qPrintable(", роль " + learnerRole + " может только регистрировать"));
+}
+
+// The open test's view, as the schema says it, for a database made before it was there.
+QString openTestView(const QString& schema) {
+    static const QString first = QStringLiteral("-- The open test as the learner's program");
+    static const QString last = QStringLiteral("-- (end of the open test's view)");
+    const qsizetype from = schema.indexOf(first), to = schema.indexOf(last);
+    if (from < 0 || to < from) throw AppError("в файле схемы нет представления temp_test");
+    return schema.mid(from, to - from);
 }
 
 // The answer counts of an earlier release, which a trigger kept at every finish, made again
@@ -463,15 +492,15 @@ QStringList accessOnServer(Database& db, const QString& schema, ServerTools::Pas
         "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
         "len_anchor_100 CHECK (length(anchor) <= 100)");
     db.execScript(schema.mid(access));
-    for (const QString& role : before)
-        for (const QString& g : registrarGrants(role)) db.exec(g);
+    for (const QString& role : before) makeRegistrar(db, role);
     given = ServerTools::giveTemporaryPasswords(db, list);
     return before;
 }
 
 // A classroom database of an earlier release brought to this one in one transaction: the
 // answer counts folded later instead of at every finish (the third edition's first
-// databases, and the previous release's), and the previous release's access rule replaced.
+// databases, and the previous release's), the open test read from the server's own rows,
+// and the previous release's access rule replaced.
 // Accounts, marks, the bank and the record stay as they are.
 void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
     Database db;
@@ -485,8 +514,9 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
                                "--postgresql без --upgrade")
                            .arg(db.fileName()));
-    const bool access = !exists("account_roles"), counts = !exists("answers_to_count");
-    if (!access && !counts) {
+    const bool access = !exists("account_roles"), counts = !exists("answers_to_count"),
+               view = !exists("temp_test"), shared = !exists("shared_roles");
+    if (!access && !counts && !view && !shared) {
         std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
                     qPrintable(db.fileName()));
         return;
@@ -499,15 +529,34 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
     if (counts) countsOnServer(db, schema);
     QStringList registrars;
     int given = 0;
-    if (access) registrars = accessOnServer(db, schema, *list, given);
+    if (access) {
+        // The view and the kept shared role are in the access part.
+        registrars = accessOnServer(db, schema, *list, given);
+    } else {
+        if (view) db.execScript(openTestView(schema));
+        if (shared) {
+            const qsizetype part = schema.indexOf(kSharedPart);
+            if (part < 0) throw AppError("в файле схемы нет раздела общей роли учеников");
+            db.execScript(schema.mid(part));
+        }
+    }
     db.exec("UPDATE meta SET value = '6' WHERE key = 'schema_version'");
     if (list) list->write();
     tr.commit();
     if (!list) {
-        std::printf(
-            "mkbase: база данных %s обновлена: ответы учеников считаются для статистики "
-            "программой учителя\n",
-            qPrintable(db.fileName()));
+        QStringList what;
+        if (counts) what << "ответы учеников считаются для статистики программой учителя";
+        if (view) what << "открытый тест ученика читается с сервера";
+        if (shared) what << "пароль общей роли учеников восстанавливается программой учителя";
+        std::printf("mkbase: база данных %s обновлена: %s\n", qPrintable(db.fileName()),
+                    qPrintable(what.join("; ")));
+        // A role made before its password was kept: the teacher sets it once more.
+        if (shared)
+            for (const auto& row :
+                 db.select("SELECT member::regrole::text FROM pg_auth_members WHERE roleid = "
+                           "'trivesta_registrars'::regrole ORDER BY 1")
+                     .rows)
+                warn(keepLater(row[0].toString()));
         return;
     }
     list->keep();
@@ -519,6 +568,7 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
             ? ""
             : qPrintable(", только регистрировать может роль " + registrars.join(", ")),
         given, qPrintable(passwords));
+    for (const QString& role : registrars) warn(keepLater(role));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A computer class at once: 40 learner processes against a PostgreSQL 15 started here
-# (loopback only, its own folder, stopped at the end), then the same against one shared
-# base.MDB. CLASSROOM_SECONDS bounds each run (default 120).
+# (loopback only, its own folder, stopped at the end), after the same server calls sent bare
+# by as many processes, then the same against one shared base.MDB. CLASSROOM_SECONDS bounds
+# each run (default 30), CLASSROOM_LEARNERS sets their number, CLASSROOM_FILE=0 leaves out
+# the file.
 set -euo pipefail
 
 prog=$BENCH_BUILD/bench/classroom/bench-classroom
 mkbase=$BENCH_BUILD/tools/mkbase
 root=$(cd "$(dirname "$0")/../.." && pwd)
 pgbin=${TRIVESTA_PG_BINDIR:-/usr/lib/postgresql/15/bin}
-seconds=${CLASSROOM_SECONDS:-120}
+seconds=${CLASSROOM_SECONDS:-30}
 learners=${CLASSROOM_LEARNERS:-40}
 [ -x "$prog" ] || { echo "no $prog: build the project first" >&2; exit 1; }
 [ -x "$pgbin/initdb" ] || { echo "no PostgreSQL 15 in $pgbin (apt-get install postgresql-15)" >&2; exit 1; }
@@ -56,6 +58,7 @@ CHECK_PGPASSWORD=$owner_pw PGPASSWORD=$learner_pw "$prog" --learners "$learners"
     --server "host=127.0.0.1 port=$port dbname=classroom user=trivesta_learner sslmode=disable" \
     --check "$owner dbname=classroom"
 
+[ "${CLASSROOM_FILE:-1}" = 1 ] || exit 0
 "$mkbase" --schema "$root/data/schema.sql" --seed "$root/data/seed" --out "$BENCH_TMP/base.MDB" \
     --force >/dev/null 2>>"$BENCH_TMP/mkbase.err"
 "$prog" --learners "$learners" --seconds "$seconds" --file "$BENCH_TMP/base.MDB"

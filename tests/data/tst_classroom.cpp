@@ -17,6 +17,8 @@
 #include "accounts/OwnPassword.h"
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
+#include "admin/Unit10.h"
+#include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Accounts.h"
 #include "data/AnswerCounts.h"
@@ -114,8 +116,9 @@ qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QS
 using Snapshot = QList<QList<QVariantMap>>;
 Snapshot snapshot(TestEnv& env) {
     Snapshot s;
-    for (const char* t : {"accounts", "account_roles", "test", "commands", "meta", "attempts",
-                          "attempt_answers", "trainer_games", "answer_counts"})
+    for (const char* t :
+         {"accounts", "account_roles", "test", "commands", "meta", "attempts", "attempt_answers",
+          "trainer_games", "answer_counts", "open_attempts", "open_answers"})
         s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
     s << env.rows("SELECT * FROM answers_to_count ORDER BY 1");
     s << env.rows(
@@ -277,6 +280,10 @@ private Q_SLOTS:
             "SELECT pravilno FROM test WHERE false",
             "SELECT * FROM open_answers",
             "SELECT trivesta_answer(1, 'A')",
+            "INSERT INTO temp_test (nomervopros, vopros_test) VALUES (1, 'x')",
+            "DELETE FROM temp_test",
+            "UPDATE temp_test SET pravilno = 'A'",
+            "CREATE OR REPLACE VIEW public.temp_test AS SELECT 1 AS nomervopros",
             "UPDATE accounts SET g1 = 100",
             "UPDATE accounts SET exam = 40",
             "UPDATE accounts SET progress = 9",
@@ -336,6 +343,7 @@ private Q_SLOTS:
         QTest::newRow("registrar: a temporary table")
             << false << "CREATE TEMP TABLE hog AS SELECT generate_series(1, 10)";
         QTest::newRow("registrar: the bank") << false << "SELECT pravilno FROM test WHERE false";
+        QTest::newRow("registrar: a test in progress") << false << "SELECT * FROM temp_test";
         QTest::newRow("registrar: its own account")
             << false << "SELECT * FROM accounts WHERE false";
         QTest::newRow("registrar: a learner's password change")
@@ -347,8 +355,11 @@ private Q_SLOTS:
         TestEnv env;
         Database other, attacker;
         const qint64 otherId = signedIn(env, other, "Другой", "other-password");
-        // Another learner's test in progress, which nobody else may see or end.
-        other.exec("INSERT INTO temp_test (nomervopros, pravilno) VALUES (1, 'A')");
+        // Another learner's test in progress and their session, which nobody else may see
+        // or end.
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", otherId}});
+        other.select("SELECT * FROM trivesta_draw(1)");
+        const QVariant otherSession = other.select("SELECT pg_backend_pid()").rows[0][0];
         if (asLearner)
             signedIn(env, attacker, "Взломщик", "attacker-pw");
         else
@@ -370,7 +381,8 @@ private Q_SLOTS:
         QVERIFY2(!why.isEmpty(), qPrintable("not refused: " + statement));
         QVERIFY2(!why.contains("синтаксическая") && !why.contains("syntax"), qPrintable(why));
         QCOMPARE(snapshot(env), before);
-        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 1);
+        QCOMPARE(other.select("SELECT count(*) FROM temp_test").rows[0][0].toInt(), 10);
+        QCOMPARE(other.select("SELECT pg_backend_pid()").rows[0][0], otherSession);
     }
 
     // A signed-in learner sees and changes their own account and record alone, whatever
@@ -409,8 +421,9 @@ private Q_SLOTS:
             mine.select("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")
                 .rows[0][0]
                 .toString();
-        QVERIFY(
-            !failure([&] { again.select("SELECT * FROM " + schema + ".temp_test"); }).isEmpty());
+        QVERIFY(!failure([&] {
+                     again.select("SELECT * FROM " + schema + ".account_roles");
+                 }).isEmpty());
 
         QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", them}}).toInt(),
                  0);
@@ -462,7 +475,11 @@ private Q_SLOTS:
                             {{"r", role}})
                      .toInt(),
                  0);
-        QCOMPARE(last.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 0);
+        // (refused outright once the login is gone, or no row while a closed one is kept)
+        QString left;
+        const QString why = failure(
+            [&] { left = last.select("SELECT count(*) FROM accounts").rows[0][0].toString(); });
+        QVERIFY2(why.isEmpty() ? left == "0" : why.startsWith("Нет прав"), qPrintable(why + left));
         Database late;
         QVERIFY(!openRegistrar(env, late).signInAs(role, "my-own-password"));
         // The same login registered again gets a login anew.
@@ -471,6 +488,117 @@ private Q_SLOTS:
                                           "new-password", "h") > 0);
         QVERIFY(again.signInAs(role, "new-password"));
         QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
+    }
+
+    // Any role may change its own password and its own session defaults, and nothing short of
+    // a superuser forbids it: the shared role doing so would lock every learners' computer
+    // out. The teacher's program puts both back when it starts; the teacher's tool gives the
+    // role a new password, which is kept and put back in turn.
+    void sharedRoleIsMended() {
+        TestEnv env;
+        struct Restore {
+            const TestEnv& env;
+            ~Restore() {
+                Database owner;
+                env.connect(owner);
+                owner.exec("ALTER ROLE trivesta_learner PASSWORD 'learner-pw'");
+            }
+        } restore{env};
+        auto attack = [&](const QString& password) {
+            Database attacker;
+            attacker.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            for (const QString& sql :
+                 {QString("ALTER ROLE CURRENT_USER PASSWORD 'only-i-know'"),
+                  QString("ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"),
+                  "ALTER ROLE CURRENT_USER IN DATABASE " + DataValues::quoted(env.serverDb()) +
+                      " SET search_path = ''"}) {
+                // What PostgreSQL lets every role do to itself.
+                const QString why = failure([&] { attacker.exec(sql); });
+                QVERIFY2(why.isEmpty(), qPrintable(sql + ": " + why));
+            }
+        };
+        auto registers = [&](const QString& password, const QString& login) {
+            Database reg;
+            const QString refused = failure([&] {
+                reg.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            });
+            if (!refused.isEmpty()) return refused;
+            // Registered, with the role's own limit back.
+            const QString limit =
+                reg.select("SELECT current_setting('statement_timeout')").rows[0][0].toString();
+            const qint64 id =
+                Accounts::registerLearner(reg, "a", "b", "c", login, "password1", "h");
+            return limit + (id > 0 ? " registered" : " refused");
+        };
+        attack(PgServer::instance().learnerPassword());
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta_learner");
+            st.setValue("database/password", PgServer::instance().learnerPassword());
+        }
+        {
+            // A learners' computer cannot start, and says who can mend it.
+            TDM learners;
+            const QString why = failure([&] { learners.DataModuleCreate(); });
+            QVERIFY2(why.contains("password authentication failed") &&
+                         why.contains("учитель восстанавливает его"),
+                     qPrintable(why));
+        }
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta");
+            st.setValue("database/password", PgServer::instance().password());
+        }
+        env.start();  // the teacher's program
+        QCOMPARE(registers(PgServer::instance().learnerPassword(), "after-mend"),
+                 QString("5s registered"));
+
+        auto tool = [&](const QString& role, const QString& password) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            e.insert("TRIVESTA_LEARNER_PASSWORD", password);
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(
+                TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                {"--to", PgServer::instance().conninfo(env.serverDb()), "--learner-role", role});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        // Never the teacher's own role.
+        const auto [refused, why] = tool("trivesta", "x");
+        QCOMPARE(refused, 1);
+        QVERIFY2(why.contains("не общая роль"), qPrintable(why));
+        QVERIFY(failure([&] { env.sql("SELECT 1"); }).isEmpty());
+        const auto [code, out] = tool("trivesta_learner", "new-shared-pw");
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY(!failure([&] {
+                     Database old;
+                     openRegistrar(env, old);
+                 }).isEmpty());
+        // Struck again during the lesson: the teacher opening the administration mends it.
+        attack("new-shared-pw");
+        Password->Show();
+        Password->sEdit1->setText("tomatogreen");
+        click(Password->sButton1);
+        QVERIFY(testredaktor->isVisible());
+        QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
+        Database teacher;
+        env.connect(teacher);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 1);
+        // The kept verifier is the server's salted one, never the password; nobody but the
+        // teacher reads it.
+        const QString kept =
+            env.scalar("SELECT verifier FROM shared_roles WHERE role_name = 'trivesta_learner'")
+                .toString();
+        QVERIFY2(kept.startsWith("SCRAM-SHA-256$4096:") && !kept.contains("new-shared-pw"),
+                 qPrintable(kept));
+        QCOMPARE(tool("trivesta_learner", PgServer::instance().learnerPassword()).first, 0);
+        Database learner;
+        signedIn(env, learner, "Ученик", "learner-pw-9");
+        QVERIFY(!failure([&] { learner.select("SELECT * FROM shared_roles"); }).isEmpty());
+        QVERIFY(!failure([&] { learner.select("SELECT trivesta_mend_shared_roles()"); }).isEmpty());
     }
 
     // A classroom database of the previous release upgrades in place: every account, mark
@@ -550,6 +678,53 @@ private Q_SLOTS:
         const auto [again, said] = upgradeServer(name, env.folder() + "/again.txt");
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+        // The shared role's password is not known to the upgrade: the teacher is told how.
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT count(*) FROM shared_roles").rows[0][0].toInt(), 0);
+    }
+
+    // A database of this release made before the shared role's password was kept gets the
+    // table and the functions that keep it, and loses nothing.
+    void upgradeKeepsTheSharedRole() {
+        TestEnv env;
+        const QString name = PgServer::instance().createEmptyDatabase();
+        QFile file(kSource + "/data/schema-postgresql.sql");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(file.readAll());
+        const qsizetype shared =
+            schema.indexOf("-- The learners' computers' shared role, kept as the teacher set it.");
+        QVERIFY(shared > 0);
+        Database teacher;
+        teacher.openServerForBuild(PgServer::instance().conninfo(name),
+                                   PgServer::instance().password());
+        teacher.execScript(schema.left(shared));
+        teacher.exec("GRANT trivesta_registrars TO trivesta_learner");
+        teacher.exec(
+            "INSERT INTO accounts (name, login, password, progress, g1) VALUES ('Анна', 'anna', "
+            "'h', 2, 80)");
+        const auto before = teacher.select("SELECT * FROM accounts").rows;
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql",
+                                      "--postgresql", PgServer::instance().conninfo(name),
+                                      "--upgrade", "--passwords", env.folder() + "/p.txt"});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0 && out.contains("обновлена") && !out.contains("уже обновлена"),
+                 qPrintable(out));
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT * FROM accounts").rows, before);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 0);
+        QVERIFY(!QFile::exists(env.folder() + "/p.txt"));
+        const auto [again, said] = upgrade();
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
 
     // A database of this edition's first form, whose trigger counted every answer at each
@@ -618,6 +793,72 @@ private Q_SLOTS:
         const auto [again, said] = upgradeServer(name, list);
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+    }
+
+    // A classroom database of the release before the open test's view (a session's own
+    // temporary copy of it): the upgrade adds the view, and a test drawn before it carries on
+    // after it from a new sign-in, its answers kept, with nothing else changed.
+    void upgradeAddsTheOpenTestView() {
+        TestEnv env;
+        env.sql("DROP VIEW public.temp_test");
+        Database before;
+        const qint64 me = signedIn(env, before, "Старый", "old-password");
+        QVERIFY(!before.serverKeepsTest());
+        env.sql("UPDATE accounts SET progress = 1 WHERE ID = :id", {{"id", me}});
+        Query q(&before, "q");
+        Table temp(&before, "temp", "temp_test");
+        QCOMPARE(Testing::drawQuestions(q, temp, false, 1, Testing::drawRandom()), 10);
+        for (int i = 0; i < 3; ++i) {
+            temp.MoveTo(i);
+            temp.Edit();
+            temp.FieldByName("vashotvet").SetAsString("B");
+            temp.Post();
+        }
+        const Snapshot kept = snapshot(env);
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE,
+                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+                     PgServer::instance().conninfo(env.serverDb()), "--upgrade"});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0 && out.contains("обновлена:"), qPrintable(out));
+        QCOMPARE(snapshot(env), kept);
+        // The session of before the upgrade keeps its own copy and works on.
+        QCOMPARE(before.select("SELECT count(*) FROM temp_test WHERE vashotvet = 'B'")
+                     .rows[0][0]
+                     .toInt(),
+                 3);
+        Database after;
+        QVERIFY(openRegistrar(env, after)
+                    .signInAs(Accounts::roleName(after, "Старый"), "old-password"));
+        QVERIFY(after.serverKeepsTest());
+        Table shown(&after, "shown", "temp_test");
+        shown.Open();
+        QCOMPARE(shown.RecordCount(), 10);
+        for (int i = 0; i < 10; ++i) {
+            shown.MoveTo(i);
+            QCOMPARE(shown.FieldByName("nomervopros").AsInteger(), i + 1);
+            QCOMPARE(shown.FieldByName("vashotvet").AsString(), QString(i < 3 ? "B" : ""));
+            QVERIFY(shown.FieldByName("pravilno").AsString().isEmpty());
+            if (i >= 3) {
+                shown.Edit();
+                shown.FieldByName("vashotvet").SetAsString("A");
+                shown.Post();
+            }
+        }
+        QCOMPARE(env.scalar("SELECT count(*) FROM open_answers WHERE chosen IS NOT NULL").toInt(),
+                 10);
+        Testing::finishRight(after, shown);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 10);
+        const auto [again, said] = upgrade();
+        QVERIFY2(again == 0 && said.contains("уже обновлена"), qPrintable(said));
     }
 
     // As README sets a classroom up: learners register and sign in through the windows of a
@@ -704,6 +945,89 @@ private Q_SLOTS:
         QVERIFY(env.boxes.isEmpty());
     }
 
+    // On the teacher's computer (the owner's role): a registration gets its server login in
+    // the same transaction, a reset is a temporary password the learner replaces, and the
+    // server, not the stored hash, says whether a learner's password is right.
+    void teachersComputerRoad() {
+        TestEnv env;
+        env.start();
+        Database& db = DM->ADOConnection_base;
+        QVERIFY(!db.learnersComputer());
+        Main->Show();
+        Registration->Show();
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        const QStringList texts = {"Мария", "Орлова", "ИТ-11", "Мария", "short"};
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i]);
+        const int shown = DM->accounts->RecordCount();
+        click(Registration->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'мария'").toInt(), 0);
+        QCOMPARE(DM->accounts->RecordCount(), shown);
+        env.boxes.clear();
+        edits[4]->setText("maria-password");
+        click(Registration->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        const qint64 maria =
+            env.scalar("SELECT ID FROM accounts WHERE Login = 'мария'").toLongLong();
+        QCOMPARE(DM->accounts->RecordCount(), shown + 1);
+        // She signs in on a learners' computer with the password she chose.
+        const QString role = Accounts::roleName(db, "МАРИЯ");
+        {
+            Database learner;
+            QVERIFY(openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(!Accounts::mustChangePassword(learner));
+        }
+
+        // The teacher's reset: a temporary password, replaced at her next sign-in on a
+        // learners' computer; then the teacher's computer no longer takes it either.
+        Accounts::setServerPassword(db, maria, "temporary-3", true);
+        env.sql("UPDATE accounts SET Password = :h WHERE ID = :id",
+                {{"h", PasswordHash::make("temporary-3")}, {"id", maria}});
+        {
+            Database learner;
+            QVERIFY(!openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(learner.signInAs(role, "temporary-3"));
+            QVERIFY(Accounts::mustChangePassword(learner, maria));
+            Accounts::changeOwnPassword(learner, maria, "maria-own-1", PasswordHash::make("x"));
+        }
+        auto signIn = [&](const QString& password) {
+            Authorization->current_user.user_id = 0;
+            Main->Show();
+            Authorization->Show();
+            Authorization->sEdit1->setText("мария");
+            Authorization->sEdit2->setText(password);
+            click(Authorization->sButton1);
+            return Authorization->current_user.user_id;
+        };
+        QCOMPARE(signIn("temporary-3"), 0);
+        QCOMPARE(signIn("x"), 0);
+        QCOMPARE(signIn("maria-own-1"), int(maria));
+        QVERIFY(env.boxes.isEmpty());
+
+        // A temporary password used on the teacher's computer asks for her own there too.
+        Accounts::setServerPassword(db, maria, "temporary-4", true);
+        std::function<void()> answer = [&] {
+            auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, answer);
+            d->edNew->setText("maria-own-2");
+            d->edRepeat->setText("maria-own-2");
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        };
+        QTimer::singleShot(0, answer);
+        QCOMPARE(signIn("temporary-4"), int(maria));
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль изменён"));
+        QVERIFY(!Accounts::mustChangePassword(db, maria));
+        const QString hash =
+            env.scalar("SELECT Password FROM accounts WHERE ID = :id", {{"id", maria}}).toString();
+        QVERIFY(PasswordHash::verify(hash, "maria-own-2"));
+        Database learner;
+        QVERIFY(!openRegistrar(env, learner).signInAs(role, "temporary-4"));
+        QVERIFY(learner.signInAs(role, "maria-own-2"));
+    }
+
     // On a learner's own login the server draws under its access rule, keeps each answer
     // as given, and grades what it kept; nothing the learner's copy says counts, a test lost
     // with the link carries on, and one never finished is no attempt.
@@ -744,8 +1068,8 @@ private Q_SLOTS:
                      .rows[0][0]
                      .toInt(),
                  10);
-        // The copy here made all right counts for nothing.
-        db.exec("UPDATE temp_test SET pravilno = vashotvet");
+        // The test shown here takes no right answers, and grading reads none from it.
+        QVERIFY(!failure([&] { db.exec("UPDATE temp_test SET pravilno = vashotvet"); }).isEmpty());
         temp.Refresh();
         QCOMPARE(Testing::finishRight(db, temp), 7);
         const auto mine =

@@ -156,6 +156,38 @@ private Q_SLOTS:
         QCOMPARE(a.nameInDb(a.id[0]), QString("Аня"));
     }
 
+    // A statement refused inside a transaction undoes itself alone: what came before and
+    // after it in the same transaction lands, and a failed commit leaves nothing.
+    void refusedStatementInsideTransaction() {
+        Accounts a;
+        Database& db = a.fx.db;
+        {
+            Transaction tr(db);
+            db.exec("UPDATE accounts SET Name = 'Аня' WHERE ID = :id", {{"id", a.id[0]}});
+            bool refused = false;
+            try {
+                db.exec("UPDATE accounts SET progress = :p WHERE ID = :id",
+                        {{"p", "много"}, {"id", a.id[1]}});
+            } catch (const DbError&) {
+                refused = true;
+            }
+            QVERIFY(refused);
+            QCOMPARE(db.select("SELECT Name FROM accounts WHERE ID = :id", {{"id", a.id[1]}})
+                         .rows[0][0]
+                         .toString(),
+                     QString("Борис"));
+            db.exec("UPDATE accounts SET Name = 'Вера В.' WHERE ID = :id", {{"id", a.id[2]}});
+            tr.commit();
+        }
+        QCOMPARE(a.nameInDb(a.id[0]), QString("Аня"));
+        QCOMPARE(a.nameInDb(a.id[2]), QString("Вера В."));
+        {
+            Transaction tr(db);
+            db.exec("UPDATE accounts SET Name = 'никто' WHERE ID = :id", {{"id", a.id[1]}});
+        }
+        QCOMPARE(a.nameInDb(a.id[1]), QString("Борис"));
+    }
+
     void integerFieldsFromText() {
         DataFixture fx;
         Table t(&fx.db, "test", "test");

@@ -364,6 +364,35 @@ private Q_SLOTS:
         QCOMPARE(counts(), QStringList{});
     }
 
+    // A file of version 5 gains the list of the teacher's temporary passwords, empty, and
+    // loses nothing; a deleted account takes its entry with it.
+    void temporaryPasswordsAddedToVersion5() {
+        QStringList before;
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DROP TABLE temporary_passwords");
+            db.exec("UPDATE meta SET value = '5' WHERE key = 'schema_version'");
+            before = dump(db, "accounts", columns(db, "accounts"));
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 5);
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(dump(db, "accounts", columns(db, "accounts")), before);
+        QCOMPARE(db.select("SELECT count(*) FROM temporary_passwords").rows[0][0].toInt(), 0);
+        db.exec("INSERT INTO temporary_passwords (account_id) VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, db.exec("INSERT INTO temporary_passwords (account_id) VALUES (999)"));
+        db.exec("DELETE FROM accounts WHERE ID = 1");
+        QCOMPARE(db.select("SELECT count(*) FROM temporary_passwords").rows[0][0].toInt(), 0);
+    }
+
     // A file of the release before this one (4) gains the question's place on its page,
     // empty for every question it holds, with the checks of a new file, and the learners'
     // reading settings (none yet), and loses nothing.
