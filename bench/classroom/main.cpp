@@ -619,8 +619,8 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
         QProcess* p = procs[i];
         p->waitForFinished(o.seconds * 1000 + 120000);
         QFile log(logs.filePath(QString::number(i)));
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 ||
-            !log.open(QIODevice::ReadOnly)) {
+        const bool read = log.open(QIODevice::ReadOnly);
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 || !read) {
             ++ph.stopped;
             ph.stoppedLearners << i;
         }
