@@ -114,8 +114,11 @@ int serverLearner(const Options& o) {
         timed(out, "signin", [&] {
             // The sign-in window's road: the login's role, the server's own check of the
             // password, the readable datasets, the account's row, the temporary password.
-            if (!db.signInAs(Accounts::roleName(db, login.toUpper()), password))
-                throw DbError("sign-in refused");
+            const QString role = Accounts::roleName(db, login.toUpper());
+            // The new connection alone, as the reference's sign-in: shown apart as well.
+            timed(out, "signin-connect", [&] {
+                if (!db.signInAs(role, password)) throw DbError("sign-in refused");
+            });
             dm.openReadable();
             dm.seach->SetSQL("SELECT * FROM accounts WHERE Login = :login");
             dm.seach->SetParam("login", login.toUpper());
@@ -643,8 +646,8 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
     return ph;
 }
 
-const char* const kActions[] = {"register", "signin",  "draw",         "answer",
-                                "finish",   "trainer", "finish-review"};
+const char* const kActions[] = {"register", "signin",  "draw",           "answer",
+                                "finish",   "trainer", "signin-connect", "finish-review"};
 
 void printFaults(const QString& what, const Phase& ph, const Faults& f) {
     std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(what),
