@@ -23,6 +23,14 @@ Match check(const QString& stored, const QString& typed) {
     return stored == typed ? Match::YesLegacy : Match::No;
 }
 
+Match check(qint64 id, const QString& stored, const QString& typed) {
+    Database& db = DM->ADOConnection_base;
+    const QString role = Accounts::serverLogin(db, id);
+    if (role.isEmpty()) return check(stored, typed);
+    if (typed.isEmpty()) return Match::No;
+    return db.acceptsLogin(role, typed) ? Match::Yes : Match::No;
+}
+
 void rehash(qint64 id, const QString& password) {
     Accounts::rehash(DM->ADOConnection_base, id, PasswordHash::make(password));
 }

@@ -15,6 +15,10 @@ enum class Match { No, Yes, YesLegacy };
 // text exactly, and the caller then replaces it with a hash (YesLegacy). An empty typed
 // or stored password never matches.
 Match check(const QString& stored, const QString& typed);
+// The same for account `id`; on the classroom server's teacher's role an account with a
+// server login of its own is checked by the server against that login, which the learner
+// may have changed since (the stored hash is then out of date).
+Match check(qint64 id, const QString& stored, const QString& typed);
 
 // Replaces a plain stored password of account `id` with the hash of `password`.
 void rehash(qint64 id, const QString& password);

@@ -1,4 +1,4 @@
-// The learner's own password after a temporary one, set on the classroom server.
+// The learner's own password after a temporary one.
 #include "accounts/OwnPassword.h"
 
 #include <QDialogButtonBox>
@@ -7,11 +7,12 @@
 #include <QLineEdit>
 
 #include "data/Accounts.h"
+#include "data/Settings.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 
-TOwnPassword::TOwnPassword(QWidget* parent) : QDialog(parent) {
+TOwnPassword::TOwnPassword(qint64 account, QWidget* parent) : QDialog(parent), account_(account) {
     setObjectName("OwnPassword");
     setWindowTitle("Новый пароль");
     auto* form = new QFormLayout(this);
@@ -47,14 +48,15 @@ void TOwnPassword::accept() {
         return;
     }
     // A refusal of the server's reaches the error box through the guard; the dialog stays.
-    Accounts::changeOwnPassword(DM->ADOConnection_base, edNew->text());
+    Accounts::changeOwnPassword(DM->ADOConnection_base, account_, edNew->text(),
+                                PasswordHash::make(edNew->text()));
     QDialog::accept();
 }
 
 namespace OwnPassword {
-void askIfTemporary(QWidget* parent) {
-    if (!Accounts::mustChangePassword(DM->ADOConnection_base)) return;
-    TOwnPassword dlg(parent);
+void askIfTemporary(QWidget* parent, qint64 id) {
+    if (!Accounts::mustChangePassword(DM->ADOConnection_base, id)) return;
+    TOwnPassword dlg(id, parent);
     if (dlg.exec() == QDialog::Accepted) Msg::info("Пароль изменён");
 }
 }  // namespace OwnPassword

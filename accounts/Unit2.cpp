@@ -8,8 +8,9 @@
 #include "data/Unit6.h"
 #include "ui/Guard.h"
 #include "ui/Windows.h"
+#include "widgets/Skin.h"
 
-TAuthorization* Authorization = nullptr;
+Instance<TAuthorization, Win::Authorization> Authorization;
 
 TAuthorization::TAuthorization(QWidget* parent)
     : TForm("Authorization", "Авторизация", 224, 135, TForm::Frame::Dialog,
@@ -61,8 +62,7 @@ QString TAuthorization::refusedText() {
 
 void TAuthorization::showMessage(const QString& text, bool refusal) {
     messageLabel->setText(text);
-    messageLabel->setStyleSheet(refusal ? "QLabel { color: rgb(200, 0, 0); }"
-                                        : "QLabel { color: rgb(0, 110, 40); }");
+    Skin::setTone(messageLabel, refusal ? "error" : "ok");
     const int h = messageLabel->heightForWidth(messageLabel->width());
     messageLabel->setFixedHeight(h);
     messageLabel->show();
@@ -99,14 +99,15 @@ void TAuthorization::sButton1Click() {
 
     const Login::Match m = server == Login::Server::SignedIn
                                ? Login::Match::Yes
-                               : Login::check(q->FieldByName("Password").AsString(), typed);
+                               : Login::check(q->FieldByName("ID").AsInteger(),
+                                              q->FieldByName("Password").AsString(), typed);
     if (m == Login::Match::No) {
         showMessage(refusedText(), true);
         return;
     }
 
     const qint64 id = q->FieldByName("ID").AsInteger();
-    if (server == Login::Server::SignedIn) OwnPassword::askIfTemporary(this);
+    OwnPassword::askIfTemporary(this, id);
     if (m == Login::Match::YesLegacy) {
         // An account from before hashing: keep no plain text, in the file or in seach.
         Login::rehash(id, typed);

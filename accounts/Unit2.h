@@ -38,4 +38,4 @@ protected:
     void hideEvent(QHideEvent* e) override;
 };
 
-extern TAuthorization* Authorization;
+extern Instance<TAuthorization, Win::Authorization> Authorization;

@@ -4,6 +4,7 @@
 #include "accounts/Buttons.h"
 #include "accounts/Login.h"
 #include "accounts/Unit2.h"
+#include "data/Accounts.h"
 #include "data/Errors.h"
 #include "data/FieldNames.h"
 #include "data/Settings.h"
@@ -13,7 +14,7 @@
 #include "ui/Session.h"
 #include "ui/Windows.h"
 
-TRegistration* Registration = nullptr;
+Instance<TRegistration, Win::Registration> Registration;
 
 namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w,
@@ -112,24 +113,34 @@ void TRegistration::sButton1Click() {
     } else {
         // The "taken" check and the insert in one write transaction: another copy registering
         // the same login waits for this one and then finds it taken.
-        Transaction tx(DM->ADOConnection_base);
-        Login::lookup(sEdit4->text());
-        if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
-            Windows::Show(Win::Correct);
-            return;
-        }
-        t->Append();
+        bool posted = false;
         try {
+            Transaction tx(DM->ADOConnection_base);
+            Login::lookup(sEdit4->text());
+            if (DM->seach->RecordCount() > 0) {  // taken, in any letter case
+                Windows::Show(Win::Correct);
+                return;
+            }
+            t->Append();
             t->FieldByName("Name").SetAsString(sEdit1->text());
             t->FieldByName("Surname").SetAsString(sEdit2->text());
             t->FieldByName("Group").SetAsString(sEdit3->text());
             t->FieldByName("Login").SetAsString(sEdit4->text());
             t->FieldByName("Password").SetAsString(hash);
             t->Post();
+            posted = true;
+            // On the classroom server (the teacher's computer) the account gets its server
+            // login with the same password, so that the learner signs in on a learners'
+            // computer too; a refusal (a short password) takes the account back with it.
+            if (DM->ADOConnection_base.isServer())
+                Accounts::setServerPassword(DM->ADOConnection_base,
+                                            t->FieldByName("ID").AsInteger(), sEdit5->text(),
+                                            false);
             tx.commit();
         } catch (...) {
-            // No half-made account stays pending behind the error box.
+            // No half-made account stays pending behind the error box, nor one rolled back.
             if (t->State() == DsState::Insert || t->State() == DsState::Edit) t->Cancel();
+            if (posted) t->Refresh();
             throw;
         }
     }

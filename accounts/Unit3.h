@@ -34,4 +34,4 @@ public:
     void sButton2Click();
 };
 
-extern TRegistration* Registration;
+extern Instance<TRegistration, Win::Registration> Registration;

@@ -4,7 +4,7 @@
 #include "accounts/Buttons.h"
 #include "ui/Guard.h"
 
-TCorrect* Correct = nullptr;
+Instance<TCorrect, Win::Correct> Correct;
 
 TCorrect::TCorrect(QWidget* parent)
     : TForm("Correct", "Помощь", 311, 87, TForm::Frame::Dialog, TForm::Position::Desktop, parent) {

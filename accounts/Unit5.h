@@ -17,4 +17,4 @@ public:
     void sButton1Click();
 };
 
-extern TCorrect* Correct;
+extern Instance<TCorrect, Win::Correct> Correct;

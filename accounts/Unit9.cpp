@@ -11,7 +11,7 @@
 #include "ui/Session.h"
 #include "ui/Windows.h"
 
-TInfoprof* Infoprof = nullptr;
+Instance<TInfoprof, Win::Infoprof> Infoprof;
 
 namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w,

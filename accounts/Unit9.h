@@ -33,4 +33,4 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-extern TInfoprof* Infoprof;
+extern Instance<TInfoprof, Win::Infoprof> Infoprof;

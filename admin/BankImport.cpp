@@ -20,6 +20,7 @@
 #include "exchange/Store.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "widgets/Skin.h"
 
 namespace {
 
@@ -218,14 +219,16 @@ void TBankImport::preview() {
             item->setCheckState(Take, dup ? Qt::Unchecked : Qt::Checked);
             item->setToolTip(Take, "Добавить в банк");
             item->setData(Take, kIndexRole, e.question);
-            if (dup) item->setForeground(Note, QColor(150, 110, 0));
+            if (dup)
+                item->setForeground(Note,
+                                    Skin::dark() ? QColor(240, 190, 90) : QColor(150, 110, 0));
         } else {
             const Exchange::Problem& p = read_.problems[e.problem];
             item->setText(Text, "Пропущен: " + p.text);
             item->setToolTip(Text, p.text);
             item->setData(Take, kIndexRole, -1);
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-            item->setForeground(Text, QColor(170, 30, 30));
+            item->setForeground(Text, Skin::dark() ? QColor(255, 138, 128) : QColor(170, 30, 30));
         }
     }
     const int fresh = int(read_.questions.size()) - dupCount;

@@ -132,19 +132,22 @@ void Ttestredaktor::sButton7Click() {
     if (!selectedLearner(l)) return;
     TNewPassword dlg("Сбросить пароль", false, this, l.name);
     if (dlg.exec() != QDialog::Accepted) return;
-    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль будет действовать со "
-                              "следующего входа.")
+    Database& db = DM->ADOConnection_base;
+    // The password is a temporary one: the learner replaces it at the next sign-in, so
+    // that afterwards only they know their password.
+    if (!Msg::confirm(QString("Сбросить пароль ученика «%1»? Новый пароль временный: при "
+                              "следующем входе ученик задаст свой.")
                           .arg(l.name)))
         return;
     const QString typed = dlg.edNew->text();
-    Database& db = DM->ADOConnection_base;
     bool done = false;
     {
         Transaction tr(db);
         done = AccountChanges::setPasswordHash(db, l.id, PasswordHash::make(typed));
-        // On the classroom server the learner signs in with their own server login: its
-        // password changes with the stored hash, and the old one stops working at once.
-        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, false);
+        // The learner's own server login takes the password with the stored hash, and the
+        // old one stops working at once.
+        if (done && db.isServer()) Accounts::setServerPassword(db, l.id, typed, true);
+        if (done && !db.isServer()) Accounts::markTemporary(db, l.id);
         tr.commit();
     }
     changed(done, l);

@@ -35,35 +35,42 @@ QVector<Question> questions(Database& db) {
     const ResultSet answers = AnswerCounts::read(db);
     // The same wrong letter may come in several rows when the right letter changed since.
     QVector<QMap<QString, int>> wrong(out.size());
+    // Discrimination: each answer's score r against the rest of its attempt's score,
+    // rc − r. From per-question sums of r, rc, rc² and r·rc (r² = r), the rest's sums follow;
+    // the counts keep rc and rc² summed per row, and r is the row's own.
+    struct Sums {
+        double n = 0, r = 0, rc = 0, rcSq = 0, rRc = 0;
+    };
+    QVector<Sums> sums(out.size());
     for (const auto& r : answers.rows) {
         const auto it = at.constFind(r[0].toLongLong());
         if (it == at.constEnd()) continue;  // a question deleted since
         Question& q = out[*it];
         const int n = r[3].toInt();
-        q.asked += n;
         const QString letter = r[1].toString();
+        const bool right = !letter.isEmpty() && r[2].toInt() == 1;
+        Sums& s = sums[*it];
+        s.n += n;
+        s.rc += r[4].toDouble();
+        s.rcSq += r[5].toDouble();
+        if (right) {
+            s.r += n;
+            s.rRc += r[4].toDouble();
+        }
+        q.asked += n;
         if (letter.isEmpty()) continue;  // not answered: wrong, but no letter chosen
         if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'E')
             q.chosen[letter[0].unicode() - 'A'] += n;
-        if (r[2].toInt() == 1)
+        if (right)
             q.right += n;
         else
             wrong[*it][letter] += n;
     }
-    // Discrimination: each answer's score r against the rest of its attempt's score,
-    // rc − r. From per-question sums of r, rc, rc² and r·rc (r² = r), the rest's sums follow.
-    const ResultSet sums = db.select(
-        "SELECT x.question_id, count(*), sum(x.r), sum(t.right_count), "
-        "sum(t.right_count * t.right_count), sum(x.r * t.right_count) FROM (SELECT "
-        "question_id, attempt_id, CASE WHEN chosen = correct THEN 1 ELSE 0 END AS r FROM "
-        "attempt_answers WHERE question_id IS NOT NULL) x JOIN attempts t ON t.id = "
-        "x.attempt_id GROUP BY x.question_id");
-    for (const auto& r : sums.rows) {
-        const auto it = at.constFind(r[0].toLongLong());
-        if (it == at.constEnd()) continue;
-        const double n = r[1].toDouble(), sr = r[2].toDouble(), src = r[3].toDouble(),
-                     srcsq = r[4].toDouble(), srrc = r[5].toDouble();
-        out[*it].discrimination = pointBiserial(n, sr, src - sr, srrc - sr, srcsq - 2 * srrc + sr);
+    for (int i = 0; i < out.size(); ++i) {
+        const Sums& s = sums[i];
+        if (s.n > 0)
+            out[i].discrimination =
+                pointBiserial(s.n, s.r, s.rc - s.r, s.rRc - s.r, s.rcSq - 2 * s.rRc + s.r);
     }
     for (int i = 0; i < out.size(); ++i)
         for (auto w = wrong[i].constBegin(); w != wrong[i].constEnd(); ++w)

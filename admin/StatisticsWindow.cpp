@@ -1,21 +1,16 @@
 // The statistics window: questions, class results with a chart of the marks, the trainer.
 #include "admin/StatisticsWindow.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "admin/KeptSize.h"
 #include "admin/Statistics.h"
 #include "data/Unit6.h"
 #include "ui/Guard.h"
+#include "widgets/Charts.h"
 
 TStatistics* Statistics = nullptr;
 
@@ -145,10 +140,8 @@ TStatistics::TStatistics(QWidget* parent)
     gridClass->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridClass->setFixedHeight(20 * 9 + gridClass->horizontalHeader()->sizeHint().height() + 4);
     cLay->addWidget(gridClass);
-    chart = new QChartView(cPage);
-    chart->setObjectName("chart");
+    chart = Charts::view("chart", cPage);
     chart->setAccessibleName("График оценок");
-    chart->setRenderHint(QPainter::Antialiasing);
     cLay->addWidget(chart, 1);
     tabs->addTab(cPage, "Класс");
 
@@ -309,38 +302,22 @@ void TStatistics::fillClass() {
 void TStatistics::gridClassChange() {
     const int r = qMax(0, gridClass->currentRow());
     QTableWidgetItem* head = gridClass->item(r, 0);
-    auto* c = new QChart;
-    if (head) {
-        const QVector<int> counts = head->data(Qt::UserRole).value<QVector<int>>();
-        const QStringList bands = head->data(Qt::UserRole + 1).toStringList();
-        auto* set = new QBarSet("Учеников");
-        int most = 0;
-        for (int n : counts) {
-            *set << n;
-            most = qMax(most, n);
-        }
-        auto* series = new QBarSeries;
-        series->append(set);
-        series->setLabelsVisible(true);
-        c->addSeries(series);
-        auto* x = new QBarCategoryAxis;
-        x->append(bands);
-        x->setTitleText(r == 8 ? "Верных ответов" : "Оценка");
-        auto* y = new QValueAxis;
-        y->setRange(0, qMax(1, most));
-        y->setLabelFormat("%d");
-        y->setTickCount(qMin(qMax(1, most), 5) + 1);
-        y->setTitleText("Учеников");
-        c->addAxis(x, Qt::AlignBottom);
-        c->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
-        c->setTitle("Оценки: " + head->text());
+    if (!head) {
+        Charts::backend().clear(chart);
+        return;
     }
-    c->legend()->hide();
-    QChart* old = chart->chart();
-    chart->setChart(c);
-    delete old;
+    Charts::Bars bars;
+    bars.set = "Учеников";
+    int most = 0;
+    for (int n : head->data(Qt::UserRole).value<QVector<int>>()) {
+        bars.values << n;
+        most = qMax(most, n);
+    }
+    bars.categories = head->data(Qt::UserRole + 1).toStringList();
+    bars.xTitle = r == 8 ? "Верных ответов" : "Оценка";
+    bars.y = {"Учеников", 0, qreal(qMax(1, most)), qMin(qMax(1, most), 5) + 1, false};
+    bars.title = "Оценки: " + head->text();
+    Charts::backend().showBars(chart, bars);
 }
 
 void TStatistics::fillTrainer() {

@@ -12,7 +12,6 @@
 
 #include "widgets/Form.h"
 
-class QChartView;
 class QSortFilterProxyModel;
 
 class TStatistics : public TForm {
@@ -29,7 +28,7 @@ public:
     // "Класс"
     QComboBox* cbGroup;
     QTableWidget* gridClass;
-    QChartView* chart;
+    QWidget* chart;  // a chart view (QChartView) of the charts module
     // "Тренажёр"
     QTableWidget* gridTrainer;
 

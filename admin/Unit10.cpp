@@ -21,7 +21,7 @@
 #include "ui/Windows.h"
 #include "widgets/DatasetModel.h"
 
-Ttestredaktor* testredaktor = nullptr;
+Instance<Ttestredaktor, Win::testredaktor> testredaktor;
 
 Ttestredaktor::Ttestredaktor(QWidget* parent)
     : TForm("testredaktor", "Администрирование", 940, 663, TForm::Frame::Dialog,

@@ -141,4 +141,4 @@ private:
     } pendingRegrade_;
 };
 
-extern Ttestredaktor* testredaktor;
+extern Instance<Ttestredaktor, Win::testredaktor> testredaktor;

@@ -7,7 +7,7 @@
 #include "ui/Messages.h"
 #include "ui/Windows.h"
 
-TPassword* Password = nullptr;
+Instance<TPassword, Win::Password> Password;
 
 TPassword::TPassword(QWidget* parent)
     : TForm("Password", "Введите пароль администратора", 259, 84, TForm::Frame::Dialog,
@@ -38,6 +38,8 @@ void TPassword::sButton1Click() {
     Windows::Show(Win::testredaktor);
     // The statistics then find the answer counts up to date.
     DM->answerFold->start();
+    // A teacher called to a class whose computers cannot reach the server mends it here too.
+    DM->mendSharedRoles();
     Windows::hide(Win::Main);
     hide();
     sEdit1->clear();

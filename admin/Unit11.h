@@ -18,4 +18,4 @@ public:
     void sButton1Click();
 };
 
-extern TPassword* Password;
+extern Instance<TPassword, Win::Password> Password;

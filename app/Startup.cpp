@@ -15,6 +15,7 @@
 #include "textbook/ReviewWindow.h"
 #include "textbook/Unit4.h"
 #include "textbook/Unit7.h"
+#include "textbook/WebViewer.h"
 #include "trainer/RepetitionWindow.h"
 #include "trainer/Unit8.h"
 #include "ui/Application.h"
@@ -77,33 +78,82 @@ void createMain() {
     Main->FormCreate();
 }
 
-void createOtherWindows() {
-    WindowSet& w = *set();
-    w.authorization = std::make_unique<TAuthorization>();
-    w.registration = std::make_unique<TRegistration>();
-    w.movie = std::make_unique<TMovie>();
-    w.correct = std::make_unique<TCorrect>();
-    w.book = std::make_unique<TBook>();
-    w.trenazher = std::make_unique<TTrenazher>();
-    Trenazher->FormCreate();
-    w.infoprof = std::make_unique<TInfoprof>();
-    w.testredaktor = std::make_unique<Ttestredaktor>();
-    w.password = std::make_unique<TPassword>();
+// Each window after the start window is made on its first use, the nine in the fixed order
+// when start-up makes them all at once.
+template <class W>
+void maker(Win id, std::unique_ptr<W> WindowSet::*slot, void (W::*created)() = nullptr) {
+    Windows::setMaker(id, [slot, created] {
+        WindowSet& w = *set();
+        w.*slot = std::make_unique<W>();
+        if (created) ((*(w.*slot)).*created)();
+    });
+}
+
+// A request the window answers once it is made: the first call makes it, and goes on to
+// the answer its constructor set.
+bool makeNow(Win id) {
+    if (Windows::made(id)) return false;
+    return Windows::get(id) != nullptr;
+}
+
+void setMakers() {
+    maker(Win::Authorization, &WindowSet::authorization);
+    maker(Win::Registration, &WindowSet::registration);
+    maker(Win::Movie, &WindowSet::movie);
+    maker(Win::Correct, &WindowSet::correct);
+    maker(Win::Book, &WindowSet::book);
+    maker(Win::Trenazher, &WindowSet::trenazher, &TTrenazher::FormCreate);
+    maker(Win::Infoprof, &WindowSet::infoprof);
+    maker(Win::testredaktor, &WindowSet::testredaktor);
+    maker(Win::Password, &WindowSet::password);
+
+    Windows::Requests& r = Windows::requests();
+    using Windows::ask;
+    using Windows::requests;
+    r.greet = [](const QString& text) {
+        if (makeNow(Win::Book)) ask(requests().greet, text);
+    };
+    r.closeTextbook = [] {
+        if (makeNow(Win::Book)) ask(requests().closeTextbook);
+    };
+    r.openPage = [](int n) {
+        if (makeNow(Win::Book)) ask(requests().openPage, n);
+    };
+    r.openPassage = [](int n, const QString& anchor) {
+        if (makeNow(Win::Book)) ask(requests().openPassage, n, anchor);
+    };
+    r.showHistory = [] {
+        if (makeNow(Win::Book)) ask(requests().showHistory);
+    };
+    r.pageTitles = []() -> QVector<QPair<int, QString>> {
+        if (makeNow(Win::Book) && requests().pageTitles) return requests().pageTitles();
+        return {};
+    };
+    r.startIntro = [] {
+        if (makeNow(Win::Movie)) ask(requests().startIntro);
+    };
     // The spaced review's window is made when first asked for.
-    Windows::requests().showRepetition = [] {
+    r.showRepetition = [] {
         if (!set()->repetition) set()->repetition = std::make_unique<TRepetition>();
         set()->repetition->open();
     };
-    // Both windows that show today's count follow each rating and each new mistake.
-    Windows::requests().repetitionChanged = [] {
-        if (Book) Book->refreshRepetition();
-        if (Infoprof && Infoprof->isVisible()) Infoprof->refreshRepetition();
+    // Both windows that show today's count follow each rating and each new mistake; one
+    // not made yet reads the count when it is.
+    r.repetitionChanged = [] {
+        if (TBook* b = Book.made()) b->refreshRepetition();
+        if (TInfoprof* p = Infoprof.made(); p && p->isVisible()) p->refreshRepetition();
     };
-    Windows::requests().showLearnerReview = [](int accountId, int test, const QString& who) {
+    r.showLearnerReview = [](int accountId, int test, const QString& who) {
         WindowSet& s = *set();
         if (!s.learnerReview) s.learnerReview = std::make_unique<TReview>();
         s.learnerReview->openFor(accountId, test, who);
     };
+}
+
+void createOtherWindows() {
+    for (Win id : {Win::Authorization, Win::Registration, Win::Movie, Win::Correct, Win::Book,
+                   Win::Trenazher, Win::Infoprof, Win::testredaktor, Win::Password})
+        Windows::get(id);
 }
 }  // namespace
 
@@ -112,13 +162,20 @@ QList<QWidget*> windows() {
 }
 
 void createAll() {
+    createStart();
+    createOtherWindows();
+}
+
+void createStart() {
     createDataModule();
     createMain();
-    createOtherWindows();
+    setMakers();
 }
 
 void destroyAll() {
     if (!set()) return;
+    // No window is made any more, not even by a name used while the others go.
+    Windows::clearMakers();
     // Hide first, so no window sees the others vanish while visible.
     for (QWidget* w : set()->windows()) w->hide();
     WindowSet& w = *set();
@@ -134,6 +191,7 @@ void destroyAll() {
     w.registration.reset();
     w.authorization.reset();
     w.main.reset();
+    TWebViewer::dropStarted();  // the engine's viewer no window took
     w.dm.reset();
     DM = nullptr;
     set().reset();
@@ -144,16 +202,13 @@ void destroyAll() {
 int run(int argc, char** argv) {
     TApplication app(argc, argv);
     Skin::apply(app);
-    // The same creation order as createAll, but the start window goes on screen as soon
-    // as it exists: the other windows are made before any key or click is handled.
-    createDataModule();
-    createMain();
+    // The start window goes on screen as soon as it exists; each other window is made on
+    // its first use, so the start pays for none of them.
+    createStart();
     Main->show();
-    app.processEvents(QEventLoop::ExcludeUserInputEvents);
-    createOtherWindows();
     // The page engine starts while the learner signs in, once the start window has been
     // drawn and answers: the first page of the textbook then finds it running.
-    QTimer::singleShot(kEngineStartDelayMs, Book, [] { Book->browser->prepare(); });
+    QTimer::singleShot(kEngineStartDelayMs, Main, [] { TWebViewer::startEngine(); });
     const int rc = app.exec();
     destroyAll();
     return rc;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include "accounts/Unit2.h"
@@ -15,11 +16,12 @@
 #include "ui/Guard.h"
 #include "ui/Session.h"
 
-TMain* Main = nullptr;
+Instance<TMain, Win::Main> Main;
 
 namespace {
-// The start picture, read straight from its 24-bit uncompressed bitmap in the resources:
-// the general image reader took most of the start window's creation time.
+// The start picture, shown straight from its uncompressed 32-bit top-down bitmap in the
+// resources: its rows are already the screen's pixel format, so nothing is decoded or
+// copied (the general image reader took most of the start window's creation time).
 QPixmap startPicture(const QString& resource) {
     QResource r(resource);
     const auto* d = reinterpret_cast<const uchar*>(r.data());
@@ -28,13 +30,13 @@ QPixmap startPicture(const QString& resource) {
     if (d && r.compressionAlgorithm() == QResource::NoCompression && r.size() > 54 && d[0] == 'B' &&
         d[1] == 'M') {
         const quint32 offset = u32(10);
-        const qint32 w = qint32(u32(18)), h = qint32(u32(22));
-        const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
-        if (u16(28) == 24 && u32(30) == 0 && w > 0 && h > 0 &&
+        const qint32 w = qint32(u32(18)), h = -qint32(u32(22));
+        const qsizetype stride = qsizetype(w) * 4;
+        if (u16(28) == 32 && u32(30) == 0 && w > 0 && h > 0 &&
             qint64(offset) + stride * h <= r.size()) {
-            // Rows are stored bottom-up, each pixel blue, green, red.
-            QImage rows(d + offset, w, h, stride, QImage::Format_BGR888);
-            return QPixmap::fromImage(rows.mirrored(false, true));
+            // Each pixel is blue, green, red and 0xFF: Format_RGB32 on a little-endian machine.
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+                return QPixmap::fromImage(QImage(d + offset, w, h, stride, QImage::Format_RGB32));
         }
     }
     return QPixmap(resource);

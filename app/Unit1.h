@@ -27,4 +27,4 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
-extern TMain* Main;
+extern Instance<TMain, Win::Main> Main;

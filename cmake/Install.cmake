@@ -10,6 +10,8 @@ set(TRIVESTA_APPDIR lib/trivesta)
 install(TARGETS trivesta trivesta-passwd trivesta-bank RUNTIME DESTINATION ${TRIVESTA_APPDIR})
 # The viewer loads the module from the program's own folder.
 install(TARGETS trivesta-webview LIBRARY DESTINATION ${TRIVESTA_APPDIR})
+# So do the chart views their charts module.
+install(TARGETS trivesta-charts LIBRARY DESTINATION ${TRIVESTA_APPDIR})
 # The command on PATH: a launcher that starts the program in its folder.
 install(PROGRAMS packaging/trivesta.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME trivesta)
 install(TARGETS mkbase trivesta-migrate RUNTIME DESTINATION ${TRIVESTA_APPDIR}/tools)

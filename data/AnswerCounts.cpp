@@ -1,5 +1,8 @@
-// The answer counts of a file folded in on reading, so that grading writes none of them.
+// The answer counts folded after grading, so that grading writes none of them: from a
+// watermark in a file, from the attempts waiting in answers_to_count on a server.
 #include "data/AnswerCounts.h"
+
+#include <QStringList>
 
 namespace AnswerCounts {
 
@@ -9,16 +12,30 @@ const QString kThrough = QStringLiteral(
     "coalesce((SELECT CAST(value AS INTEGER) FROM main.meta WHERE key = "
     "'answers_counted_through'), 0)");
 
+// The answers grouped as the counts keep them, with the sums of their attempts' right
+// counts; `from` names attempt_answers x and attempts t.
+QString grouped(const QString& from, const QString& where) {
+    return "SELECT x.question_id, coalesce(x.chosen, ''), coalesce(x.correct, ''), count(*), "
+           "coalesce(sum(t.right_count), 0), coalesce(sum(t.right_count * t.right_count), 0) "
+           "FROM " +
+           from + " WHERE " + where + " AND x.question_id IS NOT NULL GROUP BY 1, 2, 3";
+}
+
+const QString kAdd = QStringLiteral(
+    " ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = answer_counts.n + excluded.n, "
+    "rc_sum = answer_counts.rc_sum + excluded.rc_sum, "
+    "rc_squares = answer_counts.rc_squares + excluded.rc_squares");
+
 // The triggers count an answer of an attempt at or below the mark when it is written, and
 // the fold those above it, once, in a write transaction (so no grading comes in between):
 // each answer is counted once, whatever the order of the ids.
 void foldAbove(Database& db, qint64 from, qint64 to) {
     db.exec(
-        "INSERT INTO main.answer_counts (question_id, chosen, correct, n) "
-        "SELECT question_id, coalesce(chosen, ''), coalesce(correct, ''), count(*) "
-        "FROM main.attempt_answers WHERE attempt_id > :from AND attempt_id <= :to "
-        "AND question_id IS NOT NULL GROUP BY 1, 2, 3 "
-        "ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + excluded.n",
+        "INSERT INTO main.answer_counts (question_id, chosen, correct, n, rc_sum, "
+        "rc_squares) " +
+            grouped("main.attempt_answers x LEFT JOIN main.attempts t ON t.id = x.attempt_id",
+                    "x.attempt_id > :from AND x.attempt_id <= :to") +
+            kAdd,
         {{"from", from}, {"to", to}});
     db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES (:k, :v)",
             {{"k", QString::fromLatin1(kCountedThrough)}, {"v", QString::number(to)}});
@@ -28,16 +45,41 @@ qint64 newestAttempt(Database& db) {
     return db.select("SELECT coalesce(max(id), 0) FROM main.attempts").rows[0][0].toLongLong();
 }
 
+// On a server: the waiting attempts taken off the queue and their answers added, in the
+// key's order (two teachers' programs folding at once lock the counts in one order). Rows
+// another fold has locked are skipped, so each attempt is folded once. `limit` is "" for
+// all of them.
+void foldWaiting(Database& db, const QString& limit) {
+    db.exec(
+        "WITH batch AS (DELETE FROM answers_to_count WHERE attempt_id IN (SELECT attempt_id "
+        "FROM answers_to_count ORDER BY attempt_id " +
+        limit +
+        " FOR UPDATE SKIP LOCKED) RETURNING attempt_id) "
+        "INSERT INTO answer_counts (question_id, chosen, correct, n, rc_sum, rc_squares) " +
+        grouped("batch b JOIN attempts t ON t.id = b.attempt_id JOIN attempt_answers x ON "
+                "x.attempt_id = b.attempt_id",
+                "true") +
+        " ORDER BY 1, 2, 3" + kAdd);
+}
+
+bool waiting(Database& db) {
+    return !db.selectIntegers("SELECT 1 FROM answers_to_count LIMIT 1").isEmpty();
+}
+
 }  // namespace
 
 bool fold(Database& db) {
-    if (db.isServer()) return true;
+    if (db.isServer() && db.learnersComputer()) return false;
     try {
         Transaction tx(db);
-        const qint64 from = db.select("SELECT " + kThrough).rows[0][0].toLongLong();
-        const qint64 to = newestAttempt(db);
-        if (to <= from) return true;
-        foldAbove(db, from, to);
+        if (db.isServer()) {
+            foldWaiting(db, QString());
+        } else {
+            const qint64 from = db.select("SELECT " + kThrough).rows[0][0].toLongLong();
+            const qint64 to = newestAttempt(db);
+            if (to <= from) return true;
+            foldAbove(db, from, to);
+        }
         tx.commit();
         return true;
     } catch (const DbError&) {
@@ -46,9 +88,16 @@ bool fold(Database& db) {
 }
 
 Step foldSome(Database& db, int answers) {
-    if (db.isServer()) return Step::Done;
+    if (db.isServer() && db.learnersComputer()) return Step::Done;
     try {
         Transaction tx(db);
+        if (db.isServer()) {
+            // Attempts of ten answers (a chapter's test) are the most; the exam's are fewer.
+            foldWaiting(db, QString("LIMIT %1").arg(qMax(1, answers / 10)));
+            const bool more = waiting(db);
+            tx.commit();
+            return more ? Step::More : Step::Done;
+        }
         const qint64 from = db.select("SELECT " + kThrough).rows[0][0].toLongLong();
         const qint64 newest = newestAttempt(db);
         if (newest <= from) return Step::Done;
@@ -74,7 +123,7 @@ IdleFold::IdleFold(Database& db, QObject* parent) : QObject(parent), db_(db) {
 }
 
 void IdleFold::start() {
-    if (db_.isOpen() && !db_.isServer()) timer_.start();
+    if (db_.isOpen() && !(db_.isServer() && db_.learnersComputer())) timer_.start();
 }
 
 void IdleFold::step() {
@@ -84,16 +133,42 @@ void IdleFold::step() {
 }
 
 ResultSet read(Database& db) {
-    if (db.isServer())
-        return db.select("SELECT question_id, chosen, chosen = correct, n FROM answer_counts");
+    // One statement: the counts and the answers still to fold are seen at one moment, so
+    // an attempt folded meanwhile is counted once.
+    const QString pending =
+        db.isServer() ? grouped(
+                            "answers_to_count q JOIN attempts t ON t.id = q.attempt_id JOIN "
+                            "attempt_answers x ON x.attempt_id = q.attempt_id",
+                            "true")
+                      : grouped("attempt_answers x LEFT JOIN attempts t ON t.id = x.attempt_id",
+                                "x.attempt_id > " + kThrough);
     return db.select(
-        "SELECT question_id, chosen, chosen = correct, n FROM (SELECT question_id, chosen, "
-        "correct, n FROM answer_counts UNION ALL SELECT question_id, coalesce(chosen, ''), "
-        "coalesce(correct, ''), count(*) FROM attempt_answers WHERE attempt_id > " +
-        kThrough + " AND question_id IS NOT NULL GROUP BY 1, 2, 3)");
+        "SELECT question_id, chosen, chosen = correct, n, rc_sum, rc_squares FROM (SELECT "
+        "question_id, chosen, correct, n, rc_sum, rc_squares FROM answer_counts UNION ALL " +
+        pending + ") c");
+}
+
+void unfold(Database& db, const QVector<qint64>& attempts) {
+    if (!db.isServer() || attempts.isEmpty()) return;
+    QStringList ids;
+    ids.reserve(attempts.size());
+    for (const qint64 a : attempts) ids << QString::number(a);
+    const QVariantMap params{{"ids", "{" + ids.join(',') + "}"}};
+    db.select("SELECT trivesta_uncount(CAST(:ids AS bigint[]))", params);
+    db.exec(
+        "INSERT INTO answers_to_count (attempt_id) SELECT unnest(CAST(:ids AS bigint[])) "
+        "ON CONFLICT DO NOTHING",
+        params);
 }
 
 void recount(Database& db) {
+    if (db.isServer()) {
+        db.exec("DELETE FROM answer_counts");
+        db.exec("DELETE FROM answers_to_count");
+        db.exec("INSERT INTO answer_counts (question_id, chosen, correct, n, rc_sum, rc_squares) " +
+                grouped("attempt_answers x JOIN attempts t ON t.id = x.attempt_id", "true"));
+        return;
+    }
     db.exec("DELETE FROM main.answer_counts");
     foldAbove(db, 0, newestAttempt(db));
 }

@@ -374,7 +374,11 @@ void Database::registerCollation(sqlite3* db) {
 // for a lock held by another copy of the program.
 sqlite3* Database::connect(const QString& file) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // No mutex of its own: a connection is only ever used by one thread at a time, and in
+    // serialized mode every step and column read locks one (half the time of reading a
+    // bank's 10 000 ids for a draw).
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -469,6 +473,15 @@ bool Database::serverKeepsTest() const {
 
 bool Database::signInAs(const QString& role, const QString& password) {
     return pg_ && pg_->signInAs(role, password);
+}
+
+bool Database::acceptsLogin(const QString& role, const QString& password) {
+    return pg_ && pg_->acceptsLogin(role, password);
+}
+
+QString Database::passwordVerifier(const QString& role, const QString& password) {
+    if (!pg_) throw DbError("Нет соединения с сервером базы данных");
+    return pg_->passwordVerifier(role, password);
 }
 
 QString Database::rowKey(const QString& table) {

@@ -58,6 +58,10 @@ public:
     // Replaces the server connection by one of the learner's own login role; false (and the
     // connection kept) when the server refuses that login and password.
     bool signInAs(const QString& role, const QString& password);
+    // On a server: whether it lets `role` in with `password`; this connection stays as it is.
+    bool acceptsLogin(const QString& role, const QString& password);
+    // On a server: the salted verifier of `role`'s `password` that ALTER ROLE takes.
+    QString passwordVerifier(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by ("rowid" in a file).
     QString rowKey(const QString& table);

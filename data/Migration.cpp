@@ -253,23 +253,37 @@ void toVersion2(Database& db, Report& r) {
     }
 }
 
-// The answers counted per question and letter for the teacher's statistics, from the
-// answers recorded so far, and the triggers that keep the counted part right. Version 3
-// counted each answer as grading wrote it, in a rowid table, beside an index on the
-// answers' question, and kept a sequence for the attempts' ids: all of that made a graded
-// test write many more pages, so it goes. The counts are made again in the shape of this
-// release, so the step serves files of version 2 and 3 alike.
-void countAnswers(Database& db) {
-    const Schema s = parsedSchema();
-    for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted"})
+// The answer counts in this release's shape, made again from every answer recorded, with
+// the triggers that keep their counted part right.
+void remakeCounts(Database& db, const Schema& s) {
+    for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted",
+                          "attempt_uncounted", "attempt_recounted"})
         db.exec(QString("DROP TRIGGER IF EXISTS main.%1").arg(t));
     db.exec("DROP TABLE IF EXISTS main.answer_counts");
-    db.exec("DROP INDEX IF EXISTS main.attempt_answers_question");
     db.exec(s.tables.value("answer_counts"));
-    if (hasTable(db, "attempts")) rebuild(db, "attempts", s.tables.value("attempts"));
     AnswerCounts::recount(db);
     for (const QString& t : s.triggers) db.exec(t);
+}
+
+// The answers counted per question and letter for the teacher's statistics, from the
+// answers recorded so far. Version 3 counted each answer as grading wrote it, in a rowid
+// table, beside an index on the answers' question, and kept a sequence for the attempts'
+// ids: all of that made a graded test write many more pages, so it goes. The counts are
+// made again in the shape of this release, so the step serves files of version 2 and 3
+// alike.
+void countAnswers(Database& db) {
+    const Schema s = parsedSchema();
+    db.exec("DROP INDEX IF EXISTS main.attempt_answers_question");
+    if (hasTable(db, "attempts")) rebuild(db, "attempts", s.tables.value("attempts"));
+    remakeCounts(db, s);
     createIndexes(db, s);
+}
+
+// The counts keep the sums of the attempts' right counts beside each count, so that the
+// discrimination reads them instead of every answer. Files below version 4 got the counts
+// of this release's shape in their own step.
+void countSums(Database& db) {
+    remakeCounts(db, parsedSchema());
 }
 
 // Columns of the schema's definition of `table` that the file lacks, added with their
@@ -301,6 +315,12 @@ void toVersion5(Database& db, Report& r) {
         if (!hasTable(db, t)) db.exec(s.tables.value(t));
     createIndexes(db, s);
     if (!hasTable(db, "learner_prefs")) db.exec(s.tables.value("learner_prefs"));
+}
+
+// The teacher's temporary passwords.
+void toVersion6(Database& db) {
+    if (!hasTable(db, "temporary_passwords"))
+        db.exec(parsedSchema().tables.value("temporary_passwords"));
 }
 
 // A byte copy of the file, taken while this connection holds the write lock: in SQLite's
@@ -416,6 +436,8 @@ Report upgrade(Database& db) {
         if (r.from < 2) toVersion2(db, r);
         if (r.from < 4) countAnswers(db);
         if (r.from < 5) toVersion5(db, r);
+        if (r.from >= 4 && r.from < 6) countSums(db);
+        if (r.from < 6) toVersion6(db);
         db.exec("INSERT OR REPLACE INTO main.meta (key, value) VALUES ('schema_version', :v)",
                 {{"v", QString::number(kCurrentVersion)}});
         const ResultSet check = db.select("PRAGMA main.foreign_key_check");

@@ -8,7 +8,7 @@
 class Database;
 
 namespace Migration {
-inline constexpr int kCurrentVersion = 5;
+inline constexpr int kCurrentVersion = 6;
 
 // What an upgrade did: from == to when the file was current already.
 struct Report {

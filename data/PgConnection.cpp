@@ -434,6 +434,29 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     return true;
 }
 
+bool PgConnection::acceptsLogin(const QString& role, const QString& password) {
+    PgConnection trial;
+    try {
+        trial.connect(conninfo_ + " user=" + quoteValue(role), password, true);
+    } catch (const DbError&) {
+        select("SELECT 1", {});
+        return false;
+    }
+    return true;
+}
+
+QString PgConnection::passwordVerifier(const QString& role, const QString& password) {
+    ensureLink();
+    char* v = PQencryptPasswordConn(conn_, password.toUtf8().constData(), role.toUtf8().constData(),
+                                    "scram-sha-256");
+    if (!v)
+        throw DbError("Не удалось подготовить пароль: " +
+                      QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    QString out = QString::fromUtf8(v);
+    PQfreemem(v);
+    return out;
+}
+
 void PgConnection::lost(const QString& why) {
     if (depth_ > 0) broken_ = true;
     // libpq's first line is the server's reason; the rest is its guess at the cause.

@@ -45,6 +45,13 @@ public:
     // that connection replaces this one (and is the one a reconnect makes again). False when
     // the server refuses the login; DbError when the server is gone.
     bool signInAs(const QString& role, const QString& password);
+    // Whether the server lets `role` in with `password`, this connection left as it is: the
+    // teacher's computer asks the server about a learner's own login. DbError when the
+    // server is gone.
+    bool acceptsLogin(const QString& role, const QString& password);
+    // The server's SCRAM-SHA-256 verifier of `role`'s `password`, made here: what ALTER ROLE
+    // takes in place of the password, so that the password never reaches the server's log.
+    QString passwordVerifier(const QString& role, const QString& password);
 
     // The expression a table dataset keys its rows by.
     QString rowKey(const QString& table);

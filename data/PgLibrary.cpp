@@ -64,5 +64,8 @@ PG_FORWARD(int, PQenterPipelineMode, (PGconn * conn), (conn))
 PG_FORWARD(int, PQexitPipelineMode, (PGconn * conn), (conn))
 PG_FORWARD(int, PQpipelineSync, (PGconn * conn), (conn))
 PG_FORWARD(void, PQfreemem, (void* ptr), (ptr))
+PG_FORWARD(char*, PQencryptPasswordConn,
+           (PGconn * conn, const char* passwd, const char* user, const char* algorithm),
+           (conn, passwd, user, algorithm))
 PG_FORWARD(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen),
            (strtext, retbuflen))

@@ -3,7 +3,9 @@
 #include "data/Unit6.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
+#include "data/Accounts.h"
 #include "data/Settings.h"
 #include "data/TypedText.h"
 
@@ -65,12 +67,40 @@ void TDM::DataModuleCreate() {
     // Nothing here ever asks the user for a name or a password.
     // The first open connects; a failure at any step leaves the later datasets closed.
     if (Settings::databaseBackend() == Settings::Backend::Postgres) {
-        ADOConnection_base.openServer(Settings::serverConnInfo(), Settings::serverPassword());
+        openServer();
     } else {
         const QString file = databaseFolder() + "/base.MDB";
         ADOConnection_base.open(file, Settings::databasePassword());
     }
     openReadable();
+}
+
+void TDM::openServer() {
+    Database& db = ADOConnection_base;
+    try {
+        db.openServer(Settings::serverConnInfo(), Settings::serverPassword());
+    } catch (const DbError& e) {
+        // The shared role may have changed its own password; the teacher can put it back.
+        static const QRegularExpression refused(
+            "password authentication failed|проверку подлинности \\(по паролю\\)");
+        if (!refused.match(e.text()).hasMatch()) throw;
+        throw DbError(e.text() +
+                      "\n\nЕсли так на всех компьютерах учеников, пароль общей роли учеников "
+                      "сменили: учитель восстанавливает его, открыв программу или её "
+                      "администрирование на своём компьютере.");
+    }
+    mendSharedRoles();
+}
+
+void TDM::mendSharedRoles() {
+    Database& db = ADOConnection_base;
+    if (!db.isServer() || db.learnersComputer()) return;
+    // Should a learner have changed them. A server that will not (a role this one may not
+    // alter) must not keep the teacher out: trivesta-migrate --learner-role says why.
+    try {
+        Accounts::mendSharedRoles(db);
+    } catch (const DbError&) {
+    }
 }
 
 void TDM::openReadable() {

@@ -49,6 +49,14 @@ public:
     // The folder that holds base.MDB: the executable's, unless a test points elsewhere.
     static QString databaseFolder();
     static void setDatabaseFolderForTests(const QString& folder);
+
+    // On the classroom server's teacher's role: puts the learners' computers' shared role
+    // back as the teacher set it (its password and settings); elsewhere nothing.
+    void mendSharedRoles();
+
+private:
+    // The classroom server's connection; on the teacher's role the shared role is mended.
+    void openServer();
 };
 
 extern TDM* DM;

@@ -13,7 +13,7 @@ CREATE TABLE meta (
     value TEXT
 ) STRICT;
 
-INSERT INTO meta (key, value) VALUES ('schema_version', '5');
+INSERT INTO meta (key, value) VALUES ('schema_version', '6');
 
 CREATE TABLE accounts (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -98,16 +98,20 @@ CREATE TABLE attempt_answers (
 
 -- How often each question was answered with each letter, so that the statistics read a
 -- few rows per question instead of every answer; chosen and correct are '' where the
--- answer has none. Grading only adds answers: those of attempts newer than meta's
--- answers_counted_through are counted later, all in one grouped statement, when the
--- statistics are read (AnswerCounts), so that a graded test writes no count pages. The
--- triggers keep the counted part right when a counted answer is added, changed or deleted.
+-- answer has none. rc_sum and rc_squares add up the right counts of those answers'
+-- attempts and their squares: with n they give the question's discrimination. Grading
+-- only adds answers: those of attempts newer than meta's answers_counted_through are
+-- counted later, in batches and when the statistics are read (AnswerCounts), so that a
+-- graded test writes no count pages. The triggers keep the counted part right when a
+-- counted answer is added, changed or deleted, or its attempt's right count changes.
 -- Without a rowid the counts are one b-tree instead of a table and its key's index.
 CREATE TABLE answer_counts (
     question_id INTEGER NOT NULL,
     chosen TEXT NOT NULL,
     correct TEXT NOT NULL,
     n INTEGER NOT NULL,
+    rc_sum INTEGER NOT NULL,
+    rc_squares INTEGER NOT NULL,
     PRIMARY KEY (question_id, chosen, correct)
 ) STRICT, WITHOUT ROWID;
 
@@ -117,16 +121,24 @@ CREATE TRIGGER answer_counted AFTER INSERT ON attempt_answers
 WHEN NEW.question_id IS NOT NULL AND NEW.attempt_id <= (SELECT CAST(value AS INTEGER) FROM
     meta WHERE key = 'answers_counted_through')
 BEGIN
-    INSERT INTO answer_counts (question_id, chosen, correct, n)
-    VALUES (NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1)
-    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
+    INSERT INTO answer_counts (question_id, chosen, correct, n, rc_sum, rc_squares)
+    SELECT NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1, rc, rc * rc
+    FROM (SELECT coalesce((SELECT right_count FROM attempts WHERE id = NEW.attempt_id), 0)
+          AS rc) WHERE true
+    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1,
+        rc_sum = rc_sum + excluded.rc_sum, rc_squares = rc_squares + excluded.rc_squares;
 END;
 
+-- The attempt is still there when its answers go (see attempt_uncounted), so the right
+-- count they were counted with is known.
 CREATE TRIGGER answer_uncounted AFTER DELETE ON attempt_answers
 WHEN OLD.question_id IS NOT NULL AND OLD.attempt_id <= (SELECT CAST(value AS INTEGER) FROM
     meta WHERE key = 'answers_counted_through')
 BEGIN
-    UPDATE answer_counts SET n = n - 1
+    UPDATE answer_counts SET n = n - 1,
+        rc_sum = rc_sum - coalesce((SELECT right_count FROM attempts WHERE id = OLD.attempt_id), 0),
+        rc_squares = rc_squares - coalesce((SELECT right_count * right_count FROM attempts
+                                            WHERE id = OLD.attempt_id), 0)
     WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
       AND correct = coalesce(OLD.correct, '');
     DELETE FROM answer_counts
@@ -137,7 +149,10 @@ END;
 CREATE TRIGGER answer_recounted
 AFTER UPDATE OF attempt_id, question_id, chosen, correct ON attempt_answers
 BEGIN
-    UPDATE answer_counts SET n = n - 1
+    UPDATE answer_counts SET n = n - 1,
+        rc_sum = rc_sum - coalesce((SELECT right_count FROM attempts WHERE id = OLD.attempt_id), 0),
+        rc_squares = rc_squares - coalesce((SELECT right_count * right_count FROM attempts
+                                            WHERE id = OLD.attempt_id), 0)
     WHERE OLD.question_id IS NOT NULL AND OLD.attempt_id <= (SELECT CAST(value AS INTEGER)
           FROM meta WHERE key = 'answers_counted_through')
       AND question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
@@ -145,11 +160,42 @@ BEGIN
     DELETE FROM answer_counts
     WHERE question_id = OLD.question_id AND chosen = coalesce(OLD.chosen, '')
       AND correct = coalesce(OLD.correct, '') AND n <= 0;
-    INSERT INTO answer_counts (question_id, chosen, correct, n)
-    SELECT NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1
+    INSERT INTO answer_counts (question_id, chosen, correct, n, rc_sum, rc_squares)
+    SELECT NEW.question_id, coalesce(NEW.chosen, ''), coalesce(NEW.correct, ''), 1, rc, rc * rc
+    FROM (SELECT coalesce((SELECT right_count FROM attempts WHERE id = NEW.attempt_id), 0)
+          AS rc)
     WHERE NEW.question_id IS NOT NULL AND NEW.attempt_id <= (SELECT CAST(value AS INTEGER)
           FROM meta WHERE key = 'answers_counted_through')
-    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1;
+    ON CONFLICT (question_id, chosen, correct) DO UPDATE SET n = n + 1,
+        rc_sum = rc_sum + excluded.rc_sum, rc_squares = rc_squares + excluded.rc_squares;
+END;
+
+-- A counted attempt's answers go before it does (its learner deleted), while its right
+-- count can still be read.
+CREATE TRIGGER attempt_uncounted BEFORE DELETE ON attempts
+WHEN OLD.id <= (SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'answers_counted_through')
+BEGIN
+    DELETE FROM attempt_answers WHERE attempt_id = OLD.id;
+END;
+
+-- A regraded attempt: its counted answers now count with its new right count.
+CREATE TRIGGER attempt_recounted AFTER UPDATE OF right_count ON attempts
+WHEN NEW.right_count IS NOT OLD.right_count AND OLD.id <= (SELECT CAST(value AS INTEGER)
+    FROM meta WHERE key = 'answers_counted_through')
+BEGIN
+    UPDATE answer_counts SET
+        rc_sum = rc_sum + (NEW.right_count - OLD.right_count) * (SELECT count(*)
+            FROM attempt_answers x WHERE x.attempt_id = NEW.id
+            AND x.question_id = answer_counts.question_id
+            AND coalesce(x.chosen, '') = answer_counts.chosen
+            AND coalesce(x.correct, '') = answer_counts.correct),
+        rc_squares = rc_squares + (NEW.right_count * NEW.right_count
+            - OLD.right_count * OLD.right_count) * (SELECT count(*)
+            FROM attempt_answers x WHERE x.attempt_id = NEW.id
+            AND x.question_id = answer_counts.question_id
+            AND coalesce(x.chosen, '') = answer_counts.chosen
+            AND coalesce(x.correct, '') = answer_counts.correct)
+    WHERE question_id IN (SELECT question_id FROM attempt_answers WHERE attempt_id = NEW.id);
 END;
 
 -- Where each learner left the textbook and how they read it (the page's zoom in per cent,
@@ -159,6 +205,12 @@ CREATE TABLE learner_prefs (
     last_page INTEGER NOT NULL DEFAULT 0 CHECK (last_page BETWEEN 0 AND 100),
     zoom INTEGER NOT NULL DEFAULT 100 CHECK (zoom BETWEEN 25 AND 500),
     dark INTEGER NOT NULL DEFAULT 0 CHECK (dark IN (0, 1))
+) STRICT;
+
+-- Accounts whose password the teacher set as a temporary one: the learner sets their own at
+-- the next sign-in, so that afterwards only they know it.
+CREATE TABLE temporary_passwords (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts (ID) ON DELETE CASCADE
 ) STRICT;
 
 CREATE TABLE trainer_games (

@@ -36,6 +36,14 @@ void log(Database& db, qint64 item, int accountId, Origin origin, Fsrs::Rating g
          {"due", due}});
 }
 
+// A kept item answered wrong again: its new state, due at once.
+void lapse(Database& db, qint64 id, int accountId, const Fsrs::State& s, const QString& at) {
+    db.exec(
+        "UPDATE review_items SET stability = :s, difficulty = :d, lapses = lapses + 1, "
+        "last_review = :at, due_at = :at WHERE id = :id AND account_id = :account",
+        {{"s", s.stability}, {"d", s.difficulty}, {"at", at}, {"id", id}, {"account", accountId}});
+}
+
 // Questions of open chapters still in the bank, tasks still in the trainer. A question is
 // asked as the learner's latest finished attempt showed it, with the right letter kept
 // there: the bank's own right answers are not the learner's to read on a classroom server.
@@ -100,32 +108,75 @@ void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& 
             id = r[0].toLongLong();
             elapsed = elapsedDays(r[3].toString(), now);
             s = Fsrs::next({r[1].toDouble(), r[2].toDouble()}, elapsed, Fsrs::Rating::Again);
-            db.exec(
-                "UPDATE review_items SET stability = :s, difficulty = :d, lapses = lapses + 1, "
-                "last_review = :at, due_at = :at WHERE id = :id AND account_id = :account",
-                {{"s", s.stability},
-                 {"d", s.difficulty},
-                 {"at", at},
-                 {"id", id},
-                 {"account", accountId}});
+            lapse(db, id, accountId, s, at);
         }
         log(db, id, accountId, origin, Fsrs::Rating::Again, elapsed, s, at, at);
     }
     tx.commit();
 }
 
+namespace {
+// The questions of a graded attempt answered wrong or left unanswered; the attempt must be
+// the learner's own.
+const QString kWrong = QStringLiteral(
+    "SELECT x.question_id FROM attempt_answers x JOIN attempts a ON a.id = x.attempt_id "
+    "WHERE x.attempt_id = :attempt AND a.account_id = :account AND x.question_id IS NOT NULL "
+    "AND (x.chosen IS NULL OR x.correct IS NULL OR x.chosen <> x.correct)");
+}  // namespace
+
 void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDateTime& now) {
-    const ResultSet rs = db.select(
-        "SELECT x.question_id FROM attempt_answers x JOIN attempts a ON a.id = x.attempt_id "
-        "WHERE x.attempt_id = :attempt AND a.account_id = :account AND x.question_id IS NOT "
-        "NULL AND (x.chosen IS NULL OR x.correct IS NULL OR x.chosen <> x.correct) "
-        "ORDER BY x.position",
-        {{"attempt", attemptId}, {"account", accountId}});
-    QVector<qint64> ids;
-    ids.reserve(rs.rows.size());
-    for (const auto& r : rs.rows)
-        if (!ids.contains(r[0].toLongLong())) ids << r[0].toLongLong();
-    addMistakes(db, accountId, Kind::Question, ids, Origin::Test, now);
+    // A handful of statements whatever the count, each text the same at every grading (so
+    // kept prepared): the new items and their log rows are copied by the database, and only
+    // the items already kept, each lapsing from its own state, are written one by one.
+    const QString at = iso(now);
+    const QVariantMap who{{"attempt", attemptId}, {"account", accountId}};
+    Transaction tx(db);
+    const ResultSet kept = db.select(
+        "SELECT r.id, r.stability, r.difficulty, r.last_review FROM review_items r WHERE "
+        "r.account_id = :account AND r.question_id IN (" +
+            kWrong + ") ORDER BY r.id",
+        who);
+    const qint64 before =
+        db.selectIntegers(QStringLiteral("SELECT coalesce(max(id), 0) FROM review_items")).value(0);
+    // A new item starts from FSRS's first rating Again, the same numbers for every one.
+    const Fsrs::State s = Fsrs::first(Fsrs::Rating::Again);
+    const QString state = QString::number(s.stability, 'g', 17) + QStringLiteral(", ") +
+                          QString::number(s.difficulty, 'g', 17);
+    QVariantMap args = who;
+    args.insert(QStringLiteral("at"), at);
+    const int added = db.exec(
+        "INSERT INTO review_items (account_id, question_id, stability, difficulty, reps, "
+        "lapses, last_review, due_at) SELECT a.account_id, x.question_id, " +
+            state +
+            ", 0, 1, CAST(:at AS TEXT), CAST(:at AS TEXT) FROM attempt_answers x JOIN attempts "
+            "a ON a.id = x.attempt_id WHERE x.attempt_id = :attempt AND a.account_id = "
+            ":account AND x.question_id IS NOT NULL AND (x.chosen IS NULL OR x.correct IS NULL "
+            "OR x.chosen <> x.correct) AND NOT EXISTS (SELECT 1 FROM review_items r WHERE "
+            "r.account_id = a.account_id AND r.question_id = x.question_id) GROUP BY "
+            "a.account_id, x.question_id ORDER BY min(x.position)",
+        args);
+    if (added > 0) {
+        // The rows just added are the ones above the highest id before; only this
+        // attempt's questions, in case another copy of the program added some meanwhile.
+        args.insert(QStringLiteral("before"), before);
+        db.exec(
+            "INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
+            "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
+            "CAST(:at AS TEXT), 1, 1, 0, r.stability, r.difficulty, CAST(:at AS TEXT) FROM "
+            "review_items r WHERE r.account_id = :account AND r.id > :before AND "
+            "r.question_id IN (" +
+                kWrong + ") ORDER BY r.id",
+            args);
+    }
+    for (const auto& r : kept.rows) {
+        const qint64 id = r[0].toLongLong();
+        const int elapsed = elapsedDays(r[3].toString(), now);
+        const Fsrs::State lapsed =
+            Fsrs::next({r[1].toDouble(), r[2].toDouble()}, elapsed, Fsrs::Rating::Again);
+        lapse(db, id, accountId, lapsed, at);
+        log(db, id, accountId, Origin::Test, Fsrs::Rating::Again, elapsed, lapsed, at, at);
+    }
+    tx.commit();
 }
 
 int dueCount(Database& db, int accountId, int progress, const QDateTime& now) {

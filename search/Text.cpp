@@ -94,7 +94,7 @@ bool cyrillic(QChar c) {
 PageText visibleText(const QString& html) {
     PageText page;
     QString body;
-    // Text outside <body> (the head) is not shown, except the title; script and style never.
+    // Text outside <body> (the head) is not shown, except the title; script, style and nav never.
     bool inHead = false, inTitle = false;
     QString skipUntil;  // a closing tag that ends a skipped element
     qsizetype i = 0;
@@ -130,7 +130,9 @@ PageText visibleText(const QString& html) {
             if (closing && name == skipUntil) skipUntil.clear();
             continue;
         }
-        if (name == "script" || name == "style" || name == "svg" || name == "template") {
+        // A page's way on ("К тесту по главе 1 →") is no part of what it teaches.
+        if (name == "script" || name == "style" || name == "svg" || name == "template" ||
+            name == "nav") {
             if (!closing && !tag.endsWith('/')) skipUntil = name;
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "data/Database.h"
 #include "data/Dataset.h"
@@ -71,13 +72,19 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
     const int r = int(ids.size());
     const int n = qMin(count, r);  // a small pool gives what it has, never past its end
     out.reserve(n);
+    // The list is never moved: closing each gap would move up to the whole pool at every
+    // pick. The i-th id not drawn yet is found from the places drawn so far, kept in order.
+    std::vector<int> taken;
+    taken.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
         const int live = r - k;
         const int i = rnd.bounded(live);
         Q_ASSERT(i >= 0 && i < live);
-        out.append(ids[i]);
-        // The gap is closed by moving the later ones down, which keeps their order.
-        std::move(ids.begin() + i + 1, ids.begin() + live, ids.begin() + i);
+        int at = i;
+        auto it = taken.begin();
+        for (; it != taken.end() && *it <= at; ++it) ++at;
+        taken.insert(it, at);
+        out.append(ids[at]);
     }
     return out;
 }
@@ -85,6 +92,29 @@ QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd) {
 namespace {
 int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
              QVector<qint64>* drawn);
+
+// The file's copy: the picked ids as one bound JSON list, their places its indexes.
+const QString& fileCopyStatement(bool exam) {
+    static const QString base = QStringLiteral(
+        "WITH drawn (pos, qid) AS (SELECT key + 1, value FROM json_each(:ids)) "
+        "INSERT INTO temp_test (nomervopros, vopros_test, a, b, c, d, e, pravilno) "
+        "SELECT d.pos, t.vopros_test, t.a, t.b, t.c, t.d, t.e, t.pravilno FROM drawn d "
+        "JOIN test t ON t.id_test = d.qid");
+    static const QString all = base + QStringLiteral(" ORDER BY d.pos");
+    static const QString chapter = base + QStringLiteral(" AND t.glava = :glava ORDER BY d.pos");
+    return exam ? all : chapter;
+}
+
+QString idList(const QVector<qint64>& ids) {
+    QString out;
+    out.reserve(ids.size() * 7 + 2);
+    out += QLatin1Char('[');
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i) out += QLatin1Char(',');
+        out += QString::number(ids[i]);
+    }
+    return out + QLatin1Char(']');
+}
 int drawOnServer(Query& q, Table& temp, bool exam, int glava, QVector<qint64>* drawn);
 }  // namespace
 
@@ -124,8 +154,14 @@ int drawInto(Query& clear, Table& temp, bool exam, int glava, RandomSource& rnd,
     rnd.reseed();
     const QVector<qint64> picked = pick(ids, drawSize(exam), rnd);
 
-    // Every question in one statement; the table is read once, when it is complete.
-    const int number = picked.isEmpty() ? 0 : db.exec(copyStatement(exam, glava, picked));
+    // Every question in one statement; the table is read once, when it is complete. In a
+    // file the ids go in bound, so that the statement is prepared once and kept.
+    int number = 0;
+    if (!picked.isEmpty())
+        number = db.isServer()
+                     ? db.exec(copyStatement(exam, glava, picked))
+                     : db.exec(fileCopyStatement(exam), {{QStringLiteral("ids"), idList(picked)},
+                                                         {QStringLiteral("glava"), glava}});
     if (number != picked.size()) {
         // A question deleted meanwhile (possible only on a server): the rows that landed keep
         // their positions, so their ids are known, and are then numbered 1, 2, 3 … again.

@@ -43,8 +43,8 @@ QString poolStatement(bool exam, int glava);
 QString copyStatement(bool exam, int glava, const QVector<qint64>& ids);
 
 // Picks `count` ids from the list without repetition: each pick is uniform over the ids
-// not drawn yet, and the gap it leaves is closed by moving the later ones down. A list
-// shorter than `count` gives every id it has.
+// not drawn yet, counted as if the gap each pick leaves were closed by moving the later
+// ones down. A list shorter than `count` gives every id it has.
 QVector<qint64> pick(QVector<qint64> ids, int count, RandomSource& rnd);
 
 // The whole draw, in one transaction: empties temp_test, reads the pool's ids, picks, copies

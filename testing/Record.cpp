@@ -2,6 +2,7 @@
 #include "testing/Record.h"
 
 #include <QDateTime>
+#include <exception>
 
 #include "data/Database.h"
 #include "data/Dataset.h"
@@ -87,7 +88,8 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score) {
 }
 
 void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
-                  const std::function<void(int)>& expectWritten) {
+                  const std::function<void(int)>& expectWritten,
+                  const std::function<void(const Attempt&)>& alongside) {
     if (db.serverGrades()) {
         // The server stored all of it when it graded the test: its newest attempt of this
         // learner's (the only rows the login sees).
@@ -97,6 +99,7 @@ void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVe
         const QVector<QVariant> row = rs.rows.value(0);
         a.id = row.value(col("id")).toLongLong();
         a.finishedAt = row.value(col("finished_at")).toString();
+        if (alongside) alongside(a);
         return;
     }
     Transaction tx(db);
@@ -120,7 +123,18 @@ void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVe
     a.finishedAt = nowUtc();
     a.mark = o.advance ? QVariant(a.test == 9 ? a.right : a.right * 10) : QVariant();
     writeAttempt(db, a, ids);
+    std::exception_ptr failed;
+    if (alongside) {
+        try {
+            Transaction part(db);
+            alongside(a);
+            part.commit();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
     tx.commit();
+    if (failed) std::rethrow_exception(failed);
 }
 
 int progressOf(Database& db, int accountId) {

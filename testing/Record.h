@@ -64,9 +64,13 @@ qint64 writeGame(Database& db, int accountId, int right, int wrong, int score);
 // What finishing a test stores, in one transaction: the mark, the progress step and the
 // attempt with its answers (its mark and finish time set here from the outcome).
 // `expectWritten` gets the rows each account write changed (or 1 when the account is there
-// and nothing was written); it throws to refuse, and nothing lands.
+// and nothing was written); it throws to refuse, and nothing lands. `alongside`, when given,
+// writes what follows from the stored attempt in the same transaction (one commit, one wait
+// for the disk) under a savepoint of its own: what it throws undoes only its own writes, the
+// grading is committed all the same, and the error is passed on after.
 void storeGrading(Database& db, const Testing::Outcome& o, Attempt& a, const QVector<qint64>& ids,
-                  const std::function<void(int)>& expectWritten);
+                  const std::function<void(int)>& expectWritten,
+                  const std::function<void(const Attempt&)>& alongside = {});
 // The account's progress as stored (-1: no such account).
 int progressOf(Database& db, int accountId);
 // The trainer's score and its game row, in one transaction; returns the account rows the

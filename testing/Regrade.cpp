@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "testing/Grading.h"
@@ -91,6 +92,11 @@ Preview apply(Database& db, qint64 questionId, const QString& key) {
             QString("Попытки пересчитываются только по букве от A до E, не «%1»").arg(key));
     Transaction tr(db);
     const QVector<Changed> cs = regraded(db, questionId, key);
+    // Every attempt whose answers change: the teacher's counts take them again from here.
+    QVector<qint64> ids;
+    ids.reserve(cs.size());
+    for (const Changed& c : cs) ids << c.id;
+    AnswerCounts::unfold(db, ids);
     db.exec(
         "UPDATE attempt_answers SET correct = :k WHERE question_id = :q AND "
         "coalesce(correct, '') <> :k",

@@ -47,7 +47,10 @@ public:
             QFont italic = o.font;
             italic.setItalic(true);
             p->setFont(italic);
-            p->setPen(selected ? o.palette.color(text) : QColor(110, 112, 124));
+            // Greyed out of the text's own colour, so it reads in a dark look too.
+            QColor grey = o.palette.color(text);
+            if (!selected) grey.setAlpha(150);
+            p->setPen(grey);
             p->drawText(below, Qt::AlignLeft | Qt::AlignTop,
                         QString::fromUtf8(TBookSearch::kClosed));
         } else {

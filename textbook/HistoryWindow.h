@@ -8,10 +8,8 @@
 
 #include "review/Repetition.h"
 #include "testing/Record.h"
+#include "widgets/Charts.h"
 #include "widgets/Form.h"
-
-class QChartView;
-class QLineSeries;
 
 class THistory : public TForm {
     Q_OBJECT
@@ -20,19 +18,22 @@ public:
 
     QTableWidget* attemptsTable;
     QTabWidget* charts;
-    QChartView* chaptersChart;
-    QChartView* examChart;
-    QChartView* trainerChart;
-    QChartView* repetitionChart;  // items repeated per day
+    // Chart views (QChartView) of the charts module.
+    QWidget* chaptersChart;
+    QWidget* examChart;
+    QWidget* trainerChart;
+    QWidget* repetitionChart;  // items repeated per day
     QTableWidget* pointsTable;    // the charts' points as a table, for a screen reader too
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
     void open();
+    // The charts in the look the windows have now, light or dark.
+    void followLook();
 
 private:
     void fillTable(const QVector<Record::Attempt>& attempts);
     void fillCharts(const QVector<Record::Attempt>& attempts, const QVector<Record::Game>& games);
     void fillRepetition(const QVector<QPair<QDate, int>>& days);
-    void fillPoints(const QList<QLineSeries*>& series);
+    void fillPoints(const QList<Charts::Lines::Line>& lines);
 };

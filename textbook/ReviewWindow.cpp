@@ -10,6 +10,7 @@
 #include "ui/Guard.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Skin.h"
 
 namespace {
 QString pageTitle(int page) {
@@ -131,6 +132,9 @@ QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Ans
             "<p><i>Тест не сдан: показано, какие ответы неверны, и что перечитать. "
             "Правильные ответы откроются в разборе сданного теста.</i></p>";
     static const QString letters = "ABCDE";
+    // Red and green that read on the answers' ground, light or dark.
+    const QString wrongColour = Skin::dark() ? "#ff8a80" : "#b00020";
+    const QString rightColour = Skin::dark() ? "#7bd88f" : "#1b7a2e";
     for (const Record::Answer& q : answers) {
         const bool right = q.right();
         html += QString("<p><b>%1. %2</b>").arg(q.position).arg(q.question.toHtmlEscaped());
@@ -145,7 +149,9 @@ QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Ans
                 if (QString(letters[i]) == q.correct)
                     item = "<b>" + item + "</b> — правильный ответ";
                 if (i == chosen)
-                    item += right ? " — ваш ответ" : " — <font color=\"#b00020\">ваш ответ</font>";
+                    item +=
+                        right ? QString(" — ваш ответ")
+                              : QString(" — <font color=\"%1\">ваш ответ</font>").arg(wrongColour);
                 html += "<li>" + item + "</li>";
             }
             html += "</ul>";
@@ -156,8 +162,8 @@ QString TReview::attemptHtml(const Record::Attempt& a, const QVector<Record::Ans
                              : QString("%1. %2").arg(q.chosen, q.options[chosen].toHtmlEscaped());
             html += QString("<p>Ваш ответ: %1</p>").arg(yours);
         }
-        html += right ? QString("<p><font color=\"#1b7a2e\">Верно</font></p>")
-                      : QString("<p><font color=\"#b00020\">Неверно</font></p>");
+        html += right ? QString("<p><font color=\"%1\">Верно</font></p>").arg(rightColour)
+                      : QString("<p><font color=\"%1\">Неверно</font></p>").arg(wrongColour);
         // Re-reading is offered where it helps: every question of a passed test, the wrong
         // ones of a failed test.
         const bool page = q.page.isValid() && !q.page.isNull();

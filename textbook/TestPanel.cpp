@@ -21,9 +21,8 @@
 
 namespace {
 
-const char* const kMemoStyle =
-    "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }";
-const char* const kLabelStyle = "QLabel { color: rgb(66, 69, 82); font-size: 11px; }";
+const char* const kMemoStyle = "QPlainTextEdit { font-size: 13px; }";
+const char* const kLabelStyle = "QLabel { font-size: 11px; }";
 // The chosen answer: a warm background and a thick frame, readable without colour too.
 const char* const kChosenMemoStyle =
     "QPlainTextEdit { background-color: rgb(255, 236, 179); color: black; font-size: 13px; "
@@ -176,8 +175,10 @@ void TBook::sButton2Click() {
         // field of every copied question.
         DataSource* src = DM->DStemp_test;
         const QSignalBlocker quiet(src);
-        auto resync = [src] {
+        auto resync = [this, src] {
             src->blockSignals(false);
+            // The chosen look first: a memo restyled after its new text would lay it out twice.
+            markChosen();
             Q_EMIT src->dataChanged();
             Q_EMIT src->recordChanged();
             Q_EMIT src->stateChanged();
@@ -351,12 +352,16 @@ void TBook::sButton1Click() {
     a.startedAt = testStartedAt_;
     a.right = right;
     a.total = total;
-    Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten);
+    // The wrong answers go to the spaced review with them, in the same commit; marks and
+    // progress stay as graded even if that part fails.
+    Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten,
+                         [](const Record::Attempt& stored) {
+                             Repetition::addAttemptMistakes(DM->ADOConnection_base,
+                                                            stored.accountId, stored.id,
+                                                            QDateTime::currentDateTimeUtc());
+                         });
     DM->answerFold->start();  // the new answers counted while the learner reads on
-    // The wrong answers go to the spaced review; marks and progress stay as graded.
-    Repetition::addAttemptMistakes(DM->ADOConnection_base, a.accountId, a.id,
-                                   QDateTime::currentDateTimeUtc());
-    refreshRepetition();
+    refreshRepetitionLater();
     // The finish button goes with its panel: the focus returns to the tree, not through the
     // row of buttons (a screen reader would say the first of them).
     if (QWidget* f = focusWidget()) f->clearFocus();
@@ -375,6 +380,10 @@ void TBook::sButton1Click() {
     browser->Navigate(Testing::pageFile(path, o, user.progress));
     showPanel(Panel::Browser);
     markTree();
+    // Next and Back go on from the page shown, and the tree shows it: not the test's page.
+    page = o.conclusion ? 100 : user.progress * 10;
+    followInTree(page, true);
+    rememberPage(page);
     tree->setFocus(Qt::OtherFocusReason);
     if (review) sButton10Click();
 }

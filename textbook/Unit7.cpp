@@ -29,8 +29,9 @@
 #include "ui/Session.h"
 #include "ui/Windows.h"
 #include "widgets/Accessible.h"
+#include "widgets/Skin.h"
 
-TBook* Book = nullptr;
+Instance<TBook, Win::Book> Book;
 
 namespace {
 
@@ -76,27 +77,25 @@ void TBook::buildControls() {
     // Wide enough for any greeting up to the clock; the text itself sits at the left.
     place(Label2, 16, 8, 856 - 16, -1);
     Label1 = place(label("Label1", "НАВИГАЦИЯ", "", this), 88, 35);
-    sLabel2 =
-        place(label("sLabel2", "Учебное пособие по операционной системе Linux",
-                    "QLabel { font-size: 16px; font-weight: bold; color: rgb(66, 69, 82); }", this),
-              408, 24, 418, 20);
+    sLabel2 = place(label("sLabel2", "Учебное пособие по операционной системе Linux",
+                          "QLabel { font-size: 16px; font-weight: bold; }", this),
+                    408, 24, 418, 20);
 
     sPanel1 = place(panel("sPanel1", this), 872, 16, 81, 25);
-    sLabelFX1 = place(label("sLabelFX1", "sLabelFX1",
-                            "QLabel { font-size: 16px; color: rgb(66, 69, 82); }", sPanel1),
-                      8, 1, 81, 24);
-    auto* glow = new QGraphicsDropShadowEffect(sLabelFX1);
-    glow->setOffset(1, 1);
-    glow->setBlurRadius(3);
-    glow->setColor(QColor(255, 255, 255, 200));
-    sLabelFX1->setGraphicsEffect(glow);
+    sLabelFX1 = place(label("sLabelFX1", "sLabelFX1", "QLabel { font-size: 16px; }", sPanel1), 8, 1,
+                      81, 24);
+    glow_ = new QGraphicsDropShadowEffect(sLabelFX1);
+    glow_->setOffset(1, 1);
+    glow_->setBlurRadius(3);
+    glow_->setColor(QColor(255, 255, 255, 200));
+    sLabelFX1->setGraphicsEffect(glow_);
 
     sbrowserpanel = place(panel("sbrowserpanel", this), 256, 56, 697, 529);
-    browser = place(new TWebViewer("browser", sbrowserpanel), 0, 0, 697, 529);
+    browser = place(TWebViewer::take("browser", sbrowserpanel), 0, 0, 697, 529);
 
     sstartpanel = place(panel("sstartpanel", this), 256, 56 + 529 - kStartStrip, 697, kStartStrip);
     sLabel1 = place(label("sLabel1", "   \"Тривеста\"\r\n\r\n" + QString(22, ' ') + "Тестирование",
-                          "QLabel { font-size: 24px; color: rgb(66, 69, 82); }", sstartpanel),
+                          "QLabel { font-size: 24px; }", sstartpanel),
                     40, 2, 353, 87);
     sLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sButton5 = place(button("sButton5", "Начать тестирование", sstartpanel), 420, 29, 249, 33);
@@ -192,6 +191,8 @@ void TBook::wireHandlers() {
     }
     connect(darkBox, &QCheckBox::toggled, this, guard([this](bool on) { setDark(on); }));
 
+    connect(browser, &TWebViewer::pageLinked, this, guard([this](int n) { linkToPage(n); }));
+
     connect(Timer1, &QTimer::timeout, this, guard(this, &TBook::Timer1Timer));
     Timer1->start();
 }
@@ -275,7 +276,18 @@ void TBook::sButton11Click() {
     refreshRepetition();
 }
 
+void TBook::refreshRepetitionLater() {
+    if (!repetitionCount_) {
+        repetitionCount_ = new QTimer(this);
+        repetitionCount_->setSingleShot(true);
+        repetitionCount_->setInterval(0);
+        connect(repetitionCount_, &QTimer::timeout, this, guard(this, &TBook::refreshRepetition));
+    }
+    repetitionCount_->start();
+}
+
 void TBook::refreshRepetition() {
+    if (repetitionCount_) repetitionCount_->stop();  // counted now, not once more later
     const CurrentUser& u = Session::current().user;
     const int due = u.user_id > 0
                         ? Repetition::dueCount(DM->ADOConnection_base, u.user_id, u.progress,
@@ -312,9 +324,8 @@ void TBook::buildTree() {
     tree->setIndentation(19);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setStyleSheet(
-        "QTreeWidget#tree { background-color: rgb(242, 242, 245); color: black; "
-        "font-size: 11px; }");
+    // Its colours are the skin's edit colours, light or dark.
+    tree->setStyleSheet("QTreeWidget#tree { font-size: 11px; }");
     QTreeWidgetItem* heading = nullptr;
     for (const PageMap::Node& n : PageMap::nodes()) {
         QTreeWidgetItem* item;
@@ -335,6 +346,7 @@ void TBook::buildTree() {
     // The selection, not the current item, drives navigation: the tree makes its first
     // item current on taking the focus, and that must not load a page.
     connect(tree, &QTreeWidget::itemSelectionChanged, this, guard([this] {
+                followed_ = nullptr;
                 if (!leaveTest()) {
                     // Kept: the running test's node stays the selected one.
                     const QSignalBlocker quiet(tree);
@@ -346,6 +358,17 @@ void TBook::buildTree() {
                 const QList<QTreeWidgetItem*> sel = tree->selectedItems();
                 if (!sel.isEmpty()) treeChange(sel.first());
             }));
+    // A click or Enter on a test node that the tree moved to by itself is the learner's choice.
+    connect(tree, &QTreeWidget::itemClicked, this,
+            guard([this](QTreeWidgetItem* item, int) { chooseFollowed(item); }));
+    connect(tree, &QTreeWidget::itemActivated, this,
+            guard([this](QTreeWidgetItem* item, int) { chooseFollowed(item); }));
+}
+
+void TBook::chooseFollowed(QTreeWidgetItem* item) {
+    if (!item || item != followed_) return;
+    followed_ = nullptr;
+    treeChange(item);
 }
 
 namespace {
@@ -361,39 +384,50 @@ QIcon drawnIcon(const std::function<void(QPainter&)>& draw) {
     return QIcon(pm);
 }
 
-const QIcon& lockIcon() {
-    static const QIcon i = drawnIcon([](QPainter& p) {
-        p.setPen(QPen(QColor(110, 116, 130), 1.6));
-        p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
-        p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
-        p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
-        p.setBrush(QColor(110, 116, 130));
-        p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.5, 1.5);
-    });
-    return i;
+// Each mark in two shades: on the tree's light ground, and on its dark one.
+const QIcon& lockIcon(bool dark) {
+    static const auto make = [](const QColor& c) {
+        return drawnIcon([c](QPainter& p) {
+            p.setPen(QPen(c, 1.6));
+            p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+            p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+            p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+            p.setBrush(c);
+            p.drawRoundedRect(QRectF(3, 7.5, 10, 7), 1.5, 1.5);
+        });
+    };
+    static const QIcon light = make(QColor(110, 116, 130)), darkOne = make(QColor(168, 176, 194));
+    return dark ? darkOne : light;
 }
 
-const QIcon& tickIcon() {
-    static const QIcon i = drawnIcon([](QPainter& p) {
-        p.setPen(QPen(QColor(30, 130, 60), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-    });
-    return i;
+const QIcon& tickIcon(bool dark) {
+    static const auto make = [](const QColor& c) {
+        return drawnIcon([c](QPainter& p) {
+            p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        });
+    };
+    static const QIcon light = make(QColor(30, 130, 60)), darkOne = make(QColor(110, 214, 130));
+    return dark ? darkOne : light;
 }
 
-const QIcon& dotIcon() {
-    static const QIcon i = drawnIcon([](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 100, 190));
-        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
-    });
-    return i;
+const QIcon& dotIcon(bool dark) {
+    static const auto make = [](const QColor& c) {
+        return drawnIcon([c](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+        });
+    };
+    static const QIcon light = make(QColor(40, 100, 190)), darkOne = make(QColor(120, 172, 250));
+    return dark ? darkOne : light;
 }
 
 }  // namespace
 
 void TBook::markTree() {
     const CurrentUser& u = Session::current().user;
+    const bool dark = Skin::dark();
     const QVector<QVariant> marks =
         u.user_id > 0 ? Testing::marks(DM->ADOConnection_base, u.user_id) : QVector<QVariant>(9);
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -405,17 +439,17 @@ void TBook::markTree() {
             state = "locked";
             tip = ch == 9 ? "Экзамен откроется после всех глав"
                           : "Глава откроется после теста по предыдущей";
-            t->setIcon(0, lockIcon());
+            t->setIcon(0, lockIcon(dark));
         } else if (ch < u.progress) {
             state = "passed";
             mark = marks.value(ch - 1).toString();
             tip = mark.isEmpty() ? QStringLiteral("Тест сдан")
                                  : QStringLiteral("Тест сдан, оценка: ") + mark;
-            t->setIcon(0, tickIcon());
+            t->setIcon(0, tickIcon(dark));
         } else {
             state = "current";
             tip = "Глава, которую вы изучаете сейчас";
-            t->setIcon(0, dotIcon());
+            t->setIcon(0, dotIcon(dark));
         }
         t->setData(0, kMarkRole, state);
         t->setText(1, mark);
@@ -510,11 +544,7 @@ void TBook::resume(const QString& greeting) {
     rememberedPage_ = n;
     // The learner's own way of reading, as they left it.
     browser->setZoom(p.zoom);
-    {
-        const QSignalBlocker quiet(darkBox);
-        darkBox->setChecked(p.dark);
-    }
-    browser->setDark(p.dark);
+    applyDark(p.dark);
     if (shownPanel() == Panel::Test) return;  // a test in progress keeps its panel
     selectPage(n);
 }
@@ -545,13 +575,28 @@ void TBook::zoomPage(int direction) {
     }
 }
 
-void TBook::setDark(bool on) {
-    if (darkBox->isChecked() != on) {
+void TBook::applyDark(bool on) {
+    {
         const QSignalBlocker quiet(darkBox);
         darkBox->setChecked(on);
     }
-    if (browser->dark() == on) return;
     browser->setDark(on);
+    // Every window, not the pages alone; the tree's marks in the shades that read on it.
+    const bool changed = Skin::dark() != on;
+    Skin::setDark(*qApp, on);
+    glow_->setColor(on ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 200));
+    if (!changed) return;
+    markTree();
+    // An open review shows its verdicts in the new look's red and green, the history its
+    // charts in the new look.
+    if (review_ && review_->isVisible()) review_->attemptListChange();
+    if (history_) history_->followLook();
+}
+
+void TBook::setDark(bool on) {
+    const bool changed = browser->dark() != on || Skin::dark() != on;
+    applyDark(on);
+    if (!changed) return;
     const int id = Session::current().user.user_id;
     if (id <= 0) return;
     try {
@@ -654,21 +699,36 @@ void TBook::sButton7Click() {
     followInTree(page);
 }
 
-void TBook::followInTree(int n) {
-    if (PageMap::kindOf(n) != PageMap::Kind::Content) return;
+void TBook::followInTree(int n, bool testNodes) {
+    const bool content = PageMap::kindOf(n) == PageMap::Kind::Content;
+    // Next and Back on a test node's page leave the tree where it is.
+    if (!content && !testNodes) return;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toInt() != n) continue;
-        if (tree->selectedItems().value(0) == *it) return;
-        {
+        if (tree->selectedItems().value(0) != *it) {
             // The page is loaded already: the tree only shows where the learner is.
             const QSignalBlocker quiet(tree);
             tree->setCurrentItem(*it);
+            tree->viewport()->update();
+            markSelected();
         }
-        tree->viewport()->update();
-        markSelected();
+        followed_ = content ? nullptr : *it;
         tree->scrollToItem(*it);
         return;
     }
+}
+
+void TBook::linkToPage(int n) {
+    if (shownPanel() == Panel::Test) return;  // the page is hidden while a test runs
+    if (!titleOf(n).isEmpty()) {
+        // As a choice in the tree: the access rule, a test's due check, the tree following.
+        followed_ = nullptr;
+        selectPage(n);
+        return;
+    }
+    page = n;
+    exam_mode = false;
+    guardedLoad(n);
 }
 
 QString TBook::clockText(const QTime& t) {

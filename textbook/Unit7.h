@@ -14,6 +14,7 @@
 #include "widgets/Form.h"
 
 class QCheckBox;
+class QGraphicsDropShadowEffect;
 class QCloseEvent;
 class TBookSearch;
 class QKeyEvent;
@@ -35,7 +36,7 @@ public:
     QPushButton* sButton2;   // "test load", never visible
     QLineEdit* searchEdit;   // a query for the search window (Ctrl+F opens it too)
     QPushButton* sButton10;  // "Разбор": the review of the finished tests
-    QCheckBox* darkBox;      // "Тёмная тема" for the pages, kept per learner
+    QCheckBox* darkBox;      // "Тёмная тема" for the pages and windows, kept per learner
     QPushButton* sButton11;  // "Повторение (N)": the spaced review, N items due today
 
     QLabel* Label1;
@@ -84,12 +85,17 @@ public:
     // the chapter in hand (its state also under kMarkRole: "locked", "passed", "current").
     void markTree();
     static constexpr int kMarkRole = Qt::UserRole + 1;
-    // The tree shows the page that Next, Back or a link opened, without loading it again.
-    void followInTree(int n);
+    // The tree shows the page that Next, Back or a grading opened, without loading it again.
+    // With testNodes, a test node too (after a grading); one so marked was not chosen by the
+    // learner, and choosing it runs its selection.
+    void followInTree(int n, bool testNodes = false);
+    // A link in the page to page n: chosen as in the tree, under its access rule and tests.
+    void linkToPage(int n);
     static QString titleOf(int n);
     // The page's zoom one step in `direction` (+1, -1; 0 back to 100 %), kept per learner.
     void zoomPage(int direction);
     static int zoomStep(int current, int direction);
+    // "Тёмная тема": the pages and every window, kept per learner.
     void setDark(bool on);
 
     // The search window: Ctrl+F, or Enter in the search field.
@@ -113,6 +119,8 @@ public:
     // The spaced review (Ctrl+P; not while a test is in progress), and its count of today.
     void sButton11Click();
     void refreshRepetition();
+    // The same at the next turn of the event loop: grading does not wait for the count.
+    void refreshRepetitionLater();
     void openHistory();
     TReview* review() const { return review_.get(); }
     THistory* history() const { return history_.get(); }
@@ -163,17 +171,22 @@ private:
     void describeControls();
 
     std::unique_ptr<TReview> review_;
+    QTimer* repetitionCount_ = nullptr;  // made on first use by refreshRepetitionLater
     std::unique_ptr<THistory> history_;
     QString testStartedAt_;     // when the test in progress was drawn (UTC)
     QVector<qint64> drawnIds_;  // its questions' bank ids, in order
     void buildTree();
     void markSelected();
     QTreeWidgetItem* underlined_ = nullptr;
+    QTreeWidgetItem* followed_ = nullptr;  // a test node the tree moved to by itself
+    void chooseFollowed(QTreeWidgetItem* item);
     TBookSearch* search_ = nullptr;
     QElapsedTimer testShown_;  // since the test panel last appeared
     int rememberedPage_ = -1;  // the learner's last page as stored
     void rememberPage(int n);
+    void applyDark(bool on);                     // the look only, not kept
+    QGraphicsDropShadowEffect* glow_ = nullptr;  // the clock's glow, light or dark
     void answerClick(const QString& letter);
 };
 
-extern TBook* Book;
+extern Instance<TBook, Win::Book> Book;

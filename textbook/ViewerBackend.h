@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QVariant>
 #include <QtPlugin>
 #include <functional>
 
@@ -27,9 +28,16 @@ public:
     // Dark pages: light text on a dark ground, pictures as they are, for the page shown
     // (the viewer applies it again to each page that loads).
     virtual void setDark(QWidget* view, bool dark) = 0;
+    // Runs a script in the page shown, in a world apart from the page's own scripts (the
+    // page's elements are shared); `done` gets its value, unless the page goes first.
+    virtual void run(QWidget* view, const QString& script,
+                     std::function<void(const QVariant&)> done) = 0;
+    // A link the learner follows in the page is offered to `take` first; a link it takes is
+    // not loaded by the view.
+    virtual void onLink(QWidget* view, std::function<bool(const QUrl&)> take) = 0;
 };
 
-#define ViewerBackend_iid "org.trivesta.ViewerBackend/3"
+#define ViewerBackend_iid "org.trivesta.ViewerBackend/5"
 Q_DECLARE_INTERFACE(ViewerBackend, ViewerBackend_iid)
 
 // File name of the module, looked for beside the executable.

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -65,7 +67,9 @@ TWebViewer::TWebViewer(const QString& name, QWidget* parent) : QWidget(parent) {
 }
 
 TWebViewer::~TWebViewer() {
-    // The view (and its page) goes while the module that made it is still loaded.
+    // The view (and its page) goes while the module that made it is still loaded; a
+    // script's value it hands back on the way finds the viewer going and is dropped.
+    going_ = true;
     delete view_;
 }
 
@@ -80,6 +84,12 @@ void TWebViewer::createView() {
         if (!flags.contains("--no-zygote"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-zygote").trimmed());
     }
+    // The engine's caches sized for a few dozen local pages rather than the web: what reading
+    // twenty pages leaves behind in the renderer drops from about 30 to 20 MB, pages load as
+    // fast and look the same.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--enable-low-end-device-mode"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --enable-low-end-device-mode").trimmed());
     // Without this the engine keeps its pages' accessibility off on Linux for good. With it,
     // the pages' tree is built only while an assistive technology is active.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
@@ -97,6 +107,11 @@ void TWebViewer::createView() {
             deferred_.clear();
             return;
         }
+        // The engine reports a link the program took as a load that failed: nothing loaded.
+        if (!ok && linkTaken_) {
+            linkTaken_ = false;
+            return;
+        }
         // A load cut short by the next one reports failure; the marks wait for the page.
         if (ok && !marking_.isEmpty()) {
             backend()->highlight(view_, marking_);
@@ -109,6 +124,7 @@ void TWebViewer::createView() {
         placeInTabOrder();  // the engine may have made its page's widget anew
         Q_EMIT loaded(ok);
     });
+    backend()->onLink(view_, [this](const QUrl& url) { return followLink(url); });
     view_->setGeometry(rect());
     backend()->setZoom(view_, zoom_ / 100.0);
     if (dark_) backend()->setDark(view_, true);
@@ -138,11 +154,62 @@ void TWebViewer::setDark(bool dark) {
     if (view_) backend()->setDark(view_, dark);
 }
 
+void TWebViewer::runScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (gRecordOnly) {
+        scripts.append(script);
+        return;
+    }
+    if (!view_) return;
+    backend()->run(view_, script, [self = QPointer<TWebViewer>(this), done](const QVariant& v) {
+        if (self && !self->going_ && done) done(v);
+    });
+}
+
+bool TWebViewer::followLink(const QUrl& url) {
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{1,3})\\.html$"));
+    if (!url.isLocalFile()) return false;
+    const QRegularExpressionMatch m = numbered.match(url.fileName());
+    if (!m.hasMatch()) return false;
+    // Later: a box the page's owner may show must not open inside the engine's own call.
+    const int n = m.captured(1).toInt();
+    linkTaken_ = true;
+    QMetaObject::invokeMethod(
+        this, [this, n] { Q_EMIT pageLinked(n); }, Qt::QueuedConnection);
+    return true;
+}
+
 void TWebViewer::prepare() {
     if (view_ || gRecordOnly) return;
     createView();
     warming_ = true;
     backend()->load(view_, QUrl(QStringLiteral("about:blank")));
+}
+
+namespace {
+QPointer<TWebViewer>& started() {
+    static QPointer<TWebViewer> v;
+    return v;
+}
+}  // namespace
+
+void TWebViewer::startEngine() {
+    if (started() || gRecordOnly) return;
+    started() = new TWebViewer(QStringLiteral("browser"), nullptr);
+    started()->prepare();
+}
+
+TWebViewer* TWebViewer::take(const QString& name, QWidget* parent) {
+    TWebViewer* v = started();
+    if (!v) return new TWebViewer(name, parent);
+    started() = nullptr;
+    v->setObjectName(name);
+    v->setParent(parent);
+    v->show();  // shown with its window, as a viewer made inside it
+    return v;
+}
+
+void TWebViewer::dropStarted() {
+    delete started().data();
 }
 
 QString TWebViewer::missingPage(const QString& file) {
@@ -166,6 +233,7 @@ QString TWebViewer::missingPage(const QString& file) {
 
 void TWebViewer::Navigate(const QString& file) {
     current_ = file;
+    linkTaken_ = false;
     marking_ = highlighted = pending_;
     pending_.clear();
     // The engine's own page for a missing file is in English and says nothing of the cause.

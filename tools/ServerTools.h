@@ -19,12 +19,11 @@
 
 namespace ServerTools {
 
-// PGPASSWORD when set; else a prompt without echo on a terminal; else none (libpq may still
-// find one in ~/.pgpass).
-inline QString password(const char* tool) {
-    if (const char* env = std::getenv("PGPASSWORD")) return QString::fromUtf8(env);
+// The variable `env` when set; else a prompt without echo on a terminal; else none.
+inline QString ask(const char* tool, const char* env, const QString& what) {
+    if (const char* given = std::getenv(env)) return QString::fromUtf8(given);
     if (!isatty(STDIN_FILENO)) return QString();
-    std::fprintf(stderr, "%s: пароль роли сервера базы данных: ", tool);
+    std::fprintf(stderr, "%s: %s: ", tool, qPrintable(what));
     std::fflush(stderr);
     termios old{};
     const bool term = tcgetattr(STDIN_FILENO, &old) == 0;
@@ -38,6 +37,18 @@ inline QString password(const char* tool) {
     if (term) tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::fprintf(stderr, "\n");
     return QString::fromStdString(line);
+}
+
+// The server role's password: PGPASSWORD, the prompt, or none (libpq may still find one in
+// ~/.pgpass).
+inline QString password(const char* tool) {
+    return ask(tool, "PGPASSWORD", "пароль роли сервера базы данных");
+}
+
+// The password the learners' computers hold for the shared role `role`.
+inline QString learnerPassword(const char* tool, const QString& role) {
+    return ask(tool, "TRIVESTA_LEARNER_PASSWORD",
+               QString("пароль роли %1 (его хранят компьютеры учеников)").arg(role));
 }
 
 // The list of temporary passwords for the teacher to print: readable by its owner only,

@@ -21,6 +21,8 @@ int usage() {
                  "\"host=… port=… dbname=… user=…\" [--passwords ФАЙЛ]\n"
                  "       trivesta-migrate --to \"…\" --class СПИСОК.csv [--passwords ФАЙЛ]\n"
                  "       trivesta-migrate --to \"…\" --registration on|off\n"
+                 "       trivesta-migrate --to \"…\" --learner-role РОЛЬ\n"
+                 "(пароль общей роли учеников: из TRIVESTA_LEARNER_PASSWORD или с клавиатуры)\n"
                  "(пароль роли сервера: из PGPASSWORD или с клавиатуры)\n");
     return 2;
 }
@@ -158,13 +160,34 @@ int setRegistration(const QString& value, const QString& conninfo) {
                 value == "on" ? "открыта" : "закрыта");
     return 0;
 }
+
+// The learners' computers' shared role takes the password the teacher gives, and the server
+// keeps it, so that the teacher's program puts it back whenever the role changed it.
+int keepLearnerRole(const QString& role, const QString& conninfo) {
+    Database to;
+    to.openServer(conninfo, ServerTools::password("trivesta-migrate"));
+    if (Accounts::mendSharedRoles(to) < 0)
+        throw AppError(QString("база данных %1 не хранит пароль общей роли: сначала обновите её "
+                               "(mkbase --upgrade)")
+                           .arg(to.fileName()));
+    const QString password = ServerTools::learnerPassword("trivesta-migrate", role);
+    if (password.isEmpty())
+        throw AppError("нужен пароль роли " + role +
+                       ": из TRIVESTA_LEARNER_PASSWORD или с клавиатуры");
+    Accounts::keepSharedRole(to, role, password);
+    std::printf(
+        "trivesta-migrate: роль %s получила пароль; если её пароль или настройки сменят, "
+        "программа учителя вернёт их при запуске\n",
+        qPrintable(role));
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString dbFile = QCoreApplication::applicationDirPath() + "/base.MDB";
-    QString from, to, passwords = "trivesta-passwords.txt", classList, registration;
+    QString from, to, passwords = "trivesta-passwords.txt", classList, registration, learnerRole;
     for (int i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
         if (args[i] == "--settings")
@@ -181,12 +204,19 @@ int main(int argc, char** argv) {
             classList = args[++i];
         else if (args[i] == "--registration")
             registration = args[++i];
+        else if (args[i] == "--learner-role")
+            learnerRole = args[++i];
         else
             return usage();
     }
-    if (!classList.isEmpty() || !registration.isEmpty()) {
-        if (to.isEmpty() || !from.isEmpty()) return usage();
+    if (!classList.isEmpty() || !registration.isEmpty() || !learnerRole.isEmpty()) {
+        if (to.isEmpty() || !from.isEmpty() ||
+            int(!classList.isEmpty()) + int(!registration.isEmpty()) +
+                    int(!learnerRole.isEmpty()) !=
+                1)
+            return usage();
         try {
+            if (!learnerRole.isEmpty()) return keepLearnerRole(learnerRole, to);
             return classList.isEmpty() ? setRegistration(registration, to)
                                        : createClass(classList, to, passwords);
         } catch (const std::exception& e) {

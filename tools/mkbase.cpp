@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Values.h"
@@ -298,11 +300,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {
-    "review_log",    "review_items",  "learner_prefs",   "open_games",
-    "open_answers",  "open_attempts", "registrations",   "account_roles",
-    "trainer_games", "answer_counts", "attempt_answers", "attempts",
-    "commands",      "test",          "accounts",        "meta"};
+const char* const kServerTables[] = {"shared_roles",     "review_log",    "review_items",
+                                     "learner_prefs",    "open_games",    "open_answers",
+                                     "open_attempts",    "registrations", "account_roles",
+                                     "trainer_games",    "answers_to_count", "answer_counts",
+                                     "attempt_answers",  "attempts",      "commands",
+                                     "test",             "accounts",      "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
@@ -312,6 +315,9 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_change_password(text)",
                                         "trivesta_account_deleted()",
                                         "trivesta_count_answer()",
+                                        "trivesta_attempts_added()",
+                                        "trivesta_attempt_deleted()",
+                                        "trivesta_uncount(bigint[])",
                                         "trivesta_now()",
                                         "trivesta_my_account()",
                                         "trivesta_draw(bigint)",
@@ -322,10 +328,15 @@ const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_progress_step()",
                                         "trivesta_game_start()",
                                         "trivesta_game_finish(bigint, bigint)",
-                                        "trivesta_exam_pass_mark()"};
+                                        "trivesta_exam_pass_mark()",
+                                        "trivesta_limit_shared_role(text)",
+                                        "trivesta_mend_shared_roles()"};
 
 // Where the schema's access rule begins: an upgrade runs it from there.
 const QString kAccessPart = QStringLiteral("-- Who may do what on the classroom server");
+// The answer counts' part, which an upgrade runs again.
+const QString kCountsPart = QStringLiteral("-- The answer counts: how often");
+const QString kCountsEnd = QStringLiteral("-- End of the answer counts.");
 
 // What the owner role needs, said plainly before anything is changed.
 void checkOwner(Database& db) {
@@ -351,11 +362,21 @@ void checkOwner(Database& db) {
 
 // The learners' computers' shared role may only register: it joins the group that holds
 // that right, and its sessions are kept short.
-QStringList registrarGrants(const QString& role) {
-    const QString r = DataValues::quoted(role);
-    return {"GRANT trivesta_registrars TO " + r,
-            "ALTER ROLE " + r + " SET statement_timeout = '5s'",
-            "ALTER ROLE " + r + " SET idle_in_transaction_session_timeout = '10s'"};
+void makeRegistrar(Database& db, const QString& role) {
+    db.exec("GRANT trivesta_registrars TO " + DataValues::quoted(role));
+    db.select("SELECT trivesta_limit_shared_role(:r)", {{"r", role}});
+}
+
+// Where the schema's part that keeps the shared role begins: a database of this release
+// made before it gets it on upgrade.
+const QString kSharedPart =
+    QStringLiteral("-- The learners' computers' shared role, kept as the teacher set it.");
+
+QString keepLater(const QString& role) {
+    return QString(
+               "пароль роли %1 не запомнен, и если её сменит кто-то из учеников, сам не "
+               "восстановится: trivesta-migrate --to … --learner-role %1")
+        .arg(role);
 }
 
 // Schema and seed on a server database in one transaction: all of it or nothing.
@@ -364,6 +385,8 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                    const QString& learnerRole) {
     Database db;
     db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    const QString learnerPassword =
+        learnerRole.isEmpty() ? QString() : ServerTools::learnerPassword("mkbase", learnerRole);
     Transaction tr(db);
     const bool exists = db.select("SELECT to_regclass('accounts') IS NOT NULL")
                             .rows.value(0)
@@ -392,8 +415,13 @@ void buildOnServer(const QString& conninfo, const QString& schema,
                           "GREATEST((SELECT max(%2) FROM %1), 0) + 1, false)")
                       .arg(t, key));
     }
-    if (!learnerRole.isEmpty())
-        for (const QString& g : registrarGrants(learnerRole)) db.exec(g);
+    if (!learnerRole.isEmpty()) {
+        makeRegistrar(db, learnerRole);
+        if (learnerPassword.isEmpty())
+            warn(keepLater(learnerRole));
+        else
+            Accounts::keepSharedRole(db, learnerRole, learnerPassword);
+    }
     tr.commit();
     std::printf("mkbase: создана база данных %s: вопросов %lld, команд %lld%s\n",
                 qPrintable(db.fileName()), qlonglong(questions.size()), qlonglong(commands.size()),
@@ -411,44 +439,27 @@ QString openTestView(const QString& schema) {
     return schema.mid(from, to - from);
 }
 
-// A classroom database of the previous release brought to this one's access rule, in one
-// transaction: the shared key and its sessions go, every grant is made anew from the
-// schema's access part, and every account gets a login of its own with a temporary
-// password. Accounts, marks, the bank and the record stay as they are.
-void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+// The answer counts of an earlier release, which a trigger kept at every finish, made again
+// in this one's form from every answer stored: the schema's counts part, then each answer
+// counted once, so the figures stay exact.
+void countsOnServer(Database& db, const QString& schema) {
+    const qsizetype from = schema.indexOf(kCountsPart), to = schema.indexOf(kCountsEnd);
+    if (from < 0 || to < from) throw AppError("в файле схемы нет раздела счётчиков ответов");
+    db.exec("DROP TRIGGER IF EXISTS answer_counted ON attempt_answers");
+    db.exec("DROP FUNCTION IF EXISTS trivesta_count_answer()");
+    db.exec("DROP TABLE IF EXISTS answer_counts");
+    db.execScript(schema.mid(from, to - from));
+    AnswerCounts::recount(db);
+}
+
+// The previous release's access rule replaced by this one's, in the caller's transaction:
+// the shared key and its sessions go, every grant is made anew from the schema's access
+// part, and every account gets a login of its own with a temporary password. Returns the
+// roles that may now only register.
+QStringList accessOnServer(Database& db, const QString& schema, ServerTools::PasswordList& list,
+                           int& given) {
     const qsizetype access = schema.indexOf(kAccessPart);
     if (access < 0) throw AppError("в файле схемы нет раздела прав доступа");
-    Database db;
-    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
-    auto exists = [&](const char* table) {
-        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
-                   .rows[0][0]
-                   .toLongLong() != 0;
-    };
-    if (!exists("accounts"))
-        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
-                               "--postgresql без --upgrade")
-                           .arg(db.fileName()));
-    if (exists("account_roles")) {
-        // This release's access rule is there; what it gained since is added alone.
-        if (!exists("temp_test")) {
-            Transaction tr(db);
-            checkOwner(db);
-            db.execScript(openTestView(schema));
-            tr.commit();
-            std::printf(
-                "mkbase: база данных %s обновлена: открытый тест ученика читается с "
-                "сервера\n",
-                qPrintable(db.fileName()));
-            return;
-        }
-        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
-                    qPrintable(db.fileName()));
-        return;
-    }
-    ServerTools::PasswordList list(passwords);
-    Transaction tr(db);
-    checkOwner(db);
     // The roles the old rule let in: the learners' computers' shared role, which from now
     // on may only register.
     QStringList before;
@@ -481,19 +492,83 @@ void upgradeOnServer(const QString& conninfo, const QString& schema, const QStri
         "ALTER TABLE test ADD COLUMN IF NOT EXISTS anchor text NOT NULL DEFAULT '' CONSTRAINT "
         "len_anchor_100 CHECK (length(anchor) <= 100)");
     db.execScript(schema.mid(access));
-    for (const QString& role : before)
-        for (const QString& g : registrarGrants(role)) db.exec(g);
-    const int given = ServerTools::giveTemporaryPasswords(db, list);
-    list.write();
+    for (const QString& role : before) makeRegistrar(db, role);
+    given = ServerTools::giveTemporaryPasswords(db, list);
+    return before;
+}
+
+// A classroom database of an earlier release brought to this one in one transaction: the
+// answer counts folded later instead of at every finish (the third edition's first
+// databases, and the previous release's), the open test read from the server's own rows,
+// and the previous release's access rule replaced.
+// Accounts, marks, the bank and the record stay as they are.
+void upgradeOnServer(const QString& conninfo, const QString& schema, const QString& passwords) {
+    Database db;
+    db.openServerForBuild(conninfo, ServerTools::password("mkbase"));
+    auto exists = [&](const char* table) {
+        return db.select(QString("SELECT to_regclass('%1') IS NOT NULL").arg(table))
+                   .rows[0][0]
+                   .toLongLong() != 0;
+    };
+    if (!exists("accounts"))
+        throw AppError(QString("в базе данных %1 нет таблиц программы: новую создаёт mkbase "
+                               "--postgresql без --upgrade")
+                           .arg(db.fileName()));
+    const bool access = !exists("account_roles"), counts = !exists("answers_to_count"),
+               view = !exists("temp_test"), shared = !exists("shared_roles");
+    if (!access && !counts && !view && !shared) {
+        std::printf("mkbase: база данных %s уже обновлена, ничего не изменено\n",
+                    qPrintable(db.fileName()));
+        return;
+    }
+    std::optional<ServerTools::PasswordList> list;
+    if (access) list.emplace(passwords);
+    Transaction tr(db);
+    checkOwner(db);
+    // The counts first: the access part's grants name the functions they bring.
+    if (counts) countsOnServer(db, schema);
+    QStringList registrars;
+    int given = 0;
+    if (access) {
+        // The view and the kept shared role are in the access part.
+        registrars = accessOnServer(db, schema, *list, given);
+    } else {
+        if (view) db.execScript(openTestView(schema));
+        if (shared) {
+            const qsizetype part = schema.indexOf(kSharedPart);
+            if (part < 0) throw AppError("в файле схемы нет раздела общей роли учеников");
+            db.execScript(schema.mid(part));
+        }
+    }
+    db.exec("UPDATE meta SET value = '6' WHERE key = 'schema_version'");
+    if (list) list->write();
     tr.commit();
-    list.keep();
+    if (!list) {
+        QStringList what;
+        if (counts) what << "ответы учеников считаются для статистики программой учителя";
+        if (view) what << "открытый тест ученика читается с сервера";
+        if (shared) what << "пароль общей роли учеников восстанавливается программой учителя";
+        std::printf("mkbase: база данных %s обновлена: %s\n", qPrintable(db.fileName()),
+                    qPrintable(what.join("; ")));
+        // A role made before its password was kept: the teacher sets it once more.
+        if (shared)
+            for (const auto& row :
+                 db.select("SELECT member::regrole::text FROM pg_auth_members WHERE roleid = "
+                           "'trivesta_registrars'::regrole ORDER BY 1")
+                     .rows)
+                warn(keepLater(row[0].toString()));
+        return;
+    }
+    list->keep();
     std::printf(
         "mkbase: база данных %s обновлена%s; временные пароли (%d) записаны в %s: "
         "раздайте их ученикам, при первом входе каждый задаст свой\n",
         qPrintable(db.fileName()),
-        before.isEmpty() ? ""
-                         : qPrintable(", только регистрировать может роль " + before.join(", ")),
+        registrars.isEmpty()
+            ? ""
+            : qPrintable(", только регистрировать может роль " + registrars.join(", ")),
         given, qPrintable(passwords));
+    for (const QString& role : registrars) warn(keepLater(role));
 }
 
 // Builds the whole database in `tmp`; the caller renames it into place.

@@ -8,15 +8,13 @@
 #include "ui/Guard.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Skin.h"
 
 namespace {
 
 const QString kLetters = QStringLiteral("ABCDE");
 // The same keys on a Russian layout: Ф И С В У sit where A B C D E do.
 const QString kRussianKeys = QStringLiteral("ФИСВУ");
-
-const char* const kRight = "QLabel { color: rgb(20, 110, 40); font-weight: bold; }";
-const char* const kWrong = "QLabel { color: rgb(150, 30, 30); font-weight: bold; }";
 
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -38,7 +36,7 @@ TRepetition::TRepetition(QWidget* parent)
             parent) {
     headLabel = place(new QLabel(this), 8, 8, 624, 20);
     headLabel->setObjectName("headLabel");
-    headLabel->setStyleSheet("QLabel { color: rgb(66, 69, 82); font-weight: bold; }");
+    headLabel->setStyleSheet("QLabel { font-weight: bold; }");
 
     promptLabel = place(new QLabel(this), 8, 32, 624, 96);
     promptLabel->setObjectName("promptLabel");
@@ -47,7 +45,7 @@ TRepetition::TRepetition(QWidget* parent)
     promptLabel->setTextFormat(Qt::PlainText);
     promptLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     promptLabel->setStyleSheet(
-        "QLabel { background-color: rgb(242, 242, 245); color: black; padding: 6px; "
+        "QLabel { background-color: palette(base); color: palette(text); padding: 6px; "
         "font-size: 13px; }");
     promptLabel->setAccessibleName("Задание");
 
@@ -81,6 +79,7 @@ TRepetition::TRepetition(QWidget* parent)
     resultLabel->setObjectName("resultLabel");
     resultLabel->setWordWrap(true);
     resultLabel->setTextFormat(Qt::PlainText);
+    resultLabel->setStyleSheet("QLabel { font-weight: bold; }");
 
     rereadButton = place(button("rereadButton", "Перечитать", this), 8, 387, 100, 25);
     knowButton = place(button("knowButton", "Знаю", this), 352, 387, 88, 25);
@@ -153,10 +152,11 @@ void TRepetition::answerQuestion(const QString& letter) {
     for (int i = 0; i < 5; ++i) optionButtons[i]->setEnabled(false);
     if (right >= 0)
         optionButtons[right]->setStyleSheet(
-            "QPushButton { background-color: rgb(190, 230, 195); font-weight: bold; }");
+            "QPushButton { background-color: rgb(190, 230, 195); color: black; "
+            "font-weight: bold; }");
     if (chosen >= 0 && chosen != right)
         optionButtons[chosen]->setStyleSheet(
-            "QPushButton { background-color: rgb(240, 190, 190); }");
+            "QPushButton { background-color: rgb(240, 190, 190); color: black; }");
     const QString told =
         right >= 0 ? QStringLiteral("%1) %2").arg(it.answer, it.options[right]) : it.answer;
     showAnswer(letter == it.answer, told);
@@ -179,13 +179,13 @@ void TRepetition::showAnswer(bool right, const QString& told) {
     rereadButton->setVisible(it.kind == Repetition::Kind::Question && !it.page.isNull() &&
                              it.page.toInt() > 0);
     if (right) {
-        resultLabel->setStyleSheet(kRight);
+        Skin::setTone(resultLabel, "ok");
         resultLabel->setText(QStringLiteral("Верно: «%1». Вы знали ответ или угадали?").arg(told));
         knowButton->show();
         dontKnowButton->show();
         knowButton->setFocus();
     } else {
-        resultLabel->setStyleSheet(kWrong);
+        Skin::setTone(resultLabel, "wrong");
         resultLabel->setText(QStringLiteral("Неверно. Правильный ответ: «%1»").arg(told));
         // Not known: the next date is set now, whatever comes next.
         rate(Fsrs::Rating::Again);

@@ -15,8 +15,9 @@
 #include "ui/Messages.h"
 #include "ui/Session.h"
 #include "ui/Windows.h"
+#include "widgets/Skin.h"
 
-TTrenazher* Trenazher = nullptr;
+Instance<TTrenazher, Win::Trenazher> Trenazher;
 
 namespace {
 
@@ -53,8 +54,7 @@ TTrenazher::TTrenazher(QWidget* parent)
               27, 16, 447, 24);
     sLabelFX1->setObjectName("sLabelFX1");
     sLabelFX1->setAlignment(Qt::AlignCenter);
-    sLabelFX1->setStyleSheet(
-        "QLabel { color: rgb(66, 69, 82); font-weight: bold; font-size: 16px; }");
+    sLabelFX1->setStyleSheet("QLabel { font-weight: bold; font-size: 16px; }");
 
     sButton1 = place(new QPushButton(QStringLiteral("Старт!"), this), 212, 40, 75, 25);
     sButton1->setObjectName("sButton1");
@@ -74,16 +74,12 @@ TTrenazher::TTrenazher(QWidget* parent)
     sDBMemo1 =
         place(new TDBMemo("sDBMemo1", DM->DataSource3, "discription", this), 21, 131, 457, 65);
     sDBMemo1->setReadOnly(true);
-    sDBMemo1->setStyleSheet(
-        "QPlainTextEdit { background-color: rgb(242, 242, 245); color: black; font-size: 13px; }");
+    sDBMemo1->setStyleSheet("QPlainTextEdit { font-size: 13px; }");
 
-    const char* labelStyle = "QLabel { color: rgb(66, 69, 82); }";
     sLabel3 = place(new QLabel(this), 50, 208);
     sLabel3->setObjectName("sLabel3");
-    sLabel3->setStyleSheet(labelStyle);
     sLabel4 = place(new QLabel(this), 400, 208);
     sLabel4->setObjectName("sLabel4");
-    sLabel4->setStyleSheet(labelStyle);
     setAutoText(sLabel3, QStringLiteral("Верно: 0"));
     setAutoText(sLabel4, QStringLiteral("Неверно: 0"));
 
@@ -92,8 +88,7 @@ TTrenazher::TTrenazher(QWidget* parent)
     sLabel5->setObjectName("sLabel5");
     sLabel5->setAlignment(Qt::AlignCenter);
     sLabel5->setStyleSheet(
-        QStringLiteral("QLabel { color: rgb(66, 69, 82); font-family: \"%1\"; font-size: 13px; }")
-            .arg(sans));
+        QStringLiteral("QLabel { font-family: \"%1\"; font-size: 13px; }").arg(sans));
     sLabel5->hide();
 
     Timer1 = new QTimer(this);
@@ -107,8 +102,8 @@ TTrenazher::TTrenazher(QWidget* parent)
     sLabel6 = place(new QLabel(this), 21, 230, 457, 18);
     sLabel6->setObjectName("sLabel6");
     sLabel6->setAlignment(Qt::AlignCenter);
-    sLabel6->setStyleSheet(
-        QStringLiteral("QLabel { color: rgb(150, 30, 30); font-weight: bold; font-size: 13px; }"));
+    sLabel6->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; font-size: 13px; }"));
+    Skin::setTone(sLabel6, "wrong");
     sLabel6->hide();
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
@@ -149,8 +144,8 @@ void TTrenazher::showBest(bool fresh) {
     if (!best) return;
     bestLabel->setText(fresh ? QStringLiteral("Новый лучший результат: %1!").arg(*best)
                              : Record::bestText(*best));
-    bestLabel->setStyleSheet(fresh ? "QLabel { color: rgb(0, 110, 40); font-weight: bold; }"
-                                   : "QLabel { color: rgb(66, 69, 82); }");
+    bestLabel->setStyleSheet(fresh ? "QLabel { font-weight: bold; }" : "");
+    Skin::setTone(bestLabel, fresh ? "ok" : "");
     bestLabel->setAccessibleName(bestLabel->text());
 }
 

@@ -77,4 +77,4 @@ private:
     void endGame();  // back to the idle window after the score
 };
 
-extern TTrenazher* Trenazher;
+extern Instance<TTrenazher, Win::Trenazher> Trenazher;

@@ -59,6 +59,11 @@ int& prepare(int& argc) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // No OpenGL context is shared from the start: the viewer draws in software, and a
     // shared context would cost every start about 60 MB and a third of its time.
+    // Nor is OpenGL probed at all on X11: the page engine would otherwise load the system's
+    // OpenGL driver only to find it unused (with Mesa's software driver, LLVM: about 55 MB
+    // resident in the program's process once the first page shows).
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     return argc;
 }
 }  // namespace

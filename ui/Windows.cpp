@@ -12,14 +12,44 @@ std::array<QPointer<QWidget>, size_t(Win::Count)>& table() {
     static std::array<QPointer<QWidget>, size_t(Win::Count)> t;
     return t;
 }
+
+struct Maker {
+    std::function<void()> make;
+    bool making = false;  // a window's constructor that names itself finds no second one
+};
+std::array<Maker, size_t(Win::Count)>& makers() {
+    static std::array<Maker, size_t(Win::Count)> m;
+    return m;
+}
 }  // namespace
 
 void attach(Win id, QWidget* w) {
     table()[size_t(id)] = w;
 }
 
-QWidget* get(Win id) {
+QWidget* made(Win id) {
     return table()[size_t(id)].data();
+}
+
+QWidget* get(Win id) {
+    if (QWidget* w = made(id)) return w;
+    Maker& m = makers()[size_t(id)];
+    if (!m.make || m.making) return nullptr;
+    m.making = true;
+    struct Done {
+        Maker& m;
+        ~Done() { m.making = false; }
+    } done{m};
+    m.make();
+    return made(id);
+}
+
+void setMaker(Win id, std::function<void()> make) {
+    makers()[size_t(id)].make = std::move(make);
+}
+
+void clearMakers() {
+    for (Maker& m : makers()) m.make = nullptr;
 }
 
 void Show(Win id) {
@@ -31,7 +61,7 @@ void Show(Win id) {
 }
 
 void hide(Win id) {
-    if (QWidget* w = get(id)) w->hide();
+    if (QWidget* w = made(id)) w->hide();
 }
 
 Requests& requests() {

@@ -26,7 +26,14 @@ namespace Windows {
 
 // A window attaches itself when made; its entry empties itself when the window is destroyed.
 void attach(Win id, QWidget* w);
-QWidget* get(Win id);  // null when that window does not exist
+// The window; one that has a maker and is not made yet is made now. Null when it does not
+// exist and cannot be made (a test of one window, or after the exit steps).
+QWidget* get(Win id);
+QWidget* made(Win id);  // the window if it is made already, never making it
+
+// How a window not made at start-up is made on its first use (the start-up sets these).
+void setMaker(Win id, std::function<void()> make);
+void clearMakers();
 
 void Show(Win id);  // visible, not modal, brought to the front
 void hide(Win id);
@@ -56,3 +63,13 @@ void ask(const F& request, A&&... args) {
 }
 
 }  // namespace Windows
+
+// A window's instance name: the window itself, made on its first use when it has a maker.
+template <class W, Win id>
+class Instance {
+public:
+    W* get() const { return static_cast<W*>(Windows::get(id)); }
+    W* made() const { return static_cast<W*>(Windows::made(id)); }
+    W* operator->() const { return get(); }
+    operator W*() const { return get(); }  // NOLINT(google-explicit-constructor): a name
+};

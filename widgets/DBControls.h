@@ -116,6 +116,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;  // the window closing commits the cell
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // A scroll asks the display server where the pointer is only when it is over the rows.
+    void verticalScrollbarValueChanged(int value) override;
+    void horizontalScrollbarValueChanged(int value) override;
 
 private:
     friend class GridDelegate;

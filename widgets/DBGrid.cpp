@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -21,6 +22,21 @@ QList<TDBGrid*>& grids() {
     return all;
 }
 }  // namespace
+
+// A header whose thickness the grid fixes: its size hint is that thickness, where the
+// view's own measures every section's contents through the style after each model reset
+// (each new test: 40 rows) only for the result to be clamped to the same thickness.
+class FixedHeader : public QHeaderView {
+public:
+    FixedHeader(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {}
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return {minimumWidth(), defaultSectionSize()};
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return {defaultSectionSize(), minimumHeight()};
+        return QHeaderView::sizeHint();
+    }
+};
 
 // Tells the grid which editor is open: the view itself does not say.
 class GridDelegate : public QStyledItemDelegate {
@@ -48,6 +64,8 @@ TDBGrid::TDBGrid(const QString& name, DataSource* src, const QVector<GridColumn>
     : QTableView(parent), src_(src), readOnly_(opts.readOnly) {
     setObjectName(name);
     model_ = new DatasetModel(src, columns, opts.readOnly, this);
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedHeader(Qt::Vertical, this));
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     grids().append(this);
@@ -264,6 +282,28 @@ void TDBGrid::rowChosen(int row) {
     // The view is still inside its own click or key handling, which may select the row
     // under the mouse after this: line the view up with the dataset once it is done.
     QTimer::singleShot(0, this, &TDBGrid::followDataset);
+}
+
+// The view's own step asks the display server for the pointer's place at every scroll, a
+// round trip that waits for the server (a follow of the dataset from the last row of a test
+// to the first of the next scrolls); the pointer's hover matters only when it is over the
+// rows, which the widget knows without asking.
+void TDBGrid::verticalScrollbarValueChanged(int value) {
+    if (viewport()->underMouse()) {
+        QTableView::verticalScrollbarValueChanged(value);
+        return;
+    }
+    if (verticalScrollBar()->maximum() == value && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+}
+
+void TDBGrid::horizontalScrollbarValueChanged(int value) {
+    if (viewport()->underMouse()) {
+        QTableView::horizontalScrollbarValueChanged(value);
+        return;
+    }
+    if (horizontalScrollBar()->maximum() == value && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* e) {

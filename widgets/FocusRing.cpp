@@ -86,7 +86,10 @@ bool FocusRing::eventFilter(QObject* o, QEvent* e) {
 
 void FocusRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QPen pen(palette().color(QPalette::Highlight).darker(130), kWidth);
+    // Darker than the highlight on a light ground, lighter on a dark one: seen on either.
+    const QColor h = palette().color(QPalette::Highlight);
+    const bool darkGround = palette().color(QPalette::Window).lightness() < 128;
+    QPen pen(darkGround ? h.lighter(165) : h.darker(130), kWidth);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

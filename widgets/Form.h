@@ -46,15 +46,11 @@ private:
     Position pos_;
 };
 
-// Makes `self` the window named by `instance` and by the handle `id`; both are cleared
-// when it is destroyed, so no name outlives its window.
-template <class W>
-void bindInstance(W* self, W*& instance, Win id) {
-    instance = self;
+// Makes `self` the window named by its instance name and by the handle `id`; the handle
+// empties itself when the window is destroyed, so no name outlives its window.
+template <class W, Win id>
+void bindInstance(W* self, const Instance<W, id>& /*instance*/, Win) {
     Windows::attach(id, self);
-    QObject::connect(self, &QObject::destroyed, guard([&instance, self] {
-                         if (instance == self) instance = nullptr;
-                     }));
 }
 
 // Places a child at an absolute position and size, as a form designer does.

@@ -32,5 +32,28 @@ awk -F'|' -v n="$runs" '
 }
 summarise "$BENCH_TMP"/run*
 # Of the warm runs, only what differs: the first page and the memory with it.
-summarise "$BENCH_TMP"/warm* | grep -E 'background|with a page shown \(all' |
+summarise "$BENCH_TMP"/warm* | grep -E 'background|with a page shown \(all' | grep -v proportional |
     sed 's/with a page shown (all processes)/with a page shown, engine started in the background (all processes)/'
+
+# As an ordinary user too: the engine keeps its sandbox and its zygote processes, which root
+# (the bench's usual user) runs without. Their pages are mostly shared with the others, so
+# the plain sum counts them again; the proportional row counts each page once.
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v runuser >/dev/null; then
+    user=$(mktemp -d /tmp/trivesta-bench-user.XXXXXX)
+    mkdir -p "$user/run" && chmod 755 "$user" && chmod 700 "$user/run" && chown -R nobody "$user"
+    chmod a+r "$(dirname "$probe")/probe.MDB"
+    for i in $(seq "$runs"); do
+        runuser -u nobody -- env DISPLAY="$DISPLAY" HOME="$user" XDG_RUNTIME_DIR="$user/run" \
+            QT_LOGGING_RULES="$QT_LOGGING_RULES" QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS" \
+            timeout 120 "$probe" bench "$BENCH_BIN" >"$BENCH_TMP/user$i" 2>>"$BENCH_TMP/err" || true
+    done
+    rm -rf "$user"
+    if [ -s "$BENCH_TMP/user1" ]; then
+        summarise "$BENCH_TMP"/user* | grep -E 'with a page shown \(all|after 20 more' |
+            sed 's/(all processes/(all processes, as an ordinary user, sandbox on/'
+    else
+        echo "| textbook as an ordinary user | failed: $(tail -1 "$BENCH_TMP/err") | | |"
+    fi
+else
+    echo "| textbook as an ordinary user | skipped: needs root and the user nobody | | |"
+fi

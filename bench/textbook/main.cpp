@@ -60,14 +60,26 @@ double selectAndWait(int page, bool* ok = nullptr) {
     return done ? ms : -1;
 }
 
+qint64 pssKb(qint64 pid) {
+    QFile f("/proc/" + QString::number(pid) + "/smaps_rollup");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
 void waitMs(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Resident memory of this process and every process below it (the engine's helpers), in MB.
-double treeRssMb() {
+// Resident memory of this process and every process below it (the engine's helpers), in MB;
+// with `proportional`, each page shared by several processes counted once in all (PSS): the
+// engine's helpers map the same large libraries, which the plain sum counts in each. (Other
+// programs running the engine at the time share those pages too, so the figure is only
+// steady on a quiet machine.)
+double treeRssMb(bool proportional = false) {
     QHash<qint64, qint64> parent;
     QHash<qint64, qint64> rssKb;
     for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
@@ -87,7 +99,7 @@ double treeRssMb() {
     for (auto it = rssKb.cbegin(); it != rssKb.cend(); ++it) {
         for (qint64 p = it.key(); p > 1; p = parent.value(p, 0))
             if (p == self) {
-                total += it.value();
+                total += proportional ? pssKb(it.key()) : it.value();
                 break;
             }
     }
@@ -272,6 +284,7 @@ int bench() {
     if (first < 0 || !ok) qFatal("the first page did not load");
     waitMs(1000);
     const double rssShown = treeRssMb();
+    const double pssShown = treeRssMb(true);
     const double ownShown = ownRssMb();
     // Twenty pages read after the first, then the memory again: what they leave behind.
     const int pages[] = {10, 11, 12, 13, 14, 15, 16, 17, 0,  10,
@@ -300,6 +313,10 @@ int bench() {
     std::printf(
         "| resident memory, textbook with a page shown (program process alone) | %.0f MB | | |\n",
         ownShown);
+    std::printf(
+        "| proportional memory (PSS), textbook with a page shown (all processes, shared pages "
+        "counted once) | %.0f MB | | |\n",
+        pssShown);
     std::printf(
         "| resident memory after 20 more pages (all processes; goal 10 %% above the first) | "
         "%.0f MB | %.0f MB with the first page | %.2f |\n",

@@ -129,7 +129,7 @@ void ProfileTest::rightAfterRegistration() {
     Registration->sEdit2->setText("Ли");
     Registration->sEdit3->setText("7Б");
     Registration->sEdit4->setText("anna");
-    Registration->sEdit5->setText("pw");
+    Registration->sEdit5->setText("password1");
     click(Registration->sButton1);
 
     Infoprof->Show();

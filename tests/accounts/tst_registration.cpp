@@ -90,7 +90,7 @@ void RegistrationTest::emptyField() {
     TestEnv env;
     env.start();
     openRegistration();
-    QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "pw"};
+    QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "password1"};
     texts[empty].clear();
     fill(texts);
     const QStringList before = accountsDump(env);
@@ -110,7 +110,7 @@ void RegistrationTest::fillingOneByOne() {
     TestEnv env;
     env.start();
     openRegistration();
-    const QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "pw"};
+    const QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "password1"};
     for (int filled = 0; filled < 5; ++filled) {
         click(Registration->sButton1);
         QVERIFY2(Correct->isVisible(), qPrintable(QString("with %1 fields filled").arg(filled)));
@@ -166,7 +166,7 @@ void RegistrationTest::tickedStartsIntroduction() {
     env.start();
     openRegistration();
     Authorization->current_user.glava = 4;
-    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "Тайна-1"});
+    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "Тайна-123"});
     Registration->sCheckBox1->setChecked(true);
 
     click(Registration->sButton1);
@@ -191,8 +191,8 @@ void RegistrationTest::tickedStartsIntroduction() {
     QVERIFY(!row["progress"].isNull());
     const QString stored = row["Password"].toString();
     QVERIFY(PasswordHash::looksLikeHash(stored));
-    QVERIFY(PasswordHash::verify(stored, "Тайна-1"));
-    QVERIFY(!PasswordHash::verify(stored, "тайна-1"));
+    QVERIFY(PasswordHash::verify(stored, "Тайна-123"));
+    QVERIFY(!PasswordHash::verify(stored, "тайна-123"));
     for (const char* mark :
          {"g1", "g2", "g3", "g4", "g5", "g6", "g7", "g8", "exam", "commands_record"})
         QVERIFY2(row[mark].isNull(), mark);
@@ -210,7 +210,7 @@ void RegistrationTest::untickedLeavesStartWindow() {
     TestEnv env;
     env.start();
     openRegistration();
-    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "pw"});
+    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "password1"});
 
     click(Registration->sButton1);
 
@@ -232,7 +232,7 @@ void RegistrationTest::untickedLeavesStartWindow() {
 
     // Signing in afterwards starts the introduction (progress 0).
     openSignIn();
-    signIn("IPETROV", "pw");
+    signIn("IPETROV", "password1");
     QVERIFY(Movie->isVisible());
     QVERIFY(!Main->isVisible());
     QCOMPARE(Authorization->current_user.user_id, id);
@@ -249,7 +249,7 @@ void RegistrationTest::enterInAFieldRegisters() {
     QCOMPARE(accountCount(env), 0);
     Correct->hide();
 
-    Registration->sEdit5->setText("pw");
+    Registration->sEdit5->setText("password1");
     QTest::keyClick(Registration->sEdit5, Qt::Key_Enter);
     QVERIFY(!Registration->isVisible());
     QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'ipetrov'").toInt(), 1);
@@ -257,13 +257,14 @@ void RegistrationTest::enterInAFieldRegisters() {
 
 void RegistrationTest::storedAsTyped_data() {
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("spaces only") << QStringList{"   ", " ", "  ", "    ", " "};
-    QTest::newRow("spaces at the ends") << QStringList{" Анна ", "Ли  ", "  7Б", " anna ", " pw "};
+    QTest::newRow("spaces only") << QStringList{"   ", " ", "  ", "    ", "        "};
+    QTest::newRow("spaces at the ends")
+        << QStringList{" Анна ", "Ли  ", "  7Б", " anna ", " password "};
     QTest::newRow("quotes and statements")
         << QStringList{"O'Neil", "\"; DROP TABLE accounts; --", "') OR 1=1 --",
-                       "x'; DELETE FROM accounts; --", "';--"};
+                       "x'; DELETE FROM accounts; --", "';-- OR 1=1"};
     QTest::newRow("emoji and cyrillic")
-        << QStringList{"Ёжик 🦔", "Ёлкин", "ЁЁ-1", "ёжик😀", "пароль😀"};
+        << QStringList{"Ёжик 🦔", "Ёлкин", "ЁЁ-1", "ёжик😀", "пароль😀-ёж"};
 }
 
 void RegistrationTest::storedAsTyped() {
@@ -310,7 +311,7 @@ void RegistrationTest::overLongFieldWritesNothing() {
     const QStringList before = accountsDump(env);
     openRegistration();
     Registration->sCheckBox1->setChecked(true);
-    QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "pw"};
+    QStringList texts = {"Иван", "Петров", "ИТ-11", "ipetrov", "password1"};
     texts[field] = QString(5000, QChar(0x0416));  // "Ж" × 5000
     fill(texts);
 
@@ -343,7 +344,7 @@ void RegistrationTest::againWithSameTextsIsTaken() {
     TestEnv env;
     env.start();
     openRegistration();
-    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "pw"});
+    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "password1"});
     click(Registration->sButton1);
     QCOMPARE(accountCount(env), 1);
     QCOMPARE(Registration->sEdit4->text(), QString("ipetrov"));
@@ -358,7 +359,7 @@ void RegistrationTest::helpOkHidesOnlyItself() {
     TestEnv env;
     env.start();
     openRegistration();
-    fill({"Иван", "", "ИТ-11", "ipetrov", "pw"});
+    fill({"Иван", "", "ИТ-11", "ipetrov", "password1"});
     Registration->sCheckBox1->setChecked(true);
     click(Registration->sButton1);
     QVERIFY(Correct->isVisible());
@@ -372,14 +373,14 @@ void RegistrationTest::helpOkHidesOnlyItself() {
     QVERIFY(Main->isVisible());
     QVERIFY(Registration->sCheckBox1->isChecked());
     QCOMPARE(Registration->sEdit1->text(), QString("Иван"));
-    QCOMPARE(Registration->sEdit5->text(), QString("pw"));
+    QCOMPARE(Registration->sEdit5->text(), QString("password1"));
 }
 
 void RegistrationTest::cancelKeepsContents() {
     TestEnv env;
     env.start();
     openRegistration();
-    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "pw"});
+    fill({"Иван", "Петров", "ИТ-11", "ipetrov", "password1"});
     Registration->sCheckBox1->setChecked(true);
     click(Registration->sButton2);
     QVERIFY(!Registration->isVisible());
@@ -395,7 +396,7 @@ void RegistrationTest::laterSignInOverwritesCurrentUser() {
     const int other = env.addAccount("ivanov", "Secret1", 3, "Иван", "Иванов");
     env.start();
     openRegistration();
-    fill({"Пётр", "Петров", "ИТ-11", "ppetrov", "pw"});
+    fill({"Пётр", "Петров", "ИТ-11", "ppetrov", "password1"});
     click(Registration->sButton1);
     QVERIFY(Authorization->current_user.user_id != other);
 

@@ -1,9 +1,14 @@
 // The learners and the bank as a teacher finds them: filters, sorting, the group column, the
 // password and progress resets, and the administrator's own password.
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QTimer>
 
 #include "AdminTest.h"
+#include "accounts/OwnPassword.h"
+#include "accounts/Unit2.h"
 #include "admin/NewPassword.h"
 #include "data/Accounts.h"
 #include "data/AdminPassword.h"
@@ -323,7 +328,36 @@ void TestLearners::resetPassword() {
         QVERIFY(learner.signInAs(role, "новый пароль"));
         QCOMPARE(learner.select("SELECT Surname FROM accounts").rows,
                  (QVector<QVector<QVariant>>{{QString("Петрова")}}));
+        // A temporary one: she sets her own at this sign-in.
+        QVERIFY(Accounts::mustChangePassword(learner));
     }
+    QVERIFY(env.boxes[1].text.contains("временный"));
+    // At her next sign-in she sets her own; the teacher's password then opens nothing.
+    std::function<void()> answer = [&] {
+        auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+        if (!d) return QTimer::singleShot(10, answer);
+        d->edNew->setText("её собственный");
+        d->edRepeat->setText("её собственный");
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    auto signIn = [&](const QString& password) {
+        Authorization->current_user.user_id = 0;
+        Authorization->Show();
+        Authorization->sEdit1->setText("petrova");
+        Authorization->sEdit2->setText(password);
+        click(Authorization->sButton1);
+        return Authorization->current_user.user_id;
+    };
+    env.boxes.clear();
+    QTimer::singleShot(0, answer);
+    const int id = account(env, "Petrova")["ID"].toInt();
+    QCOMPARE(signIn("новый пароль"), id);
+    QCOMPARE(env.boxes.size(), 1);
+    QCOMPARE(env.boxes[0].text, QString("Пароль изменён"));
+    QVERIFY(!Accounts::mustChangePassword(DM->ADOConnection_base, id));
+    QCOMPARE(signIn("новый пароль"), 0);
+    QCOMPARE(signIn("её собственный"), id);
+    QCOMPARE(env.boxes.size(), 1);
 }
 
 void TestLearners::resetPasswordRefused() {

@@ -90,7 +90,7 @@ void doubleClick(QAbstractItemView* view, const QModelIndex& index) {
 }
 
 QList<qreal> chartCounts(TStatistics* s) {
-    const auto series = s->chart->chart()->series();
+    const auto series = static_cast<QChartView*>(s->chart)->chart()->series();
     if (series.size() != 1) return {};
     const auto sets = static_cast<QBarSeries*>(series[0])->barSets();
     QList<qreal> out;

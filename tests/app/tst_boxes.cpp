@@ -300,6 +300,7 @@ void TestBoxes::windowHandlerDatabaseError() {
     for (QLineEdit* e : {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
                          Registration->sEdit4, Registration->sEdit5})
         e->setText("текст");
+    Registration->sEdit5->setText("пароль-текст");
     click(Registration->sButton1);
     QCOMPARE(env.boxes.size(), 1);
     QCOMPARE(env.boxes[0].kind, Msg::Kind::Error);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -87,25 +88,45 @@ private Q_SLOTS:
     void windows_data() {
         QTest::addColumn<QString>("win");
         QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("dark");
         for (const char* w :
              {"Main", "Authorization", "Registration", "Movie", "Correct", "Infoprof",
               "testredaktor", "Password", "Trenazher", "BookSearch", "BankImport", "BankExport",
               "Review", "History", "Statistics", "ClassWindow", "NewPassword"})
-            QTest::newRow(w) << QString::fromLatin1(w) << QString();
+            QTest::newRow(w) << QString::fromLatin1(w) << QString() << false;
         QTest::newRow("Book, start panel") << "Book"
-                                           << "start";
+                                           << "start" << false;
         QTest::newRow("Book, test panel") << "Book"
-                                          << "test";
+                                          << "test" << false;
         QTest::newRow("Trenazher, wrong answer") << "Trenazher"
-                                                 << "wrong";
+                                                 << "wrong" << false;
         QTest::newRow("Repetition, question answered wrong") << "Repetition"
-                                                             << "question";
+                                                             << "question" << false;
         QTest::newRow("Repetition, task answered right") << "Repetition"
-                                                         << "task";
+                                                         << "task" << false;
+        QTest::newRow("Authorization, refused") << "Authorization"
+                                                << "refused" << false;
+        QTest::newRow("Box") << "Box" << QString() << false;
+        // The dark look of the windows a learner sees once signed in, and its boxes.
+        for (const char* w :
+             {"Book", "Infoprof", "Trenazher", "BookSearch", "Review", "History", "Box"})
+            QTest::newRow(qPrintable(QString::fromLatin1(w) + ", dark"))
+                << QString::fromLatin1(w) << QString() << true;
+        QTest::newRow("Book, start panel, dark") << "Book"
+                                                 << "start" << true;
+        QTest::newRow("Book, test panel, dark") << "Book"
+                                                << "test" << true;
+        QTest::newRow("Trenazher, wrong answer, dark") << "Trenazher"
+                                                       << "wrong" << true;
+        QTest::newRow("Repetition, question answered wrong, dark") << "Repetition"
+                                                                   << "question" << true;
+        QTest::newRow("Authorization, refused, dark") << "Authorization"
+                                                      << "refused" << true;
     }
     void windows() {
         QFETCH(QString, win);
         QFETCH(QString, state);
+        QFETCH(bool, dark);
         TestEnv env;
         const int id = env.addAccount("learner", "secret", 2);
         env.start();
@@ -128,10 +149,20 @@ private Q_SLOTS:
         if (state == "task")
             Repetition::addMistakes(DM->ADOConnection_base, id, Repetition::Kind::Task, {3},
                                     Repetition::Origin::Trainer, QDateTime::currentDateTimeUtc());
-        QWidget* w = windowNamed(win);
+        Skin::setDark(*qApp, dark);
+        struct Light {
+            ~Light() { Skin::setDark(*qApp, false); }
+        } light;
+        std::unique_ptr<QMessageBox> box;
+        if (win == "Box")
+            box = std::make_unique<QMessageBox>(QMessageBox::Question, "Подтверждение",
+                                                "Прервать тест? Ответы этого теста не сохранятся.",
+                                                QMessageBox::Yes | QMessageBox::No);
+        QWidget* w = box ? box.get() : windowNamed(win);
         QVERIFY(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (state == "refused") Authorization->showMessage(TAuthorization::refusedText(), true);
         if (win == "Book") Book->Timer1Timer();  // the clock shows the time
         if (state == "start") Book->showPanel(TBook::Panel::Start);
         if (state == "test") {
@@ -205,7 +236,7 @@ private Q_SLOTS:
                                                       .arg(frame.height())
                                                       .arg(area.width())
                                                       .arg(area.height())));
-        photograph(w, win + (state.isEmpty() ? QString() : "-" + state));
+        photograph(w, win + (state.isEmpty() ? QString() : "-" + state) + (dark ? "-dark" : ""));
     }
 };
 

@@ -93,7 +93,9 @@ private Q_SLOTS:
             << "" << QStringList{"sEdit1", "sEdit2",     "sEdit3",   "sEdit4",
                                  "sEdit5", "sCheckBox1", "sButton1", "sButton2"};
         QTest::newRow("intro") << "Movie"
-                               << "" << QStringList{"sWebLabel1"};
+                               << ""
+                               << QStringList{"pauseButton", "replayButton", "sWebLabel1",
+                                              "subtitlesBox"};
         QTest::newRow("help") << "Correct"
                               << "" << QStringList{"sButton1"};
         QTest::newRow("textbook") << "Book"

@@ -81,6 +81,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void windowsCreatedOnceInOrder();
+    void windowsMadeOnFirstUse();
     void eachWindow_data();
     void eachWindow();
     void startWindowControls();
@@ -127,6 +128,47 @@ void TestStartup::windowsCreatedOnceInOrder() {
     }
     // No window is visible until the start-up shows Main.
     QCOMPARE(visibleWindows(), QStringList());
+}
+
+static QStringList madeWindows() {
+    QStringList names;
+    for (QWidget* w : Startup::windows()) names << w->objectName();
+    return names;
+}
+
+// As the program starts: the start window alone; each other window is made once, when it is
+// first asked for, and the learner's road goes through windows made so.
+void TestStartup::windowsMadeOnFirstUse() {
+    TestEnv env;
+    env.addAccount("ivanov", "Пароль-1", 1);
+    env.startAsProgram();
+    QVERIFY(env.boxes.isEmpty());
+    QCOMPARE(madeWindows(), QStringList{"Main"});
+    QCOMPARE(countWindows("TForm"), 1);
+    // The bank and the accounts are read at start as before.
+    QCOMPARE(openDatasets(), (QStringList{"accounts", "ADOTable1", "ADOtest"}));
+    Main->show();
+    click(Main->sButton1);
+    QCOMPARE(madeWindows(), (QStringList{"Main", "Authorization"}));
+    QVERIFY(Authorization->isVisible());
+    Authorization->sEdit1->setText("ivanov");
+    Authorization->sEdit2->setText("Пароль-1");
+    click(Authorization->sButton1);
+    // The textbook, made by its first showing, got the greeting that followed it.
+    QCOMPARE(madeWindows(), (QStringList{"Main", "Authorization", "Book"}));
+    QVERIFY(Book->isVisible());
+    QVERIFY2(Book->Label2->text().contains("Иван Петров"), qPrintable(Book->Label2->text()));
+    click(Book->sButton6);
+    QVERIFY(Trenazher->isVisible());
+    click(Book->sButton6);
+    QCOMPARE(countWindows("TTrenazher"), 1);
+    QCOMPARE(madeWindows(), (QStringList{"Main", "Authorization", "Book", "Trenazher"}));
+    QVERIFY(env.boxes.isEmpty());
+    // After the exit steps no name makes a window again.
+    Startup::destroyAll();
+    QVERIFY(!Book);
+    QVERIFY(!Password);
+    QCOMPARE(countWindows("TForm"), 0);
 }
 
 void TestStartup::eachWindow_data() {

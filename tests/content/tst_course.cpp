@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "search/Text.h"
 #include "support/HtmlScan.h"
 #include "textbook/PageMap.h"
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void glossary();
     void glossaryLinks();
     void glossaryAtFirstUse();
+    void wayToTheTest();
 };
 
 // The tokenizer must be able to fail, or the page checks built on it prove nothing.
@@ -528,6 +530,49 @@ void TstCourse::glossaryAtFirstUse() {
         before << own;
     }
     QVERIFY2(late.isEmpty(), qPrintable(late.join("\n")));
+}
+
+// The last reading page of each chapter ends with the way to its test, and the exam's page
+// with the way to the exam; no other page has one, and the search index leaves it out.
+void TstCourse::wayToTheTest() {
+    QHash<int, QPair<QString, QString>> expected;  // page → (href, text)
+    for (int c = 1; c <= 8; ++c) {
+        const QList<int> pages = chapterPages(c, c);
+        int test = -1;
+        for (const PageMap::Node& n : PageMap::nodes())
+            if (PageMap::chapterOf(n.page) == c && PageMap::kindOf(n.page) == PageMap::Kind::Test)
+                test = n.page;
+        QVERIFY(test > 0);
+        expected.insert(pages.last(),
+                        {fileOf(test), QStringLiteral("К тесту по главе %1 →").arg(c)});
+    }
+    expected.insert(90, {"90.html", QStringLiteral("К экзамену →")});
+    QCOMPARE(expected.value(17).first, QStringLiteral("18.html"));
+    QCOMPARE(expected.value(84).first, QStringLiteral("85.html"));
+
+    for (const PageMap::Node& n : PageMap::nodes()) {
+        const QString file = fileOf(n.page);
+        const QString html = content(file);
+        const HtmlScan::Page p = HtmlScan::parse(html);
+        QVERIFY2(p.error.isEmpty(), qPrintable(file + ": " + p.error));
+        const QList<int> navs = p.find("nav", "to-test");
+        if (!expected.contains(n.page)) {
+            QVERIFY2(navs.isEmpty(), qPrintable(file + ": путь к тесту не на своём месте"));
+            continue;
+        }
+        QCOMPARE(navs.size(), 1);
+        const HtmlScan::Element& nav = p.elements[navs[0]];
+        // The last thing in the body: nothing after it but the closing tags.
+        QVERIFY2(html.mid(nav.to).remove(QRegularExpression("\\s+")) == "</nav></body></html>",
+                 qPrintable(file + ": после пути к тесту есть что-то ещё"));
+        const QList<int> links = p.find("a", {}, navs[0]);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(p.elements[links[0]].attr.value("href"), expected.value(n.page).first);
+        QCOMPARE(p.elements[links[0]].text, expected.value(n.page).second);
+        QVERIFY2(!Search::visibleText(html).body.contains(QStringLiteral("К тесту")) &&
+                     !Search::visibleText(html).body.contains(QStringLiteral("К экзамену")),
+                 qPrintable(file + ": путь к тесту попал в индекс поиска"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCourse)

@@ -13,11 +13,15 @@
 #include <QTimer>
 #include <thread>
 
+#include "CountSums.h"
 #include "accounts/OwnPassword.h"
 #include "accounts/Unit2.h"
 #include "accounts/Unit3.h"
+#include "admin/Unit10.h"
+#include "admin/Unit11.h"
 #include "app/Unit1.h"
 #include "data/Accounts.h"
+#include "data/AnswerCounts.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
@@ -68,6 +72,32 @@ QString listedPassword(const QString& list, const QString& login) {
     return QString();
 }
 
+// mkbase --upgrade on a classroom database; its exit code and what it said.
+std::pair<int, QString> upgradeServer(const QString& database, const QString& list) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("PGPASSWORD", PgServer::instance().password());
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(TRIVESTA_MKBASE,
+            {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+             PgServer::instance().conninfo(database), "--upgrade", "--passwords", list});
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+// A classroom database made from one of the fixture's schemas, as the owner.
+QString serverFromFixture(const QString& schemaFile, const QString& rows) {
+    const QString name = PgServer::instance().createEmptyDatabase();
+    Database old;
+    old.openServerForBuild(PgServer::instance().conninfo(name), PgServer::instance().password());
+    QFile schema(kSource + "/tests/fixture/" + schemaFile);
+    if (!schema.open(QIODevice::ReadOnly)) qFatal("no %s", qPrintable(schemaFile));
+    old.execScript(QString::fromUtf8(schema.readAll()));
+    old.execScript(rows);
+    return name;
+}
+
 // A learner registered from a learners' computer and signed in with their own login.
 qint64 signedIn(const TestEnv& env, Database& db, const QString& login, const QString& password) {
     openRegistrar(env, db);
@@ -90,6 +120,7 @@ Snapshot snapshot(TestEnv& env) {
          {"accounts", "account_roles", "test", "commands", "meta", "attempts", "attempt_answers",
           "trainer_games", "answer_counts", "open_attempts", "open_answers"})
         s << env.rows(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t));
+    s << env.rows("SELECT * FROM answers_to_count ORDER BY 1");
     s << env.rows(
         "SELECT rolname, rolcanlogin, rolconnlimit FROM pg_roles WHERE rolname LIKE 'tr%' "
         "ORDER BY 1");
@@ -265,6 +296,10 @@ private Q_SLOTS:
             "SELECT * FROM account_roles",
             "SELECT * FROM registrations",
             "SELECT * FROM answer_counts",
+            "SELECT * FROM answers_to_count",
+            "DELETE FROM answers_to_count",
+            "UPDATE answer_counts SET n = 0",
+            "SELECT trivesta_uncount(ARRAY[1::bigint])",
             "UPDATE test SET pravilno = 'A'",
             "DELETE FROM test",
             "INSERT INTO commands (id, command) VALUES (99, 'rm')",
@@ -455,23 +490,127 @@ private Q_SLOTS:
         QCOMPARE(again.select("SELECT count(*) FROM accounts").rows[0][0].toInt(), 1);
     }
 
+    // Any role may change its own password and its own session defaults, and nothing short of
+    // a superuser forbids it: the shared role doing so would lock every learners' computer
+    // out. The teacher's program puts both back when it starts; the teacher's tool gives the
+    // role a new password, which is kept and put back in turn.
+    void sharedRoleIsMended() {
+        TestEnv env;
+        struct Restore {
+            const TestEnv& env;
+            ~Restore() {
+                Database owner;
+                env.connect(owner);
+                owner.exec("ALTER ROLE trivesta_learner PASSWORD 'learner-pw'");
+            }
+        } restore{env};
+        auto attack = [&](const QString& password) {
+            Database attacker;
+            attacker.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            for (const QString& sql :
+                 {QString("ALTER ROLE CURRENT_USER PASSWORD 'only-i-know'"),
+                  QString("ALTER ROLE CURRENT_USER SET default_transaction_read_only = on"),
+                  "ALTER ROLE CURRENT_USER IN DATABASE " + DataValues::quoted(env.serverDb()) +
+                      " SET search_path = ''"}) {
+                // What PostgreSQL lets every role do to itself.
+                const QString why = failure([&] { attacker.exec(sql); });
+                QVERIFY2(why.isEmpty(), qPrintable(sql + ": " + why));
+            }
+        };
+        auto registers = [&](const QString& password, const QString& login) {
+            Database reg;
+            const QString refused = failure([&] {
+                reg.openServer(PgServer::instance().learnerConninfo(env.serverDb()), password);
+            });
+            if (!refused.isEmpty()) return refused;
+            // Registered, with the role's own limit back.
+            const QString limit =
+                reg.select("SELECT current_setting('statement_timeout')").rows[0][0].toString();
+            const qint64 id =
+                Accounts::registerLearner(reg, "a", "b", "c", login, "password1", "h");
+            return limit + (id > 0 ? " registered" : " refused");
+        };
+        attack(PgServer::instance().learnerPassword());
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta_learner");
+            st.setValue("database/password", PgServer::instance().learnerPassword());
+        }
+        {
+            // A learners' computer cannot start, and says who can mend it.
+            TDM learners;
+            const QString why = failure([&] { learners.DataModuleCreate(); });
+            QVERIFY2(why.contains("password authentication failed") &&
+                         why.contains("учитель восстанавливает его"),
+                     qPrintable(why));
+        }
+        {
+            QSettings st(Settings::fileName(), QSettings::IniFormat);
+            st.setValue("database/user", "trivesta");
+            st.setValue("database/password", PgServer::instance().password());
+        }
+        env.start();  // the teacher's program
+        QCOMPARE(registers(PgServer::instance().learnerPassword(), "after-mend"),
+                 QString("5s registered"));
+
+        auto tool = [&](const QString& role, const QString& password) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            e.insert("TRIVESTA_LEARNER_PASSWORD", password);
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(
+                TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
+                {"--to", PgServer::instance().conninfo(env.serverDb()), "--learner-role", role});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        // Never the teacher's own role.
+        const auto [refused, why] = tool("trivesta", "x");
+        QCOMPARE(refused, 1);
+        QVERIFY2(why.contains("не общая роль"), qPrintable(why));
+        QVERIFY(failure([&] { env.sql("SELECT 1"); }).isEmpty());
+        const auto [code, out] = tool("trivesta_learner", "new-shared-pw");
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY(!failure([&] {
+                     Database old;
+                     openRegistrar(env, old);
+                 }).isEmpty());
+        // Struck again during the lesson: the teacher opening the administration mends it.
+        attack("new-shared-pw");
+        Password->Show();
+        Password->sEdit1->setText("tomatogreen");
+        click(Password->sButton1);
+        QVERIFY(testredaktor->isVisible());
+        QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
+        Database teacher;
+        env.connect(teacher);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 1);
+        // The kept verifier is the server's salted one, never the password; nobody but the
+        // teacher reads it.
+        const QString kept =
+            env.scalar("SELECT verifier FROM shared_roles WHERE role_name = 'trivesta_learner'")
+                .toString();
+        QVERIFY2(kept.startsWith("SCRAM-SHA-256$4096:") && !kept.contains("new-shared-pw"),
+                 qPrintable(kept));
+        QCOMPARE(tool("trivesta_learner", PgServer::instance().learnerPassword()).first, 0);
+        Database learner;
+        signedIn(env, learner, "Ученик", "learner-pw-9");
+        QVERIFY(!failure([&] { learner.select("SELECT * FROM shared_roles"); }).isEmpty());
+        QVERIFY(!failure([&] { learner.select("SELECT trivesta_mend_shared_roles()"); }).isEmpty());
+    }
+
     // A classroom database of the previous release upgrades in place: every account, mark
     // and record kept, the shared role cut down to registering, and each learner in on a
     // temporary password of their own.
     void upgradeOfPreviousRelease() {
         TestEnv env;
-        const QString name = PgServer::instance().createEmptyDatabase();
-        {
-            Database old;
-            old.openServerForBuild(PgServer::instance().conninfo(name),
-                                   PgServer::instance().password());
-            QFile schema(kSource + "/tests/fixture/classroom-previous.sql");
-            QVERIFY(schema.open(QIODevice::ReadOnly));
-            old.execScript(QString::fromUtf8(schema.readAll()));
-            // What that release's mkbase and its learners left in it.
-            old.exec("INSERT INTO meta (key, value) VALUES ('admin_password_hash', :h)",
-                     {{"h", PasswordHash::make("tomatogreen")}});
-            old.execScript(
+        // What that release's mkbase and its learners left in it.
+        const QString name = serverFromFixture(
+            "classroom-previous.sql",
+            QString("INSERT INTO meta (key, value) VALUES ('admin_password_hash', '%1');")
+                    .arg(PasswordHash::make("tomatogreen")) +
                 "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
                 "(1, 'Вопрос?', 'да', 'нет', 'A', 1);"
                 "INSERT INTO accounts (id, name, surname, \"Group\", login, password, progress, "
@@ -491,14 +630,17 @@ private Q_SLOTS:
                 "GRANT UPDATE (password, progress, g1, exam, commands_record) ON accounts TO "
                 "trivesta_learner;"
                 "GRANT INSERT ON attempts, attempt_answers, trainer_games TO trivesta_learner;");
-        }
         Database teacher;
         teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
         auto everything = [&] {
             QList<QVector<QVector<QVariant>>> all;
-            for (const char* t : {"accounts", "commands", "meta", "attempts", "attempt_answers",
-                                  "trainer_games", "answer_counts"})
+            for (const char* t :
+                 {"accounts", "commands", "attempts", "attempt_answers", "trainer_games"})
                 all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            all << teacher.select("SELECT * FROM meta WHERE key <> 'schema_version' ORDER BY 1")
+                       .rows;
+            // The counts as they were; the upgrade adds the discrimination's sums beside.
+            all << teacher.select("SELECT question_id, chosen, correct, n FROM answer_counts").rows;
             // The bank as it was; the upgrade adds its own columns beside.
             all << teacher
                        .select(
@@ -509,24 +651,14 @@ private Q_SLOTS:
         };
         const auto before = everything();
         const QString list = env.folder() + "/upgrade.txt";
-        auto upgrade = [&] {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE,
-                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
-                     PgServer::instance().conninfo(name), "--upgrade", "--passwords", list});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
-        };
-        const auto [code, out] = upgrade();
+        const auto [code, out] = upgradeServer(name, list);
         QVERIFY2(code == 0, qPrintable(out));
         QVERIFY2(out.contains("только регистрировать может роль trivesta_learner"),
                  qPrintable(out));
         QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
         QCOMPARE(everything(), before);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QCOMPARE(keptSums(teacher).value(1), (QVector<qint64>{1, 1, 9, 81, 9}));
         QVERIFY(teacher.select("SELECT to_regclass('account_keys')").rows[0][0].isNull());
 
         Database shared;
@@ -543,7 +675,122 @@ private Q_SLOTS:
             QCOMPARE(learner.select("SELECT ID FROM accounts").rows,
                      (QVector<QVector<QVariant>>{{qint64(id)}}));
         }
+        const auto [again, said] = upgradeServer(name, env.folder() + "/again.txt");
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+        // The shared role's password is not known to the upgrade: the teacher is told how.
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT count(*) FROM shared_roles").rows[0][0].toInt(), 0);
+    }
+
+    // A database of this release made before the shared role's password was kept gets the
+    // table and the functions that keep it, and loses nothing.
+    void upgradeKeepsTheSharedRole() {
+        TestEnv env;
+        const QString name = PgServer::instance().createEmptyDatabase();
+        QFile file(kSource + "/data/schema-postgresql.sql");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(file.readAll());
+        const qsizetype shared =
+            schema.indexOf("-- The learners' computers' shared role, kept as the teacher set it.");
+        QVERIFY(shared > 0);
+        Database teacher;
+        teacher.openServerForBuild(PgServer::instance().conninfo(name),
+                                   PgServer::instance().password());
+        teacher.execScript(schema.left(shared));
+        teacher.exec("GRANT trivesta_registrars TO trivesta_learner");
+        teacher.exec(
+            "INSERT INTO accounts (name, login, password, progress, g1) VALUES ('Анна', 'anna', "
+            "'h', 2, 80)");
+        const auto before = teacher.select("SELECT * FROM accounts").rows;
+        auto upgrade = [&] {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("PGPASSWORD", PgServer::instance().password());
+            p.setProcessEnvironment(e);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql",
+                                      "--postgresql", PgServer::instance().conninfo(name),
+                                      "--upgrade", "--passwords", env.folder() + "/p.txt"});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        const auto [code, out] = upgrade();
+        QVERIFY2(code == 0 && out.contains("обновлена") && !out.contains("уже обновлена"),
+                 qPrintable(out));
+        QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
+        QCOMPARE(teacher.select("SELECT * FROM accounts").rows, before);
+        QCOMPARE(Accounts::mendSharedRoles(teacher), 0);
+        QVERIFY(!QFile::exists(env.folder() + "/p.txt"));
         const auto [again, said] = upgrade();
+        QCOMPARE(again, 0);
+        QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
+    }
+
+    // A database of this edition's first form, whose trigger counted every answer at each
+    // finish, upgrades in place: the trigger goes, the counts are made again exact with the
+    // discrimination's sums beside them, and nothing else changes; no passwords are given.
+    void upgradeOfCountsKeptAtFinish() {
+        TestEnv env;
+        const QString name = serverFromFixture(
+            "classroom-v5.sql",
+            "INSERT INTO test (id_test, vopros_test, a, b, pravilno, glava) VALUES "
+            "(1, 'Вопрос?', 'да', 'нет', 'A', 1), (2, 'Второй?', 'да', 'нет', 'B', 1);"
+            "INSERT INTO accounts (id, name, surname, login, password, progress, g1) VALUES "
+            "(1, 'Анна', 'Иванова', 'anna', 'h', 2, 60), (2, 'Пётр', 'Петров', 'petr', 'h', "
+            "1, NULL);"
+            "INSERT INTO account_roles VALUES (1, 'trv_anna', false);"
+            "INSERT INTO attempts (id, account_id, test, right_count, total, mark) VALUES "
+            "(1, 1, 1, 6, 10, 60), (2, 2, 1, 1, 10, NULL), (3, 1, 1, 2, 10, NULL);"
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, correct) "
+            "VALUES (1, 1, 1, 'A', 'A'), (1, 2, 2, 'B', 'B'), (2, 1, 1, 'C', 'A'), "
+            "(2, 2, 2, NULL, 'B'), (3, 1, 2, 'B', 'B'), (3, 2, 99, 'D', 'E');");
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(name), PgServer::instance().password());
+        auto everything = [&] {
+            QList<QVector<QVector<QVariant>>> all;
+            for (const char* t : {"accounts", "account_roles", "test", "attempts",
+                                  "attempt_answers", "trainer_games"})
+                all << teacher.select(QString("SELECT * FROM %1 ORDER BY 1, 2").arg(t)).rows;
+            all << teacher.select("SELECT * FROM meta WHERE key <> 'schema_version' ORDER BY 1")
+                       .rows;
+            all << teacher
+                       .select(
+                           "SELECT question_id, chosen, correct, n FROM answer_counts "
+                           "ORDER BY 1, 2, 3")
+                       .rows;
+            return all;
+        };
+        const auto before = everything();
+        QCOMPARE(before.last().size(), 5);  // the old trigger counted every answer
+        const QString list = env.folder() + "/none.txt";
+        const auto [code, out] = upgradeServer(name, list);
+        QVERIFY2(code == 0, qPrintable(out));
+        QVERIFY2(out.contains("обновлена"), qPrintable(out));
+        QVERIFY(!QFile::exists(list));
+        QVERIFY(failure([&] { teacher.select("SELECT 1"); }).isEmpty());
+        QCOMPARE(everything(), before);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QCOMPARE(keptSums(teacher).value(2), (QVector<qint64>{3, 2, 9, 41, 8}));
+        QCOMPARE(teacher.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 0);
+        QCOMPARE(teacher
+                     .select("SELECT count(*) FROM pg_trigger WHERE tgrelid = "
+                             "'attempt_answers'::regclass AND NOT tgisinternal")
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+        QCOMPARE(teacher.select("SELECT value FROM meta WHERE key = 'schema_version'")
+                     .rows[0][0]
+                     .toString(),
+                 QString("6"));
+        // From now on an attempt waits to be counted, and the teacher's read has it at once.
+        teacher.execScript(
+            "INSERT INTO attempts (id, account_id, test, right_count, total) VALUES (4, 2, 1, "
+            "1, 10); INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+            "correct) VALUES (4, 1, 1, 'A', 'A')");
+        QCOMPARE(teacher.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 1);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        const auto [again, said] = upgradeServer(name, list);
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
@@ -698,6 +945,89 @@ private Q_SLOTS:
         QVERIFY(env.boxes.isEmpty());
     }
 
+    // On the teacher's computer (the owner's role): a registration gets its server login in
+    // the same transaction, a reset is a temporary password the learner replaces, and the
+    // server, not the stored hash, says whether a learner's password is right.
+    void teachersComputerRoad() {
+        TestEnv env;
+        env.start();
+        Database& db = DM->ADOConnection_base;
+        QVERIFY(!db.learnersComputer());
+        Main->Show();
+        Registration->Show();
+        QLineEdit* edits[] = {Registration->sEdit1, Registration->sEdit2, Registration->sEdit3,
+                              Registration->sEdit4, Registration->sEdit5};
+        const QStringList texts = {"Мария", "Орлова", "ИТ-11", "Мария", "short"};
+        for (int i = 0; i < 5; ++i) edits[i]->setText(texts[i]);
+        const int shown = DM->accounts->RecordCount();
+        click(Registration->sButton1);
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль должен быть не короче 8 знаков"));
+        QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'мария'").toInt(), 0);
+        QCOMPARE(DM->accounts->RecordCount(), shown);
+        env.boxes.clear();
+        edits[4]->setText("maria-password");
+        click(Registration->sButton1);
+        QVERIFY2(env.boxes.isEmpty(), qPrintable(env.boxes.value(0).text));
+        const qint64 maria =
+            env.scalar("SELECT ID FROM accounts WHERE Login = 'мария'").toLongLong();
+        QCOMPARE(DM->accounts->RecordCount(), shown + 1);
+        // She signs in on a learners' computer with the password she chose.
+        const QString role = Accounts::roleName(db, "МАРИЯ");
+        {
+            Database learner;
+            QVERIFY(openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(!Accounts::mustChangePassword(learner));
+        }
+
+        // The teacher's reset: a temporary password, replaced at her next sign-in on a
+        // learners' computer; then the teacher's computer no longer takes it either.
+        Accounts::setServerPassword(db, maria, "temporary-3", true);
+        env.sql("UPDATE accounts SET Password = :h WHERE ID = :id",
+                {{"h", PasswordHash::make("temporary-3")}, {"id", maria}});
+        {
+            Database learner;
+            QVERIFY(!openRegistrar(env, learner).signInAs(role, "maria-password"));
+            QVERIFY(learner.signInAs(role, "temporary-3"));
+            QVERIFY(Accounts::mustChangePassword(learner, maria));
+            Accounts::changeOwnPassword(learner, maria, "maria-own-1", PasswordHash::make("x"));
+        }
+        auto signIn = [&](const QString& password) {
+            Authorization->current_user.user_id = 0;
+            Main->Show();
+            Authorization->Show();
+            Authorization->sEdit1->setText("мария");
+            Authorization->sEdit2->setText(password);
+            click(Authorization->sButton1);
+            return Authorization->current_user.user_id;
+        };
+        QCOMPARE(signIn("temporary-3"), 0);
+        QCOMPARE(signIn("x"), 0);
+        QCOMPARE(signIn("maria-own-1"), int(maria));
+        QVERIFY(env.boxes.isEmpty());
+
+        // A temporary password used on the teacher's computer asks for her own there too.
+        Accounts::setServerPassword(db, maria, "temporary-4", true);
+        std::function<void()> answer = [&] {
+            auto* d = qobject_cast<TOwnPassword*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, answer);
+            d->edNew->setText("maria-own-2");
+            d->edRepeat->setText("maria-own-2");
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        };
+        QTimer::singleShot(0, answer);
+        QCOMPARE(signIn("temporary-4"), int(maria));
+        QCOMPARE(env.boxes.size(), 1);
+        QCOMPARE(env.boxes[0].text, QString("Пароль изменён"));
+        QVERIFY(!Accounts::mustChangePassword(db, maria));
+        const QString hash =
+            env.scalar("SELECT Password FROM accounts WHERE ID = :id", {{"id", maria}}).toString();
+        QVERIFY(PasswordHash::verify(hash, "maria-own-2"));
+        Database learner;
+        QVERIFY(!openRegistrar(env, learner).signInAs(role, "temporary-4"));
+        QVERIFY(learner.signInAs(role, "maria-own-2"));
+    }
+
     // On a learner's own login the server draws under its access rule, keeps each answer
     // as given, and grades what it kept; nothing the learner's copy says counts, a test lost
     // with the link carries on, and one never finished is no attempt.
@@ -772,6 +1102,21 @@ private Q_SLOTS:
                             {{"a", attempt[0]["id"]}})
                      .toInt(),
                  7);
+        // The finish wrote no count: the attempt waits for the teacher's program, whose read
+        // has it all the same; the learner's connection never folds.
+        QCOMPARE(env.scalar("SELECT count(*) FROM answer_counts").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT attempt_id FROM answers_to_count"), attempt[0]["id"]);
+        QCOMPARE(AnswerCounts::foldSome(db), AnswerCounts::Step::Done);
+        QVERIFY(!AnswerCounts::fold(db));
+        QCOMPARE(env.scalar("SELECT count(*) FROM answers_to_count").toInt(), 1);
+        Database teacher;
+        teacher.openServer(PgServer::instance().conninfo(env.serverDb()),
+                           PgServer::instance().password());
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
+        QVERIFY(AnswerCounts::fold(teacher));
+        QCOMPARE(env.scalar("SELECT count(*) FROM answers_to_count").toInt(), 0);
+        QCOMPARE(env.scalar("SELECT sum(n) FROM answer_counts").toInt(), 10);
+        QCOMPARE(keptSums(teacher), sumsFromAnswers(teacher));
         // The learner's review reads the right answers once the attempt is finished.
         QCOMPARE(db.select("SELECT count(*) FROM attempt_answers").rows[0][0].toInt(), 10);
         QVERIFY(failure([&] { Testing::finishRight(db, temp); }).startsWith("Нет начатого теста"));

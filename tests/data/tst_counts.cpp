@@ -1,12 +1,16 @@
-// The teacher's answer counts against the answers themselves, through grading, late
-// answers, changes and deletions, on each backend; in a file, what grading leaves to the
-// fold and what a file that cannot be written still shows.
+// The teacher's answer counts and the discrimination's sums against the answers themselves,
+// through grading, regrading and deletions, folded or not, on each backend; in a file also
+// late answers and hand-made changes, what grading leaves to the fold and what a file that
+// cannot be written still shows.
 #include <QMap>
 #include <QTest>
 
+#include "CountSums.h"
 #include "DataFixture.h"
+#include "admin/Statistics.h"
 #include "data/AnswerCounts.h"
 #include "robust/Disks.h"
+#include "testing/Regrade.h"
 
 namespace {
 
@@ -59,33 +63,171 @@ qint64 grade(Database& db, qint64 account, const QList<QPair<int, QString>>& ans
     return id;
 }
 
+// Two learners' tests over four questions of the bank, each attempt's right count as
+// grading stores it.
+qint64 gradeRight(Database& db, qint64 account, const QList<QPair<qint64, QString>>& answers,
+                  const QMap<qint64, QString>& keys) {
+    Transaction tx(db);
+    int right = 0;
+    for (const auto& [q, chosen] : answers) right += chosen == keys.value(q);
+    db.exec(
+        "INSERT INTO attempts (account_id, test, right_count, total, mark) "
+        "VALUES (:a, 1, :r, :t, NULL)",
+        {{"a", account}, {"r", right}, {"t", int(answers.size())}});
+    const qint64 id = db.select("SELECT max(id) FROM attempts").rows[0][0].toLongLong();
+    int pos = 0;
+    for (const auto& [q, chosen] : answers)
+        db.exec(
+            "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, correct) "
+            "VALUES (:id, :p, :q, :c, :k)",
+            {{"id", id},
+             {"p", ++pos},
+             {"q", q},
+             {"c", chosen.isEmpty() ? QVariant() : chosen},
+             {"k", keys.value(q)}});
+    tx.commit();
+    return id;
+}
+
 }  // namespace
 
 class TestCounts : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // After each step the counts equal the answers; in a file, grading writes no count
-    // and the fold moves the answers graded since into the table.
-    void countsFollowTheAnswers() {
+    // What the teacher reads (the counts, the discrimination's sums, the statistics'
+    // discrimination) equals a full scan of the answers at every step, whether nothing,
+    // part or all was folded before each step.
+    void keptFiguresEqualAFullScan_data() {
+        QTest::addColumn<int>("batch");  // answers folded before each step; 0 none, -1 all
+        QTest::newRow("folded by the statistics' looks alone") << 0;
+        QTest::newRow("folded in part") << 7;
+        QTest::newRow("folded before each step") << -1;
+    }
+    void keptFiguresEqualAFullScan() {
+        QFETCH(int, batch);
         DataFixture f;
         Database& db = f.raw;
-        const bool file = f.serverDb.isEmpty();
+        QMap<qint64, QString> keys;
+        QList<qint64> qs;
+        for (const auto& r :
+             db.select("SELECT id_test, pravilno FROM test ORDER BY id_test LIMIT 4").rows) {
+            keys[r[0].toLongLong()] = r[1].toString();
+            qs << r[0].toLongLong();
+        }
+        QCOMPARE(qs.size(), 4);
+        const QString k0 = keys[qs[0]], other = k0 == "A" ? "B" : "A";
+        auto foldFirst = [&] {
+            if (batch < 0)
+                QVERIFY(AnswerCounts::fold(db));
+            else if (batch > 0)
+                QVERIFY(AnswerCounts::foldSome(db, batch) != AnswerCounts::Step::Failed);
+        };
+        auto same = [&](const char* step) {
+            QVERIFY2(keptSums(db) == sumsFromAnswers(db), step);
+            QVERIFY2(read(db) == fromAnswers(db), step);
+            // The statistics' own figure, from the same sums as a full scan gives them.
+            const CountSums full = sumsFromAnswers(db);
+            for (const Stats::Question& q : Stats::questions(db)) {
+                const QVector<qint64> s = full.value(q.id);
+                const QVariant want =
+                    s.isEmpty() ? QVariant()
+                                : Stats::pointBiserial(s[0], s[1], s[2] - s[1], s[4] - s[1],
+                                                       s[3] - 2 * s[4] + s[1]);
+                QVERIFY2(want.isNull() == q.discrimination.isNull() &&
+                             qFuzzyCompare(1 + want.toDouble(), 1 + q.discrimination.toDouble()),
+                         step);
+            }
+        };
+        const qint64 ivan = f.addAccount("ivan"), anna = f.addAccount("anna", "Анна");
+        foldFirst();
+        gradeRight(db, ivan, {{qs[0], k0}, {qs[1], keys[qs[1]]}, {qs[2], "E"}, {qs[3], ""}}, keys);
+        gradeRight(db, anna, {{qs[0], other}, {qs[1], keys[qs[1]]}, {qs[2], keys[qs[2]]}}, keys);
+        gradeRight(db, anna, {{qs[0], k0}, {qs[3], keys[qs[3]]}}, keys);
+        same("graded");
+        foldFirst();
+        gradeRight(db, ivan, {{qs[0], other}, {qs[2], keys[qs[2]]}, {qs[3], "C"}}, keys);
+        same("graded after a fold");
+
+        // The first question's key mended: its answers and their attempts' right counts
+        // change, folded or not.
+        foldFirst();
+        db.exec("UPDATE test SET pravilno = :k WHERE id_test = :q", {{"k", other}, {"q", qs[0]}});
+        const Regrade::Preview p = Regrade::apply(db, qs[0], other);
+        QCOMPARE(p.attempts, 4);
+        QVERIFY(p.markChanged > 0);
+        same("regraded");
+
+        foldFirst();
+        db.exec("DELETE FROM accounts WHERE ID = :id", {{"id", anna}});
+        same("account deleted");
+
+        // A question deleted from the bank keeps its answers in the record; the statistics
+        // no longer list it.
+        foldFirst();
+        db.exec("DELETE FROM test WHERE id_test = :q", {{"q", qs[1]}});
+        same("question deleted");
+        for (const Stats::Question& q : Stats::questions(db)) QVERIFY(q.id != qs[1]);
+
+        gradeRight(db, f.addAccount("anna2"), {{qs[2], "E"}, {qs[3], keys[qs[3]]}}, keys);
+        same("graded again");
+        QVERIFY(AnswerCounts::fold(db));
+        QVERIFY(keptSums(db) == sumsFromAnswers(db));
+        QVERIFY(!keptSums(db).isEmpty());
+        if (!f.serverDb.isEmpty()) QCOMPARE(f.count("answers_to_count"), 0);
+        db.exec("DELETE FROM accounts");
+        QCOMPARE(keptSums(db), CountSums{});
+        QCOMPARE(stored(db), Counts{});
+    }
+
+    // Two teachers' programs folding at once on a server: the second skips the attempts the
+    // first holds (it would wait only for a count row the first has written), neither
+    // counts an attempt twice, and a read meanwhile is exact.
+    void twoFoldsAtOnce() {
+        if (!PgServer::selected()) QSKIP("a file has one writer at a time");
+        DataFixture f;
+        const qint64 ivan = f.addAccount("ivan");
+        for (int i = 0; i < 6; ++i)
+            grade(f.raw, ivan,
+                  {{i < 2 ? 11 : 13, "B"}, {i < 2 ? 12 : 14, QString(QChar('A' + i))}});
+        Database other;
+        other.openServer(PgServer::instance().conninfo(f.serverDb),
+                         PgServer::instance().password());
+        {
+            Transaction held(f.raw);
+            QCOMPARE(AnswerCounts::foldSome(f.raw, 20), AnswerCounts::Step::More);
+            QCOMPARE(keptSums(other), sumsFromAnswers(other));
+            QVERIFY(AnswerCounts::fold(other));
+            // The two the first holds, as others see them until it commits.
+            QCOMPARE(other.select("SELECT count(*) FROM answers_to_count").rows[0][0].toInt(), 2);
+            held.commit();
+        }
+        QCOMPARE(f.count("answers_to_count"), 0);
+        QCOMPARE(stored(other), fromAnswers(other));
+        QCOMPARE(keptSums(other), sumsFromAnswers(other));
+    }
+
+    // A file's triggers follow the answers changed by other hands too: after each step the
+    // counts equal the answers; grading writes no count and the fold moves the answers
+    // graded since into the table.
+    void countsFollowTheAnswers() {
+        if (PgServer::selected()) QSKIP("on a server only the program writes the record");
+        DataFixture f;
+        Database& db = f.raw;
         const qint64 ivan = f.addAccount("ivan"), anna = f.addAccount("anna", "Анна");
 
         const qint64 first = grade(db, ivan, {{11, "B"}, {12, "A"}, {11, ""}});
         QCOMPARE(read(db), fromAnswers(db));
         QCOMPARE(read(db).value("11:B:1"), 1);
-        if (file) QCOMPARE(stored(db), Counts{});
+        QCOMPARE(stored(db), Counts{});
 
         QVERIFY(AnswerCounts::fold(db));
         QCOMPARE(stored(db), fromAnswers(db));
-        if (file)
-            QCOMPARE(db.select("SELECT value FROM meta WHERE key = :k",
-                               {{"k", AnswerCounts::kCountedThrough}})
-                         .rows[0][0]
-                         .toLongLong(),
-                     first);
+        QCOMPARE(db.select("SELECT value FROM meta WHERE key = :k",
+                           {{"k", AnswerCounts::kCountedThrough}})
+                     .rows[0][0]
+                     .toLongLong(),
+                 first);
         QVERIFY(AnswerCounts::fold(db));  // nothing new: nothing counted twice
         QCOMPARE(stored(db), fromAnswers(db));
 
@@ -96,7 +238,8 @@ private Q_SLOTS:
             {{"id", first}});
         QCOMPARE(stored(db), fromAnswers(db));
 
-        // Changes to a counted and to a not yet counted answer.
+        // Changes to a counted and to a not yet counted answer, and to a counted attempt's
+        // right count.
         const qint64 second = grade(db, anna, {{12, "C"}, {13, "B"}});
         db.exec("UPDATE attempt_answers SET chosen = 'B' WHERE attempt_id = :id AND position = 2",
                 {{"id", first}});
@@ -104,11 +247,14 @@ private Q_SLOTS:
             "UPDATE attempt_answers SET question_id = 14 WHERE attempt_id = :id AND "
             "position = 2",
             {{"id", second}});
+        db.exec("UPDATE attempts SET right_count = 3 WHERE id = :id", {{"id", first}});
         QCOMPARE(read(db), fromAnswers(db));
+        QCOMPARE(keptSums(db), sumsFromAnswers(db));
 
         // A learner deleted: the counted answers leave the table, the others the answers.
         db.exec("DELETE FROM accounts WHERE ID = :id", {{"id", ivan}});
         QCOMPARE(read(db), fromAnswers(db));
+        QCOMPARE(keptSums(db), sumsFromAnswers(db));
         QVERIFY(AnswerCounts::fold(db));
         QCOMPARE(stored(db), fromAnswers(db));
         QVERIFY(!stored(db).contains("12:A:0"));

@@ -95,7 +95,8 @@ private Q_SLOTS:
             env.scalar("SELECT count(*) FROM review_items WHERE account_id = :id", {{"id", id}})
                 .toInt(),
             6);
-        QCOMPARE(Book->sButton11->text(), QString("Повторение (6)"));
+        // Counted when the event loop next turns: grading does not wait for it.
+        QTRY_COMPARE(Book->sButton11->text(), QString("Повторение (6)"));
         Windows::Show(Win::Infoprof);
         QCOMPARE(Infoprof->sButton3->text(), QString("Повторение (6)"));
         const QString before = marks(env, id);
@@ -151,7 +152,8 @@ private Q_SLOTS:
         // The history's tab: six repeated today.
         auto* h = qobject_cast<THistory*>(windowNamed("History"));
         QVERIFY(h);
-        const QList<QAbstractSeries*> series = h->repetitionChart->chart()->series();
+        const QList<QAbstractSeries*> series =
+            static_cast<QChartView*>(h->repetitionChart)->chart()->series();
         QCOMPARE(series.size(), 1);
         const QList<QBarSet*> sets = static_cast<QBarSeries*>(series[0])->barSets();
         QCOMPARE(sets.size(), 1);
@@ -259,6 +261,92 @@ private Q_SLOTS:
             QCOMPARE(e.text(), QString("Этого задания больше нет в повторении."));
         }
         QCOMPARE(env.scalar("SELECT count(*) FROM review_log WHERE origin = 3").toInt(), 0);
+    }
+
+    // A retaken test: its new mistakes queued and the kept ones lapsing from their own state,
+    // one item per question (a question twice in an attempt too) and one log row each; an
+    // attempt of another learner's adds nothing.
+    void retakenTestLapses() {
+        TestEnv env;
+        const int id = signIn(env, 3);
+        Database& db = DM->ADOConnection_base;
+        QVector<qint64> q;
+        for (const QVariantMap& r : env.rows("SELECT id_test FROM test WHERE glava = 3 ORDER BY "
+                                             "id_test LIMIT 3"))
+            q << r["id_test"].toLongLong();
+        const QDateTime day1 = QDateTime(QDate(2026, 12, 1), QTime(10, 0)).toUTC();
+        Repetition::addAttemptMistakes(db, id, failedAttempt(env, id, {q[0], q[1]}), day1);
+        const qint64 second = failedAttempt(env, id, {q[1], q[2], q[1]});
+        const int other = env.addAccount("other", "secret", 3);
+        Repetition::addAttemptMistakes(db, other, second, day1);
+        QCOMPARE(
+            env.scalar("SELECT count(*) FROM review_items WHERE account_id = :a", {{"a", other}})
+                .toInt(),
+            0);
+        Repetition::addAttemptMistakes(db, id, second, day1.addDays(3));
+
+        const Fsrs::State first = Fsrs::first(Fsrs::Rating::Again);
+        const Fsrs::State lapsed = Fsrs::next(first, 3, Fsrs::Rating::Again);
+        const QList<QVariantMap> items = env.rows(
+            "SELECT question_id, stability, difficulty, lapses, reps, last_review, due_at FROM "
+            "review_items WHERE account_id = :a ORDER BY question_id",
+            {{"a", id}});
+        QCOMPARE(items.size(), 3);
+        const QString at1 = day1.toString(Qt::ISODate), at2 = day1.addDays(3).toString(Qt::ISODate);
+        const struct {
+            int lapses;
+            Fsrs::State s;
+            QString at;
+        } want[] = {{1, first, at1}, {2, lapsed, at2}, {1, first, at2}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items[i]["question_id"].toLongLong(), q[i]);
+            QCOMPARE(items[i]["lapses"].toInt(), want[i].lapses);
+            QCOMPARE(items[i]["reps"].toInt(), 0);
+            QCOMPARE(items[i]["stability"].toDouble(), want[i].s.stability);
+            QCOMPARE(items[i]["difficulty"].toDouble(), want[i].s.difficulty);
+            QCOMPARE(items[i]["last_review"].toString(), want[i].at);
+            QCOMPARE(items[i]["due_at"].toString(), want[i].at);
+        }
+        const QList<QVariantMap> log = env.rows(
+            "SELECT r.question_id, l.origin, l.rating, l.elapsed_days, l.stability, "
+            "l.reviewed_at, l.due_at FROM review_log l JOIN review_items r ON r.id = "
+            "l.review_item WHERE l.account_id = :a ORDER BY r.question_id, l.id",
+            {{"a", id}});
+        QCOMPARE(log.size(), 4);
+        const struct {
+            qint64 question;
+            int elapsed;
+            double stability;
+            QString at;
+        } rows[] = {{q[0], 0, first.stability, at1},
+                    {q[1], 0, first.stability, at1},
+                    {q[1], 3, lapsed.stability, at2},
+                    {q[2], 0, first.stability, at2}};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(log[i]["question_id"].toLongLong(), rows[i].question);
+            QCOMPARE(log[i]["origin"].toInt(), 1);
+            QCOMPARE(log[i]["rating"].toInt(), 1);
+            QCOMPARE(log[i]["elapsed_days"].toInt(), rows[i].elapsed);
+            QCOMPARE(log[i]["stability"].toDouble(), rows[i].stability);
+            QCOMPARE(log[i]["reviewed_at"].toString(), rows[i].at);
+            QCOMPARE(log[i]["due_at"].toString(), rows[i].at);
+        }
+    }
+
+    // A queue that cannot be written loses nothing of the grading: the mark, the step and
+    // the attempt are stored, the error is shown, and no half of the queue lands.
+    void queueRefusedKeepsGrading() {
+        TestEnv env;
+        const int id = signIn(env, 3);
+        env.refuse("no_log", "BEFORE INSERT ON review_log", "log refused");
+        takeTest(7);
+        QCOMPARE(env.boxes.size(), 2);  // the result, then the error
+        QCOMPARE(env.boxes[1].kind, Msg::Kind::Error);
+        QCOMPARE(env.scalar("SELECT g3 FROM accounts WHERE ID = :id", {{"id", id}}).toInt(), 70);
+        QCOMPARE(env.scalar("SELECT progress FROM accounts WHERE ID = :id", {{"id", id}}).toInt(),
+                 4);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 10);
+        QCOMPARE(env.scalar("SELECT count(*) FROM review_items").toInt(), 0);
     }
 
     // A task typed wrong in a game is asked as in the trainer: typed right, then "Знаю".

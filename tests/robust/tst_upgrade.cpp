@@ -364,6 +364,35 @@ private Q_SLOTS:
         QCOMPARE(counts(), QStringList{});
     }
 
+    // A file of version 5 gains the list of the teacher's temporary passwords, empty, and
+    // loses nothing; a deleted account takes its entry with it.
+    void temporaryPasswordsAddedToVersion5() {
+        QStringList before;
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            db.exec("DROP TABLE temporary_passwords");
+            db.exec("UPDATE meta SET value = '5' WHERE key = 'schema_version'");
+            before = dump(db, "accounts", columns(db, "accounts"));
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 5);
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(dump(db, "accounts", columns(db, "accounts")), before);
+        QCOMPARE(db.select("SELECT count(*) FROM temporary_passwords").rows[0][0].toInt(), 0);
+        db.exec("INSERT INTO temporary_passwords (account_id) VALUES (1)");
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, db.exec("INSERT INTO temporary_passwords (account_id) VALUES (999)"));
+        db.exec("DELETE FROM accounts WHERE ID = 1");
+        QCOMPARE(db.select("SELECT count(*) FROM temporary_passwords").rows[0][0].toInt(), 0);
+    }
+
     // A file of the release before this one (4) gains the question's place on its page,
     // empty for every question it holds, with the checks of a new file, and the learners'
     // reading settings (none yet), and loses nothing.
@@ -435,6 +464,64 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT count(*) FROM (SELECT command FROM commands GROUP BY command "
                       "COLLATE BINARY HAVING count(*) > 1)"),
                  QString("0"));
+    }
+
+    // A file of this edition's first form (5) gets the discrimination's sums beside its
+    // counts, counted from every answer it holds, folded or not; nothing else changes.
+    void version5GainsCountSums() {
+        QStringList answers;
+        {
+            Database db;
+            db.open(file_, Settings::kDefaultPassword);
+            for (const char* t : {"answer_counted", "answer_uncounted", "answer_recounted",
+                                  "attempt_uncounted", "attempt_recounted"})
+                db.exec(QString("DROP TRIGGER %1").arg(t));
+            db.exec("DROP TABLE answer_counts");
+            db.exec(
+                "CREATE TABLE answer_counts (question_id INTEGER NOT NULL, chosen TEXT NOT "
+                "NULL, correct TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (question_id, "
+                "chosen, correct)) STRICT, WITHOUT ROWID");
+            db.exec("UPDATE meta SET value = '5' WHERE key = 'schema_version'");
+            db.exec(
+                "INSERT INTO attempts (id, account_id, test, finished_at, right_count, total) "
+                "VALUES (1, 1, 1, '2026-12-01T10:00:00Z', 1, 3), (2, 1, 1, "
+                "'2026-12-02T10:00:00Z', 2, 2)");
+            db.exec(
+                "INSERT INTO attempt_answers (attempt_id, position, question_id, chosen, "
+                "correct) VALUES (1, 1, 5, 'B', 'C'), (1, 2, 6, 'A', 'A'), (1, 3, 7, NULL, "
+                "'D'), (2, 1, 5, 'C', 'C'), (2, 2, 6, 'A', 'A')");
+            // The first attempt folded, the second still waiting.
+            db.exec(
+                "INSERT INTO answer_counts VALUES (5, 'B', 'C', 1), (6, 'A', 'A', 1), "
+                "(7, '', 'D', 1)");
+            db.exec("UPDATE meta SET value = '1' WHERE key = 'answers_counted_through'");
+            answers = dump(db, "attempt_answers", columns(db, "attempt_answers"));
+        }
+        Database db;
+        db.open(file_, Settings::kDefaultPassword);
+        QCOMPARE(Migration::lastReport().from, 5);
+        QCOMPARE(Migration::lastReport().backup, file_ + ".bak-5");
+        QCOMPARE(Migration::version(db), Migration::kCurrentVersion);
+        {
+            Database fresh;
+            fresh.open(TRIVESTA_FIXTURE_DB, Settings::kDefaultPassword);
+            QCOMPARE(shape(db), shape(fresh));
+        }
+        QCOMPARE(dump(db, "attempt_answers", columns(db, "attempt_answers")), answers);
+        QStringList kept;
+        for (const auto& r : db.select("SELECT question_id, chosen, correct, n, rc_sum, "
+                                       "rc_squares FROM answer_counts ORDER BY 1, 2")
+                                 .rows)
+            kept << QString("%1:%2%3=%4/%5/%6")
+                        .arg(r[0].toInt())
+                        .arg(r[1].toString(), r[2].toString())
+                        .arg(r[3].toInt())
+                        .arg(r[4].toInt())
+                        .arg(r[5].toInt());
+        QCOMPARE(kept, (QStringList{"5:BC=1/1/1", "5:CC=1/2/4", "6:AA=2/3/5", "7:D=1/1/1"}));
+        // And they keep following: a learner deleted takes their answers out.
+        db.exec("DELETE FROM accounts WHERE ID = 1");
+        QCOMPARE(db.select("SELECT count(*) FROM answer_counts").rows[0][0].toInt(), 0);
     }
 
     // A file of the second edition (version 4) gains the spaced review's tables with their

@@ -98,13 +98,15 @@ PgServer::PgServer() {
     Database admin;
     admin.openServerForBuild(superConninfo("postgres"), password_);
     admin.exec("CREATE ROLE trivesta LOGIN CREATEROLE PASSWORD 'owner-pw'");
-    admin.exec("CREATE ROLE trivesta_learner LOGIN PASSWORD 'learner-pw'");
+    // As README has it: mkbase gives the learners' computers' role its password and keeps it.
+    admin.exec("CREATE ROLE trivesta_learner LOGIN");
     admin.exec("CREATE DATABASE fixture OWNER trivesta");
     admin.close();
     QProcess mk;
     mk.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", password_);
+    env.insert("TRIVESTA_LEARNER_PASSWORD", learnerPassword());
     mk.setProcessEnvironment(env);
     const QString source = QStringLiteral(TRIVESTA_SOURCE_DIR);
     mk.start(TRIVESTA_MKBASE, {"--schema", source + "/data/schema-postgresql.sql", "--seed",

@@ -67,6 +67,12 @@ void TestEnv::start() {
     path = contentRoot();
 }
 
+void TestEnv::startAsProgram() {
+    Startup::createStart();
+    started_ = true;
+    path = contentRoot();
+}
+
 QString TestEnv::dbFile() const {
     return dir_.filePath("base.MDB");
 }

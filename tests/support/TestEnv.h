@@ -24,7 +24,8 @@ public:
     explicit TestEnv(bool realViewer = false);
     ~TestEnv();  // destroys the windows and DM, removes the responder
 
-    void start();  // Startup::createAll(), then `path` := contentRoot()
+    void start();           // Startup::createAll(), then `path` := contentRoot()
+    void startAsProgram();  // the same with Startup::createStart(): windows made on first use
 
     QString folder() const { return dir_.path(); }
     QString dbFile() const;  // <folder>/base.MDB

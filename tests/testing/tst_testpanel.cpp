@@ -458,6 +458,51 @@ private Q_SLOTS:
         QCOMPARE(env.rows(account)[0]["g3"].toInt(), 100);
     }
 
+    // After chapter 8 the tree moves to the exam, which the learner has not chosen yet: a
+    // click or Enter on it then offers the exam, as choosing it does.
+    void examFollowedInTree_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void examFollowedInTree() {
+        QFETCH(bool, byKey);
+        TestEnv env;
+        signIn(env, 8, 8, false);
+        Book->Show();
+        ::page = 85;
+        Book->showPanel(TBook::Panel::Start);
+        click(Book->sButton5);
+        answer(10);
+        click(Book->sButton1);
+        QCOMPARE(Authorization->current_user.progress, 9);
+        QCOMPARE(::page, 90);
+        QTreeWidgetItem* examNode = Book->tree->selectedItems().value(0);
+        QVERIFY(examNode);
+        QCOMPARE(examNode->data(0, Qt::UserRole).toInt(), 90);
+        QVERIFY(showing(Book->sbrowserpanel));
+        QVERIFY(!showing(Book->sstartpanel));
+        QVERIFY(!exam_mode);
+
+        env.boxes.clear();
+        if (byKey) {
+            Book->tree->setFocus();
+            QTest::keyClick(Book->tree, Qt::Key_Return);
+        } else {
+            const QRect r = Book->tree->visualItemRect(examNode);
+            QTest::mouseClick(Book->tree->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        QVERIFY(env.boxes.isEmpty());
+        QVERIFY(showing(Book->sstartpanel));
+        QVERIFY(exam_mode);
+        QCOMPARE(Authorization->current_user.glava, 9);
+        // Chosen now: a second click is a click on the node already chosen, and does nothing.
+        const qsizetype loads = Book->browser->navigations.size();
+        const QRect r = Book->tree->visualItemRect(examNode);
+        QTest::mouseClick(Book->tree->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(Book->browser->navigations.size(), loads);
+    }
+
     void outcomes_data() {
         QTest::addColumn<bool>("exam");
         QTest::addColumn<int>("right");
@@ -599,7 +644,13 @@ private Q_SLOTS:
         QCOMPARE(Authorization->current_user.progress, progress);
         QCOMPARE(Book->browser->navigations.size(), navigations + 1);
         QCOMPARE(Book->browser->navigations.last(), path + page);
-        QCOMPARE(::page, exam ? 90 : 35);
+        // Next and Back go on from the page shown, which the tree shows too.
+        const int shown = page.section('/', -1).section('.', 0, 0).toInt();
+        QCOMPARE(::page, shown);
+        const QList<QTreeWidgetItem*> sel = Book->tree->selectedItems();
+        QCOMPARE(sel.size(), 1);
+        QCOMPARE(sel[0]->data(0, Qt::UserRole).toInt(), shown);
+        QVERIFY(sel[0]->font(0).underline());
         QVERIFY(!showing(Book->sstartpanel));
         QVERIFY(showing(Book->sbrowserpanel));
         QVERIFY(!showing(Book->stestpanel));

@@ -1,6 +1,7 @@
 // The textbook window driven by control name: layout, tree, navigation and access, the due
 // check, the panels, the clock, minimising and the exit question.
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -117,6 +118,10 @@ private Q_SLOTS:
     void continueWhereLeft_data();
     void continueWhereLeft();
     void pagesRemembered();
+    void linksTaken_data();
+    void linksTaken();
+    void pageLinks_data();
+    void pageLinks();
     void treeMarks();
     void zoomSteps_data();
     void zoomSteps();
@@ -647,6 +652,76 @@ void TestBook::pagesRemembered() {
     QCOMPARE(env.scalar("SELECT count(*) FROM learner_prefs").toInt(), 1);
 }
 
+// A link followed in a page: one to a numbered page of the book is the program's to show,
+// reported after the engine's call returns; anything else loads in the viewer.
+void TestBook::linksTaken_data() {
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<int>("page");  // -1: left to the viewer
+    const QString dir = QDir::currentPath() + "/content/";
+    QTest::newRow("a test's page") << QUrl::fromLocalFile(dir + "18.html") << 18;
+    QTest::newRow("a reading page") << QUrl::fromLocalFile(dir + "100.html") << 100;
+    QTest::newRow("the glossary") << QUrl::fromLocalFile(dir + "glossary.html#shell") << -1;
+    QTest::newRow("the access page") << QUrl::fromLocalFile(dir + "accessx.html") << -1;
+    QTest::newRow("a web page") << QUrl("https://example.org/18.html") << -1;
+    QTest::newRow("a long number") << QUrl::fromLocalFile(dir + "1234.html") << -1;
+}
+
+void TestBook::linksTaken() {
+    QFETCH(QUrl, url);
+    QFETCH(int, page);
+    TWebViewer viewer("browser", nullptr);
+    QList<int> linked;
+    connect(&viewer, &TWebViewer::pageLinked, [&](int n) { linked << n; });
+    QCOMPARE(viewer.followLink(url), page >= 0);
+    QVERIFY(linked.isEmpty());  // not inside the engine's call
+    QCoreApplication::processEvents();
+    QCOMPARE(linked, page >= 0 ? QList<int>{page} : QList<int>{});
+}
+
+// A link from a page opens its page as the tree does: a chapter's last page leads to its
+// test, under the due check and the access rule, and the tree follows.
+void TestBook::pageLinks_data() {
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("load");  // the file shown after the link, "" for none
+    QTest::newRow("to the test in hand") << 1 << 17 << 18 << QString() << "S"
+                                         << "18.html";
+    QTest::newRow("to a passed test") << 2 << 17 << 18 << kPassed << "B" << QString();
+    QTest::newRow("to the exam in hand") << 9 << 84 << 90 << QString() << "S"
+                                         << "90.html";
+    QTest::newRow("to the exam at 8") << 8 << 84 << 90 << kClosed << "B" << QString();
+    QTest::newRow("to an open page") << 2 << 17 << 21 << QString() << "B"
+                                     << "21.html";
+    QTest::newRow("to a closed page") << 1 << 17 << 21 << QString() << "B"
+                                      << "accessx.html";
+}
+
+void TestBook::pageLinks() {
+    QFETCH(int, progress);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, box);
+    QFETCH(QString, panel);
+    QFETCH(QString, load);
+    TestEnv env;
+    signIn(env, progress, progress);
+    Book->Show();
+    select(from);
+    const qsizetype loads = Book->browser->navigations.size();
+    Book->linkToPage(to);
+    QCOMPARE(env.boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) QCOMPARE(env.boxes[0].text, box);
+    QCOMPARE(panels(), panel);
+    QCOMPARE(Book->browser->navigations.size(), loads + (load.isEmpty() ? 0 : 1));
+    if (!load.isEmpty()) QCOMPARE(lastLoad(), path + "/content/" + load);
+    QCOMPARE(Book->tree->selectedItems(), QList<QTreeWidgetItem*>{node(to)});
+    QCOMPARE(underlined(), QList<QTreeWidgetItem*>{node(to)});
+    QCOMPARE(::page, to);
+}
+
 // Each chapter's node shows where the learner stands: passed with its mark, in hand, closed;
 // passing the chapter in hand moves the marks on.
 void TestBook::treeMarks() {
@@ -716,8 +791,14 @@ void TestBook::zoomAndDarkKept() {
     QCOMPARE(Book->browser->zoom(), 125);
     QTest::keyClick(Book, Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(Book->browser->zoom(), 110);
+    // Switched live: the pages, every window, and the tree's marks in their dark shades.
+    const qint64 lightLock = Book->tree->topLevelItem(3)->icon(0).cacheKey();
+    QVERIFY(!Skin::dark());
     Book->darkBox->click();
     QVERIFY(Book->browser->dark());
+    QVERIFY(Skin::dark());
+    QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
+    QVERIFY(Book->tree->topLevelItem(3)->icon(0).cacheKey() != lightLock);
     const QList<QVariantMap> kept =
         env.rows("SELECT zoom, dark FROM learner_prefs WHERE account_id = :id", {{"id", id}});
     QCOMPARE(kept.size(), 1);
@@ -729,11 +810,19 @@ void TestBook::zoomAndDarkKept() {
     QCOMPARE(Book->browser->zoom(), 100);
     QVERIFY(!Book->browser->dark());
     QVERIFY(!Book->darkBox->isChecked());
+    QVERIFY(!Skin::dark());  // a new learner starts in the usual look
+    QCOMPARE(Book->tree->topLevelItem(3)->icon(0).cacheKey(), lightLock);
     Authorization->current_user.user_id = id;
     Book->resume("Здравствуйте!");
     QCOMPARE(Book->browser->zoom(), 110);
     QVERIFY(Book->browser->dark());
     QVERIFY(Book->darkBox->isChecked());
+    QVERIFY(Skin::dark());
+    Book->darkBox->click();
+    QVERIFY(!Skin::dark());
+    QCOMPARE(
+        env.scalar("SELECT dark FROM learner_prefs WHERE account_id = :id", {{"id", id}}).toInt(),
+        0);
     QTest::keyClick(Book, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(Book->browser->zoom(), 100);
 }

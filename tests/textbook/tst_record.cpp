@@ -2,6 +2,7 @@
 // ("Разбор теста") with its page links, and the history window ("Мои результаты").
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -18,6 +19,7 @@
 #include "textbook/ReviewWindow.h"
 #include "textbook/Unit7.h"
 #include "ui/Session.h"
+#include "widgets/Skin.h"
 
 namespace {
 
@@ -147,6 +149,29 @@ private Q_SLOTS:
                  3);
         QCOMPARE(env.scalar("SELECT count(*) FROM attempts").toInt(), 0);
         QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 0);
+    }
+
+    // The verdicts' red and green read on the ground of either look.
+    void reviewColoursInBothLooks() {
+        TestEnv env;
+        signIn(env, 3);
+        takeTest(4);
+        // Switched while the review is open, and opened in the dark look.
+        click(Book->sButton10);
+        auto colours = [] {
+            const QString html = Book->review()->answersView->toHtml().toLower();
+            return QString("%1 %2").arg(html.contains("#b00020")).arg(html.contains("#ff8a80"));
+        };
+        QStringList seen{colours()};
+        Book->darkBox->click();
+        seen << colours();
+        Book->review()->close();
+        click(Book->sButton10);
+        seen << colours();
+        Book->darkBox->click();
+        seen << colours();
+        QCOMPARE(seen, (QStringList{"1 0", "0 1", "0 1", "1 0"}));
+        QVERIFY(!Skin::dark());
     }
 
     // The review of a failed test shows which were wrong and links only those, never the
@@ -318,12 +343,22 @@ private Q_SLOTS:
         QCOMPARE(h->attemptsTable->item(0, 2)->text(), QString("9 из 10"));
         QCOMPARE(h->attemptsTable->item(0, 3)->text(), QString("90"));
         QCOMPARE(h->attemptsTable->item(1, 3)->text(), QString("не сдан"));
-        const QList<QAbstractSeries*> chapters = h->chaptersChart->chart()->series();
+        const QList<QAbstractSeries*> chapters =
+            static_cast<QChartView*>(h->chaptersChart)->chart()->series();
         QCOMPARE(chapters.size(), 1);
         auto* s = static_cast<QLineSeries*>(chapters[0]);
         QCOMPARE(s->name(), QString("Глава 3"));
         QCOMPARE(s->points(), (QList<QPointF>{{1, 40}, {2, 90}}));  // oldest first
-        auto* games = static_cast<QLineSeries*>(h->trainerChart->chart()->series().value(0));
+        // The charts follow the look while the window is open, their points kept.
+        const auto chartOf = [](QWidget* v) { return static_cast<QChartView*>(v)->chart(); };
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeLight);
+        Book->darkBox->click();
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeDark);
+        QCOMPARE(chartOf(h->repetitionChart)->theme(), QChart::ChartThemeDark);
+        QCOMPARE(chartOf(h->chaptersChart)->series().size(), 1);
+        Book->darkBox->click();
+        QCOMPARE(chartOf(h->chaptersChart)->theme(), QChart::ChartThemeLight);
+        auto* games = static_cast<QLineSeries*>(chartOf(h->trainerChart)->series().value(0));
         QCOMPARE(games->points(), (QList<QPointF>{{1, 45}, {2, 5}}));
 
         h->activateWindow();

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "support/TestEnv.h"
 #include "widgets/FocusRing.h"
@@ -53,8 +55,16 @@ private Q_SLOTS:
         QVERIFY(!FocusRing::instance()->geometry().intersects(QRect(38, 28, 84, 29)));
     }
 
-    // A ring drawn, not only placed: its pixels differ from the window around it.
+    // A ring drawn, not only placed: its pixels stand out from the window around it, in the
+    // dark look too.
+    void isDrawn_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void isDrawn() {
+        QFETCH(bool, dark);
+        Skin::setDark(*qApp, dark);
         QWidget w;
         w.resize(200, 80);
         auto* first = new QPushButton("Отмена", &w);
@@ -72,7 +82,17 @@ private Q_SLOTS:
         const qreal dpr = after.devicePixelRatio();
         // The ring's left side, one pixel outside the button.
         const QPoint on(int(39 * dpr), int(30 * dpr));
-        QVERIFY(before.pixel(on) != after.pixel(on));
+        auto lum = [](QRgb c) {
+            auto lin = [](int v) {
+                const double x = v / 255.0;
+                return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+        };
+        const double a = lum(before.pixel(on)), b2 = lum(after.pixel(on));
+        const double contrast = (std::max(a, b2) + 0.05) / (std::min(a, b2) + 0.05);
+        Skin::setDark(*qApp, false);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
     }
 };
 

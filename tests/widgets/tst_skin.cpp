@@ -3,12 +3,20 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
+#include "accounts/Unit2.h"
 #include "support/TestEnv.h"
+#include "textbook/Unit7.h"
 #include "widgets/DBControls.h"
 #include "widgets/Skin.h"
 
@@ -16,11 +24,15 @@ class TstSkin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { Skin::apply(*qApp); }
+    void cleanup() { Skin::setDark(*qApp, false); }
     void applicationFont();
     void colours();
     void captionsFit_data();
     void captionsFit();
     void passwordMask();
+    void darkWindows_data();
+    void darkWindows();
+    void darkAndBack();
 };
 
 void TstSkin::applicationFont() {
@@ -105,6 +117,138 @@ void TstSkin::passwordMask() {
     QCOMPARE(edit.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &edit),
              int('*'));
     QCOMPARE(edit.displayText(), QString("******"));
+}
+
+namespace {
+
+double luminance(QRgb c) {
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(double la, double lb) {
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The luminance of the ground under `r` in a window's picture: the median over the area
+// inside its frame (or, for a label with none, with a margin round it), where the text's
+// pixels are the fewer.
+double groundIn(const QImage& img, QRect r, int inset = 3) {
+    r = r.adjusted(inset, inset, -inset, -inset).intersected(img.rect());
+    std::vector<double> l;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) l.push_back(luminance(img.pixel(x, y)));
+    if (l.empty()) return -1;
+    std::nth_element(l.begin(), l.begin() + qsizetype(l.size() / 2), l.end());
+    return l[l.size() / 2];
+}
+
+}  // namespace
+
+// Every window of the program, its message boxes and the sign-in's red line read in either
+// look: each text stands out from its ground, and in the dark look the grounds are dark.
+void TstSkin::darkWindows_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TstSkin::darkWindows() {
+    QFETCH(bool, dark);
+    TestEnv env;
+    env.start();
+    Skin::setDark(*qApp, dark);
+    QCOMPARE(Skin::dark(), dark);
+    Book->searchWindow();
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, "Подтверждение",
+                                             "Вы действительно хотите выйти?",
+                                             QMessageBox::Yes | QMessageBox::No);
+
+    QStringList faults;
+    int texts = 0;
+    QList<QWidget*> windows{box.get()};
+    // The intro window is black in either look, its web page its own.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if ((w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+            w->objectName() != "Movie")
+            windows << w;
+    for (QWidget* w : std::as_const(windows)) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double whole = groundIn(img, img.rect());
+        // The start window's picture is dark in either look; every other window follows it.
+        if (dark && w->objectName() != "Main" && whole > 0.1)
+            faults << w->objectName() + ": a light ground";
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(w) || !c->isEnabled() || c->width() < 4 || c->height() < 4)
+                continue;
+            auto* label = qobject_cast<QLabel*>(c);
+            auto* button = qobject_cast<QAbstractButton*>(c);
+            auto* edit = qobject_cast<QLineEdit*>(c);
+            QString text;
+            if (label && label->pixmap().isNull()) text = label->text().trimmed();
+            if (button) text = button->text();
+            if (edit) text = edit->text();
+            if (text.isEmpty()) continue;
+            ++texts;
+            // The text's colour as the style draws it, on the ground as drawn.
+            const QRgb fg = c->palette().color(c->foregroundRole()).rgb();
+            const double under =
+                groundIn(img, QRect(c->mapTo(w, QPoint(0, 0)), c->size()), label ? -4 : 3);
+            if (under < 0) continue;
+            const double r = contrast(luminance(fg), under);
+            if (r < 4.5)
+                faults << QStringLiteral("%1/%2 «%3»: contrast %4")
+                              .arg(w->objectName(), c->objectName(), text)
+                              .arg(r, 0, 'f', 2);
+        }
+        w->hide();
+    }
+    QVERIFY2(texts > 50, qPrintable(QString::number(texts)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+
+    // The red line is red in either look.
+    Authorization->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Authorization));
+    Authorization->showMessage(TAuthorization::refusedText(), true);
+    QLabel* message = Authorization->messageLabel;
+    QVERIFY(!message->isHidden());
+    const QImage shown = Authorization->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(message->mapTo(Authorization, QPoint(0, 0)), message->size());
+    const double r = contrast(luminance(message->palette().color(QPalette::WindowText).rgb()),
+                              groundIn(shown, at, -4));
+    QVERIFY2(r >= 4.5, qPrintable(QString::number(r)));
+    const QImage line = shown.copy(at);
+    int red = 0;
+    for (int y = 0; y < line.height(); ++y)
+        for (int x = 0; x < line.width(); ++x) {
+            const QColor c = line.pixelColor(x, y);
+            if (c.red() > 150 && c.red() > c.green() + 80 && c.red() > c.blue() + 80) ++red;
+        }
+    QVERIFY2(red > 20, qPrintable(QString::number(red)));
+    Skin::setDark(*qApp, false);
+}
+
+// Off again, the look is the usual one to the colour: the palette and the style sheet.
+void TstSkin::darkAndBack() {
+    const QPalette before = qApp->palette();
+    const QString sheet = qApp->styleSheet();
+    Skin::setDark(*qApp, true);
+    QVERIFY(Skin::dark());
+    QVERIFY(qApp->palette().color(QPalette::Window).lightness() < 80);
+    Skin::setDark(*qApp, true);  // twice changes nothing
+    Skin::setDark(*qApp, false);
+    QVERIFY(!Skin::dark());
+    QCOMPARE(qApp->styleSheet(), sheet);
+    QCOMPARE(qApp->palette(), before);
+    // The usual skin applied again ends a dark look too.
+    Skin::setDark(*qApp, true);
+    Skin::apply(*qApp);
+    QVERIFY(!Skin::dark());
 }
 
 TRIVESTA_TEST_MAIN(TstSkin)

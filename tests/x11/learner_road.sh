@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The learner's road through the real program in a real X window, driven from outside:
 # registration with "Начать обучение", the intro skipped with Esc, a page of chapter 1,
-# the chapter 1 test passed, a textbook search with a page opened from its results, a
+# its last page's link to the test, the chapter 1 test passed, the dark theme, a textbook search with a page opened from its results, a
 # trainer game (regrouped options right, capitals wrong), the profile, and the confirmed
 # exit; the database is checked after each step that writes and once more at the end.
 # Usage: learner_road.sh <folder of trivesta> <output folder for screenshots>
@@ -74,10 +74,18 @@ shot chapter1-page
 expect_no_box
 wait_sql "SELECT last_page FROM learner_prefs" 11   # kept for the next sign-in
 
-step "the test of chapter 1"
-keys Down Down Down Down Down Down Down # on down to "Тест по главе 1": due, no box
+step "the test of chapter 1, by the link at the end of the chapter"
+keys Down Down Down Down Down Down      # on down to "Обзор дистрибутивов", the last page
+sleep 1.5
+wait_sql "SELECT last_page FROM learner_prefs" 17
+# From the keyboard: past "Повторение" into the page, over its one glossary link onto the
+# last one, and Enter.
+keys Tab Tab Tab
 sleep 0.5
-expect_no_box
+shot chapter1-last-page                 # "К тесту по главе 1 →" at the bottom right, focused
+keys Return
+sleep 1
+expect_no_box                           # due: the start panel, no box
 shot start-panel
 click "$BOOK" 800 538                   # "Начать тестирование", under the test's page
 sleep 1
@@ -114,15 +122,32 @@ step "the test finished"
 click "$BOOK" 579 525                   # "Завершить тестирование"
 answer_box Информация test-result      # 80 points, "Хорошо"
 wait_sql "SELECT progress || '|' || g1 FROM accounts" "2|80"
+# The page opened after the grading is where the learner now is, in the tree too.
+wait_sql "SELECT last_page FROM learner_prefs" 20
 sleep 1
 shot chapter2-opened
 expect_no_box
-click "$BOOK" 170 42                    # "Тёмная тема" on, then off again
+
+step "the dark theme"
+click "$BOOK" 170 42                    # "Тёмная тема" on: the pages and the windows
 wait_sql "SELECT dark FROM learner_prefs" 1
 sleep 1
 shot chapter2-dark
-click "$BOOK" 170 42
+# The windows and boxes are dark too: the passed test's node answers with a box.
+click "$BOOK" 60 79                     # "Глава 1 …"
+sleep 0.5
+click "$BOOK" 90 185                    # its "Тест по главе 1"
+answer_box Информация passed-box-dark
+click "$BOOK" 324 604                   # "Информация о профиле"
+expect_window "$PROFILE"
+sleep 0.5
+shot profile-dark
+click "$PROFILE" 357 140                # "ОК"
+wait_no_window "$PROFILE"
+click "$BOOK" 170 42                    # and off again
 wait_sql "SELECT dark FROM learner_prefs" 0
+sleep 0.5
+shot chapter2-light-again
 
 step "the textbook search"
 SEARCH="Поиск по учебнику"

@@ -257,7 +257,9 @@ expect_no_box() {
 
 # With X11_BACKEND=postgresql the program runs on a PostgreSQL 15 of the test's own
 # (loopback, a free port, its own folder, stopped at the end), pointed at by the settings
-# file beside the program, as a classroom computer is, with the learners' role.
+# file beside the program, as a classroom computer is, with the learners' role. The roles
+# are README's: an owner that is no superuser, with CREATEROLE, and the shared role, whose
+# password mkbase gives it.
 PG_DATA=
 PG_AS=()
 pg_init() {
@@ -271,9 +273,9 @@ pg_init() {
         chown "$owner" "$srv"
         PG_AS=(runuser -u "$owner" --)
     fi
-    printf 'owner-pw\n' >"$srv/pw"
+    printf 'super-pw\n' >"$srv/pw"
     [ "${#PG_AS[@]}" = 0 ] || chown "$owner" "$srv/pw"
-    "${PG_AS[@]}" "$PG_BIN/initdb" -D "$srv/data" -U trivesta --pwfile="$srv/pw" \
+    "${PG_AS[@]}" "$PG_BIN/initdb" -D "$srv/data" -U postgres --pwfile="$srv/pw" \
         -A scram-sha-256 -E UTF8 --locale=C.UTF-8 --no-sync --no-instructions \
         >"$OUT/initdb.log" 2>&1 || fail "initdb: $(tail -3 "$OUT/initdb.log")"
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -282,10 +284,11 @@ pg_init() {
         "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories='' -c fsync=off" \
         start >/dev/null || fail "the server did not start"
     PG_OWNER="host=127.0.0.1 port=$port user=trivesta sslmode=disable"
-    PGPASSWORD=owner-pw "$PG_BIN/psql" -qX "$PG_OWNER dbname=postgres" \
-        -c "CREATE ROLE trivesta_learner LOGIN PASSWORD 'learner-pw'" \
-        -c "CREATE DATABASE road" >/dev/null || fail "no database on the server"
-    PGPASSWORD=owner-pw "$BIN/tools/mkbase" --schema "$SRC_ROOT/data/schema-postgresql.sql" \
+    PGPASSWORD=super-pw "$PG_BIN/psql" -qX "host=127.0.0.1 port=$port user=postgres sslmode=disable dbname=postgres" \
+        -c "CREATE ROLE trivesta LOGIN CREATEROLE PASSWORD 'owner-pw'" \
+        -c "CREATE ROLE trivesta_learner LOGIN" \
+        -c "CREATE DATABASE road OWNER trivesta" >/dev/null || fail "no database on the server"
+    PGPASSWORD=owner-pw TRIVESTA_LEARNER_PASSWORD=learner-pw "$BIN/tools/mkbase" --schema "$SRC_ROOT/data/schema-postgresql.sql" \
         --seed "$SRC_ROOT/tests/fixture" --postgresql "$PG_OWNER dbname=road" \
         --learner-role trivesta_learner >"$OUT/mkbase.log" 2>&1 || fail "mkbase: $(cat "$OUT/mkbase.log")"
     # The checks' statements are written for SQLite; this one function is all they miss.

@@ -181,6 +181,31 @@ def road():
     shot("sign-in")
     keys("Return")  # Enter in the field signs in
 
+    step_name = "intro"
+    yield (lambda: window("Movie"), 15)
+    movie = window("Movie")
+    yield 1
+    controls = {o.name: o for o, _ in walk(movie) if o.getRoleName() in ("push button", "check box")}
+    check(all(n in controls for n in ("Пауза", "Сначала", "Пропустить видео", "Субтитры")),
+          "the strip's controls are read by name: %s" % sorted(controls))
+    check(controls.get("Пропустить видео") is not None and
+          controls["Пропустить видео"].description == "Клавиша Esc",
+          "the skip names its key Esc")
+    box = controls.get("Субтитры")
+    check(box is not None and box.getState().contains(pyatspi.STATE_CHECKED),
+          "the subtitles are on from the start, and the box says so")
+    focus_window("Movie")
+    for key, spoken in (("c", "Субтитры выключены"), ("c", "Субтитры включены"),
+                        ("space", "Пауза"), ("space", "Воспроизведение")):
+        mark = len(events)
+        keys(key)
+        yield 0.6
+        said = [x[2] for x in since(mark, "object:state-changed:showing")
+                if x[1] == "notification" and x[3] == 1]
+        check(spoken in said, "%s is announced as %r: %s" % (key, spoken, said))
+    shot("intro")
+    keys("Escape")
+
     step_name = "textbook"
     title = "Тривеста [интерактивное обучение]"
     yield (lambda: window(title), 15)

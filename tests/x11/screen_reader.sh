@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A learner with a screen reader: sign in, a page, a chapter test and a trainer game, as
+# A learner with a screen reader: sign in, the intro, a page, a chapter test and a trainer game, as
 # the accessibility tree and its events show them (tests/x11/screen_reader.py walks them).
 # Usage: screen_reader.sh <folder of trivesta> <output folder>
 set -euo pipefail
@@ -12,9 +12,10 @@ command -v dbus-run-session >/dev/null || fail "no dbus-run-session (package dbu
 [ -x /usr/libexec/at-spi-bus-launcher ] || fail "no accessibility bus (package at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "no AT-SPI client (package python3-pyatspi)"
 
-# A learner in chapter 1 with a password from before hashing: signing in hashes it.
+# A new learner (the intro first, then chapter 1) with a password from before hashing:
+# signing in hashes it.
 sql "INSERT INTO accounts (Name, Surname, \"Group\", Login, Password, progress)
-     VALUES ('Анна', 'Слепцова', 'А-1', 'reader', 'secret77', 1)"
+     VALUES ('Анна', 'Слепцова', 'А-1', 'reader', 'secret77', 0)"
 
 # Chapter 1's questions are taught on its first page: the review links there.
 sql "UPDATE test SET page = 11 WHERE glava = 1"

@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <functional>
 
 #include "textbook/ViewerBackend.h"
 
@@ -94,6 +95,19 @@ const char* const kDark = R"JS(
 })(%1);
 )JS";
 
+// A page that offers each followed link to the program before loading it.
+class LinkPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    std::function<bool(const QUrl&)> take;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool mainFrame) override {
+        if (type == NavigationTypeLinkClicked && mainFrame && take && take(url)) return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, mainFrame);
+    }
+};
+
 // A view that owns its profile, and drops its page before the profile as the engine asks.
 class PageView : public QWebEngineView {
 public:
@@ -105,7 +119,7 @@ public:
         // sized for the web and held 4 MB more resident for nothing.
         profile_->setHttpCacheMaximumSize(4 * 1024 * 1024);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        page_ = new QWebEnginePage(profile_, this);
+        page_ = new LinkPage(profile_, this);
         page_->setBackgroundColor(background);
         QWebEngineSettings* s = page_->settings();
         // The intro's video starts by itself; pages use the pictures and media beside them
@@ -122,10 +136,11 @@ public:
     }
 
     bool dark = false;
+    LinkPage* linkPage() const { return page_; }
 
 private:
     QWebEngineProfile* profile_;
-    QWebEnginePage* page_;
+    LinkPage* page_;
 };
 
 class WebEngineBackend : public QObject, public ViewerBackend {
@@ -161,9 +176,17 @@ public:
         v->page()->setBackgroundColor(dark ? QColor(30, 32, 38) : QColor(Qt::white));
         applyDark(v);
     }
+    void onLink(QWidget* view, std::function<bool(const QUrl&)> take) override {
+        static_cast<PageView*>(view)->linkPage()->take = std::move(take);
+    }
     static void applyDark(PageView* v) {
         v->page()->runJavaScript(QString::fromLatin1(kDark).arg(v->dark ? "true" : "false"),
                                  QWebEngineScript::ApplicationWorld);
+    }
+    void run(QWidget* view, const QString& script,
+             std::function<void(const QVariant&)> done) override {
+        static_cast<PageView*>(view)->page()->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld, done);
     }
     void highlight(QWidget* view, const QStringList& words) override {
         const QByteArray list =
