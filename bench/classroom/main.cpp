@@ -156,11 +156,16 @@ int serverLearner(const Options& o) {
             a.test = chapter;
             a.right = right;
             a.total = t.RecordCount();
-            Record::storeGrading(db, g, a, drawn, [](int) {});
-            // The wrong answers into the spaced review: part of the finish, shown apart.
-            timed(out, "finish-review", [&] {
-                Repetition::addAttemptMistakes(db, int(id), a.id, QDateTime::currentDateTimeUtc());
-            });
+            // The wrong answers into the spaced review as the test panel sends them, with the
+            // grading's read-back: part of the finish, shown apart.
+            Record::storeGrading(
+                db, g, a, drawn, [](int) {},
+                [&](const Record::Attempt& stored) {
+                    timed(out, "finish-review", [&] {
+                        Repetition::addAttemptMistakes(db, stored.accountId, stored.id,
+                                                       QDateTime::currentDateTimeUtc());
+                    });
+                });
         });
         if (right >= 6) ++progress;
         // The server takes a game only 30 s after its start: the round times the start.
