@@ -22,8 +22,8 @@ public:
     QWidget* chaptersChart;
     QWidget* examChart;
     QWidget* trainerChart;
-    QWidget* repetitionChart;  // items repeated per day
-    QTableWidget* pointsTable;    // the charts' points as a table, for a screen reader too
+    QWidget* repetitionChart;   // items repeated per day
+    QTableWidget* pointsTable;  // the charts' points as a table, for a screen reader too
     QPushButton* closeButton;
 
     // Reads the signed-in learner's record and shows it.
