@@ -82,9 +82,9 @@ private:
     QStringList pending_;  // for the next navigation
     int zoom_ = 100;
     bool dark_ = false;
-    QStringList marking_;   // for the page loading now
-    bool warming_ = false;  // the blank page of prepare() is loading: no page to report
-    bool going_ = false;    // being destroyed: script values are no longer wanted
-    QUrl deferred_;         // asked for while it loads
+    QStringList marking_;     // for the page loading now
+    bool warming_ = false;    // the blank page of prepare() is loading: no page to report
+    bool going_ = false;      // being destroyed: script values are no longer wanted
+    QUrl deferred_;           // asked for while it loads
     bool linkTaken_ = false;  // a link taken: the engine's report of its load is not a page
 };

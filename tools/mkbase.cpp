@@ -300,12 +300,12 @@ void readSeed(const QString& seedDir, const QString& contentDir, QVector<Questio
 
 // The program's tables and functions on a server, listed for --force; the collation and
 // the two group roles stay.
-const char* const kServerTables[] = {"shared_roles",     "review_log",    "review_items",
-                                     "learner_prefs",    "open_games",    "open_answers",
-                                     "open_attempts",    "registrations", "account_roles",
-                                     "trainer_games",    "answers_to_count", "answer_counts",
-                                     "attempt_answers",  "attempts",      "commands",
-                                     "test",             "accounts",      "meta"};
+const char* const kServerTables[] = {
+    "shared_roles",    "review_log",    "review_items",     "learner_prefs",
+    "open_games",      "open_answers",  "open_attempts",    "registrations",
+    "account_roles",   "trainer_games", "answers_to_count", "answer_counts",
+    "attempt_answers", "attempts",      "commands",         "test",
+    "accounts",        "meta"};
 const char* const kServerFunctions[] = {"trivesta_role_name(text)",
                                         "trivesta_account()",
                                         "trivesta_must_change()",
