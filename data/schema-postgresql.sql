@@ -721,14 +721,19 @@ $$;
 
 -- Puts every kept shared role back: its password and its settings. Run by the owner (the
 -- teacher's program, the tools); one at a time, so that two teachers' computers starting
--- together do not write the same role at once. Returns how many roles it mended.
+-- together do not write the same role at once. A role dropped since, or one that is no
+-- longer only a registrar, is left alone. Returns how many roles it mended.
 CREATE OR REPLACE FUNCTION trivesta_mend_shared_roles() RETURNS bigint
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
     s record;
     n bigint := 0;
 BEGIN
-    FOR s IN SELECT role_name, verifier FROM public.shared_roles ORDER BY 1 FOR UPDATE LOOP
+    FOR s IN SELECT k.role_name, k.verifier FROM public.shared_roles k
+             JOIN pg_roles r ON r.rolname = k.role_name
+             WHERE pg_has_role(r.oid, 'trivesta_registrars', 'MEMBER') AND NOT r.rolsuper
+               AND r.rolname <> current_user
+             ORDER BY 1 FOR UPDATE OF k LOOP
         EXECUTE format('ALTER ROLE %I PASSWORD %L', s.role_name, s.verifier);
         PERFORM trivesta_limit_shared_role(s.role_name);
         n := n + 1;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyleHints>
+#include <functional>
 
 #include "data/Unit6.h"
 #include "review/Repetition.h"
@@ -353,13 +354,15 @@ void TBook::sButton1Click() {
     a.right = right;
     a.total = total;
     // The wrong answers go to the spaced review with them, in the same commit; marks and
-    // progress stay as graded even if that part fails.
+    // progress stay as graded even if that part fails. All right: nothing to queue.
+    std::function<void(const Record::Attempt&)> queue;
+    if (right < total)
+        queue = [](const Record::Attempt& stored) {
+            Repetition::addAttemptMistakes(DM->ADOConnection_base, stored.accountId, stored.id,
+                                           QDateTime::currentDateTimeUtc());
+        };
     Record::storeGrading(DM->ADOConnection_base, o, a, drawnIds_, &Session::expectAccountWritten,
-                         [](const Record::Attempt& stored) {
-                             Repetition::addAttemptMistakes(DM->ADOConnection_base,
-                                                            stored.accountId, stored.id,
-                                                            QDateTime::currentDateTimeUtc());
-                         });
+                         queue);
     DM->answerFold->start();  // the new answers counted while the learner reads on
     refreshRepetitionLater();
     // The finish button goes with its panel: the focus returns to the tree, not through the

@@ -719,7 +719,7 @@ void TBook::followInTree(int n, bool testNodes) {
 }
 
 void TBook::linkToPage(int n) {
-    if (shownPanel() == Panel::Test) return;  // the page is hidden while a test runs
+    if (!leaveTest()) return;
     if (!titleOf(n).isEmpty()) {
         // As a choice in the tree: the access rule, a test's due check, the tree following.
         followed_ = nullptr;

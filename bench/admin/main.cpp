@@ -89,19 +89,10 @@ void makeDb(const QString& file, bool big) {
 struct Open {
     double load;  // the data module's create handler
     double show;  // "Войти" to the window exposed
+    double made;  // the same as the program starts: the window made by the click
 };
 
-Open openOnce(const QString& folder) {
-    TDM::setDatabaseFolderForTests(folder);
-    Open r{};
-    {
-        TDM dm;
-        QElapsedTimer t;
-        t.start();
-        dm.DataModuleCreate();
-        r.load = t.nsecsElapsed() / 1e6;
-    }
-    Startup::createAll();
+double enterOnce() {
     path = QStringLiteral(BENCH_SOURCE_DIR);
     Main->Show();
     Password->Show();
@@ -115,8 +106,25 @@ Open openOnce(const QString& folder) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (t.elapsed() > 20000) qFatal("the administration window did not appear");
     }
-    r.show = t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
     Startup::destroyAll();
+    return ms;
+}
+
+Open openOnce(const QString& folder) {
+    TDM::setDatabaseFolderForTests(folder);
+    Open r{};
+    {
+        TDM dm;
+        QElapsedTimer t;
+        t.start();
+        dm.DataModuleCreate();
+        r.load = t.nsecsElapsed() / 1e6;
+    }
+    Startup::createAll();
+    r.show = enterOnce();
+    Startup::createStart();
+    r.made = enterOnce();
     return r;
 }
 
@@ -188,13 +196,15 @@ int main(int argc, char** argv) {
     makeDb(small + "/base.MDB", false);
     makeDb(big + "/base.MDB", true);
 
-    QVector<double> loadBig, loadSmall, showBig, showSmall;
+    QVector<double> loadBig, loadSmall, showBig, showSmall, madeBig, madeSmall;
     for (int i = 0; i < kRounds; ++i) {
         const Open s = openOnce(small), b = openOnce(big);
         loadSmall << s.load;
         showSmall << s.show;
+        madeSmall << s.made;
         loadBig << b.load;
         showBig << b.show;
+        madeBig << b.made;
     }
 
     // The export, through the button, with the folder and the opener of a test run.
@@ -237,6 +247,11 @@ int main(int argc, char** argv) {
             .arg(kRows)
             .arg(kRounds),
         median(showBig), "the delivered database", median(showSmall));
+    row(QString("administration window: first \"Войти\" after start, the window made by it, %1 "
+                "accounts + %1 questions (median of %2)")
+            .arg(kRows)
+            .arg(kRounds),
+        median(madeBig), "the delivered database", median(madeSmall));
     row(QString("export of %1 accounts to .xlsx (%2 KB; median of %3)")
             .arg(kRows)
             .arg(size / 1024)

@@ -94,9 +94,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRounds; ++i) signIn << signInOnce("IVANOV", "Пароль-1");
     for (int i = 0; i < kRounds; ++i) legacy << signInOnce("old" + QString::number(i), "plain-pw");
 
+    Startup::destroyAll();
+    // As the program starts: only the start window made, the textbook made by the sign-in.
+    QVector<double> made;
+    for (int i = 0; i < kRounds; ++i) {
+        Startup::createStart();
+        path = QStringLiteral(BENCH_SOURCE_DIR);
+        made << signInOnce("IVANOV", "Пароль-1");
+        Startup::destroyAll();
+    }
+
     report("password hash check alone", hashOnly);
     report("sign-in click to textbook window shown", signIn);
     report("first sign-in of an account with a plain password (rehashed)", legacy);
-    Startup::destroyAll();
+    report("first sign-in after start, the textbook window made by it", made);
     return 0;
 }

@@ -586,7 +586,15 @@ private Q_SLOTS:
         QCOMPARE(registers("new-shared-pw", "after-tool"), QString("5s registered"));
         Database teacher;
         env.connect(teacher);
+        // A role kept but dropped since, or the teacher's own, is left alone.
+        env.sql(
+            "INSERT INTO shared_roles VALUES ('gone', 'SCRAM-SHA-256$x'), ('trivesta', "
+            "'SCRAM-SHA-256$y')");
         QCOMPARE(Accounts::mendSharedRoles(teacher), 1);
+        QVERIFY(failure([&] {
+                    Database again;
+                    env.connect(again);
+                }).isEmpty());
         // The kept verifier is the server's salted one, never the password; nobody but the
         // teacher reads it.
         const QString kept =

@@ -333,6 +333,29 @@ private Q_SLOTS:
         }
     }
 
+    // As many items as wrong answers, none for a test answered all right; the label follows.
+    void queuedAsManyAsWrong_data() {
+        QTest::addColumn<int>("right");
+        QTest::newRow("all right") << 10;
+        QTest::newRow("one wrong") << 9;
+        QTest::newRow("all wrong") << 0;
+    }
+    void queuedAsManyAsWrong() {
+        QFETCH(int, right);
+        TestEnv env;
+        const int id = signIn(env, 3);
+        takeTest(right);
+        QCOMPARE(
+            env.scalar("SELECT count(*) FROM review_items WHERE account_id = :id", {{"id", id}})
+                .toInt(),
+            10 - right);
+        QCOMPARE(env.scalar("SELECT count(*) FROM review_log").toInt(), 10 - right);
+        QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 10);
+        const QString label =
+            right == 10 ? QString("Повторение") : QString("Повторение (%1)").arg(10 - right);
+        QTRY_COMPARE(Book->sButton11->text(), label);
+    }
+
     // A queue that cannot be written loses nothing of the grading: the mark, the step and
     // the attempt are stored, the error is shown, and no half of the queue lands.
     void queueRefusedKeepsGrading() {

@@ -524,7 +524,8 @@ void TestBook::leavingATest_data() {
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("yes");
     for (bool yes : {false, true})
-        for (const char* way : {"tree", "next", "back", "close", "search", "review", "openPage"})
+        for (const char* way :
+             {"tree", "next", "back", "close", "search", "review", "openPage", "link"})
             QTest::addRow("%s, %s", way, yes ? "Да" : "Нет") << QString(way) << yes;
 }
 
@@ -559,6 +560,8 @@ void TestBook::leavingATest() {
         Book->openFound(33, {});
     else if (way == "review")
         click(Book->sButton10);
+    else if (way == "link")
+        Book->linkToPage(33);
     else
         Book->openPage(33);
 

@@ -17,6 +17,7 @@
 #include "accounts/Unit2.h"
 #include "support/TestEnv.h"
 #include "textbook/Unit7.h"
+#include "ui/Windows.h"
 #include "widgets/DBControls.h"
 #include "widgets/Skin.h"
 
@@ -162,7 +163,9 @@ void TstSkin::darkWindows() {
     env.start();
     Skin::setDark(*qApp, dark);
     QCOMPARE(Skin::dark(), dark);
-    Book->searchWindow();
+    // Every window, those made at their first use too.
+    for (int i = 0; i < int(Win::Count); ++i) Windows::get(Win(i));
+    for (const char* name : {"BookSearch", "Review", "History"}) QVERIFY(windowNamed(name));
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, "Подтверждение",
                                              "Вы действительно хотите выйти?",
                                              QMessageBox::Yes | QMessageBox::No);
@@ -208,7 +211,8 @@ void TstSkin::darkWindows() {
         }
         w->hide();
     }
-    QVERIFY2(texts > 50, qPrintable(QString::number(texts)));
+    QVERIFY2(windows.size() > 15, qPrintable(QString::number(windows.size())));
+    QVERIFY2(texts > 80, qPrintable(QString::number(texts)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
 
     // The red line is red in either look.
