@@ -26,6 +26,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "data/Accounts.h"
 #include "data/Database.h"
@@ -156,16 +157,18 @@ int serverLearner(const Options& o) {
             a.test = chapter;
             a.right = right;
             a.total = t.RecordCount();
-            // The wrong answers into the spaced review as the test panel sends them, with the
-            // grading's read-back: part of the finish, shown apart.
-            Record::storeGrading(
-                db, g, a, drawn, [](int) {},
-                [&](const Record::Attempt& stored) {
+            // The wrong answers into the spaced review as the test panel sends them (none for a
+            // test all right), with the grading's read-back: part of the finish, shown apart.
+            std::function<void(const Record::Attempt&)> queue;
+            if (right < a.total)
+                queue = [&](const Record::Attempt& stored) {
                     timed(out, "finish-review", [&] {
                         Repetition::addAttemptMistakes(db, stored.accountId, stored.id,
                                                        QDateTime::currentDateTimeUtc());
                     });
-                });
+                };
+            Record::storeGrading(
+                db, g, a, drawn, [](int) {}, queue);
         });
         if (right >= 6) ++progress;
         // The server takes a game only 30 s after its start: the round times the start.
