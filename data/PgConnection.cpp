@@ -376,7 +376,12 @@ void PgConnection::prepareSession() {
                          "SELECT 'accounts'::regclass::oid, 'meta'::regclass::oid, "
                          "has_table_privilege('accounts', 'SELECT'), "
                          "has_database_privilege(current_database(), 'TEMP'), "
-                         "to_regclass('public.temp_test') IS NOT NULL");
+                         "to_regclass('public.temp_test') IS NOT NULL, "
+                         // The accounts' key, which every sign-in's first dataset asks for.
+                         "(SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid "
+                         "= i.indrelid AND a.attnum = i.indkey[0] WHERE i.indrelid = "
+                         "'accounts'::regclass AND i.indisprimary AND i.indnatts = 1 AND "
+                         "a.atttypid IN (20, 21, 23))");
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
     bool temp = false;
     if (ok) {
@@ -384,6 +389,8 @@ void PgConnection::prepareSession() {
         registrarOnly_ = PQgetvalue(r, 0, 2)[0] != 't';
         temp = PQgetvalue(r, 0, 3)[0] == 't';
         serverTestView_ = PQgetvalue(r, 0, 4)[0] == 't';
+        if (!PQgetisnull(r, 0, 5))
+            keys_.insert("accounts", DataValues::quoted(QString::fromUtf8(PQgetvalue(r, 0, 5))));
     }
     PQclear(r);
     if (!ok)
@@ -420,7 +427,7 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     registrarOnly_ = mine.registrarOnly_;
     ownLogin_ = true;
     serverTestView_ = mine.serverTestView_;
-    keys_.clear();
+    keys_ = mine.keys_;
     depth_ = 0;
     broken_ = false;
     if (!serverTestView_) prepareLearnerSession();

@@ -136,8 +136,13 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
         "r.account_id = :account AND r.question_id IN (" +
             kWrong + ") ORDER BY r.id",
         who);
-    const qint64 before =
-        db.selectIntegers(QStringLiteral("SELECT coalesce(max(id), 0) FROM review_items")).value(0);
+    // The learner's own highest id: on a server the row policy would otherwise make the
+    // highest of all learners a scan of every learner's rows.
+    const qint64 before = db.selectIntegers(QStringLiteral("SELECT coalesce(max(id), 0) FROM "
+                                                           "review_items WHERE account_id = "
+                                                           ":account"),
+                                            {{"account", accountId}})
+                              .value(0);
     // A new item starts from FSRS's first rating Again, the same numbers for every one.
     const Fsrs::State s = Fsrs::first(Fsrs::Rating::Again);
     const QString state = QString::number(s.stability, 'g', 17) + QStringLiteral(", ") +

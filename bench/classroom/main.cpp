@@ -26,6 +26,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "data/Accounts.h"
 #include "data/Database.h"
@@ -114,8 +115,11 @@ int serverLearner(const Options& o) {
         timed(out, "signin", [&] {
             // The sign-in window's road: the login's role, the server's own check of the
             // password, the readable datasets, the account's row, the temporary password.
-            if (!db.signInAs(Accounts::roleName(db, login.toUpper()), password))
-                throw DbError("sign-in refused");
+            const QString role = Accounts::roleName(db, login.toUpper());
+            // The new connection alone, as the reference's sign-in: shown apart as well.
+            timed(out, "signin-connect", [&] {
+                if (!db.signInAs(role, password)) throw DbError("sign-in refused");
+            });
             dm.openReadable();
             dm.seach->SetSQL("SELECT * FROM accounts WHERE Login = :login");
             dm.seach->SetParam("login", login.toUpper());
@@ -153,11 +157,18 @@ int serverLearner(const Options& o) {
             a.test = chapter;
             a.right = right;
             a.total = t.RecordCount();
-            Record::storeGrading(db, g, a, drawn, [](int) {});
-            // The wrong answers into the spaced review: part of the finish, shown apart.
-            timed(out, "finish-review", [&] {
-                Repetition::addAttemptMistakes(db, int(id), a.id, QDateTime::currentDateTimeUtc());
-            });
+            // The wrong answers into the spaced review as the test panel sends them (none for a
+            // test all right), with the grading's read-back: part of the finish, shown apart.
+            std::function<void(const Record::Attempt&)> queue;
+            if (right < a.total)
+                queue = [&](const Record::Attempt& stored) {
+                    timed(out, "finish-review", [&] {
+                        Repetition::addAttemptMistakes(db, stored.accountId, stored.id,
+                                                       QDateTime::currentDateTimeUtc());
+                    });
+                };
+            Record::storeGrading(
+                db, g, a, drawn, [](int) {}, queue);
         });
         if (right >= 6) ++progress;
         // The server takes a game only 30 s after its start: the round times the start.
@@ -619,8 +630,8 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
         QProcess* p = procs[i];
         p->waitForFinished(o.seconds * 1000 + 120000);
         QFile log(logs.filePath(QString::number(i)));
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 ||
-            !log.open(QIODevice::ReadOnly)) {
+        const bool read = log.open(QIODevice::ReadOnly);
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 || !read) {
             ++ph.stopped;
             ph.stoppedLearners << i;
         }
@@ -643,8 +654,8 @@ Phase runPhase(const Options& o, bool bare, Database* server) {
     return ph;
 }
 
-const char* const kActions[] = {"register", "signin",  "draw",         "answer",
-                                "finish",   "trainer", "finish-review"};
+const char* const kActions[] = {"register", "signin",  "draw",           "answer",
+                                "finish",   "trainer", "signin-connect", "finish-review"};
 
 void printFaults(const QString& what, const Phase& ph, const Faults& f) {
     std::printf("| classroom, %s: learners stopped by an error | %d | 0 | |\n", qPrintable(what),
