@@ -14,11 +14,7 @@ LazyLibrary<AppError>& library() {
 }  // namespace
 
 // Each function finds its counterpart once and calls it.
-#define XLSX_FORWARD(ret, name, params, args)                                 \
-    extern "C" ret name params {                                              \
-        static auto* const real = library().resolve<decltype(::name)>(#name); \
-        return real args;                                                     \
-    }
+#define XLSX_FORWARD(...) LAZY_FORWARD(library(), __VA_ARGS__)
 
 XLSX_FORWARD(lxw_workbook*, workbook_new, (const char* filename), (filename))
 XLSX_FORWARD(lxw_worksheet*, workbook_add_worksheet,

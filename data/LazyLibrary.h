@@ -45,3 +45,11 @@ private:
     void* handle_ = nullptr;
     QString why_;
 };
+
+// Defines the C function `name` of the library's header so that each call goes on to the
+// library's own, found at the first call.
+#define LAZY_FORWARD(lib, ret, name, params, args)                        \
+    extern "C" ret name params {                                          \
+        static auto* const real = (lib).resolve<decltype(::name)>(#name); \
+        return real args;                                                 \
+    }

@@ -15,11 +15,7 @@ LazyLibrary<DbError>& library() {
 }  // namespace
 
 // Each function finds its counterpart once and calls it.
-#define PG_FORWARD(ret, name, params, args)                                   \
-    extern "C" ret name params {                                              \
-        static auto* const real = library().resolve<decltype(::name)>(#name); \
-        return real args;                                                     \
-    }
+#define PG_FORWARD(...) LAZY_FORWARD(library(), __VA_ARGS__)
 
 PG_FORWARD(PGconn*, PQconnectdbParams,
            (const char* const* keywords, const char* const* values, int expand_dbname),

@@ -13,11 +13,8 @@ LazyLibrary<AppError>& library() {
 }
 }  // namespace
 
-#define STEM_FORWARD(ret, name, params, args)                                 \
-    extern "C" ret name params {                                              \
-        static auto* const real = library().resolve<decltype(::name)>(#name); \
-        return real args;                                                     \
-    }
+// Each function finds its counterpart once and calls it.
+#define STEM_FORWARD(...) LAZY_FORWARD(library(), __VA_ARGS__)
 
 STEM_FORWARD(sb_stemmer*, sb_stemmer_new, (const char* algorithm, const char* charenc),
              (algorithm, charenc))

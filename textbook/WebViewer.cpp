@@ -6,14 +6,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPluginLoader>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QUrl>
 
-#include "data/Errors.h"
 #include "textbook/ViewerBackend.h"
+#include "widgets/Module.h"
 
 static bool gRecordOnly = false;
 
@@ -23,25 +22,17 @@ void TWebViewer::setRecordOnly(bool on) {
 
 namespace {
 
-// The module beside the executable; from a build's test or benchmark folder, the build's.
 ViewerBackend* backend() {
     static ViewerBackend* loaded = nullptr;
-    if (loaded) return loaded;
-    QStringList dirs{QCoreApplication::applicationDirPath()};
 #ifdef TRIVESTA_VIEWER_DIR
-    dirs << QStringLiteral(TRIVESTA_VIEWER_DIR);
+    const QString buildDir = QStringLiteral(TRIVESTA_VIEWER_DIR);
+#else
+    const QString buildDir;
 #endif
-    QString why = "файл " + QString(kViewerModule) + " не найден";
-    for (const QString& d : dirs) {
-        const QString file = d + "/" + kViewerModule;
-        if (!QFileInfo::exists(file)) continue;
-        QPluginLoader loader(file);
-        loaded = qobject_cast<ViewerBackend*>(loader.instance());
-        if (loaded) return loaded;
-        why = loader.errorString();
-        break;
-    }
-    throw AppError("Не удалось запустить просмотр страниц: " + why);
+    if (!loaded)
+        loaded = Module::load<ViewerBackend>(kViewerModule, buildDir,
+                                             "Не удалось запустить просмотр страниц");
+    return loaded;
 }
 
 // When the program starts without an OpenGL context shared from the start (which would slow

@@ -1,34 +1,22 @@
 // Charts: the module loaded on first use.
 #include "widgets/Charts.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QPluginLoader>
 #include <QWidget>
 
-#include "data/Errors.h"
+#include "widgets/Module.h"
 
 namespace Charts {
 
 Backend& backend() {
     static Backend* loaded = nullptr;
-    if (loaded) return *loaded;
-    // Beside the executable; from a build's test or benchmark folder, the build's.
-    QStringList dirs{QCoreApplication::applicationDirPath()};
 #ifdef TRIVESTA_CHARTS_DIR
-    dirs << QStringLiteral(TRIVESTA_CHARTS_DIR);
+    const QString buildDir = QStringLiteral(TRIVESTA_CHARTS_DIR);
+#else
+    const QString buildDir;
 #endif
-    QString why = "файл " + QString(kChartsModule) + " не найден";
-    for (const QString& d : dirs) {
-        const QString file = d + "/" + kChartsModule;
-        if (!QFileInfo::exists(file)) continue;
-        QPluginLoader loader(file);
-        loaded = qobject_cast<Backend*>(loader.instance());
-        if (loaded) return *loaded;
-        why = loader.errorString();
-        break;
-    }
-    throw AppError("Не удалось загрузить графики: " + why);
+    if (!loaded)
+        loaded = Module::load<Backend>(kChartsModule, buildDir, "Не удалось загрузить графики");
+    return *loaded;
 }
 
 QWidget* view(const QString& name, QWidget* parent) {
