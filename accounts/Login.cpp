@@ -16,6 +16,12 @@ void lookup(const QString& login) {
     q->Open();
 }
 
+void lookupSignedIn() {
+    Query* q = DM->seach;
+    q->SetSQL(Accounts::kOwnAccountRow);
+    q->Open();
+}
+
 Match check(const QString& stored, const QString& typed) {
     if (stored.isEmpty() || typed.isEmpty()) return Match::No;
     if (PasswordHash::looksLikeHash(stored))

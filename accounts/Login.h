@@ -8,6 +8,8 @@ namespace Login {
 // Re-runs DM->seach on the accounts whose Login equals `login` (the database's case-blind
 // equality), the login bound as a parameter. Leaves seach open on the result.
 void lookup(const QString& login);
+// The same for a learner signed in on the server with their own login.
+void lookupSignedIn();
 
 enum class Match { No, Yes, YesLegacy };
 // Whether the typed password opens an account whose Password column holds `stored`.

@@ -90,7 +90,10 @@ void TAuthorization::sButton1Click() {
         showMessage(refusedText(), true);
         return;
     }
-    Login::lookup(sEdit1->text());
+    if (server == Login::Server::SignedIn)
+        Login::lookupSignedIn();
+    else
+        Login::lookup(sEdit1->text());
     Query* q = DM->seach;
     if (q->Eof()) {
         showMessage(refusedText(), true);

@@ -317,6 +317,7 @@ void PgConnection::connect(const QString& conninfo, const QString& password, boo
     password_ = password;
     keys_.clear();
     depth_ = 0;
+    beginPending_ = false;
     broken_ = false;
     registrarOnly_ = false;
     ownLogin_ = ownLogin;
@@ -391,6 +392,9 @@ void PgConnection::prepareSession() {
         serverTestView_ = PQgetvalue(r, 0, 4)[0] == 't';
         if (!PQgetisnull(r, 0, 5))
             keys_.insert("accounts", DataValues::quoted(QString::fromUtf8(PQgetvalue(r, 0, 5))));
+        // The test in hand, the server's view or the session's own table, is keyed by its
+        // rowid column either way: no look-up at every draw.
+        keys_.insert("temp_test", "(rowid + 0)");
     }
     PQclear(r);
     if (!ok)
@@ -410,9 +414,13 @@ void PgConnection::prepareSession() {
 bool PgConnection::signInAs(const QString& role, const QString& password) {
     // The same server and options; libpq takes the last "user" of the string.
     const QString info = conninfo_ + " user=" + quoteValue(role);
+    // The same database: what this connection learnt of it holds for the new one, whose
+    // login reads the accounts (its own row). A database of an earlier build keeps the test
+    // in the session, which the new connection sets up itself.
+    const bool known = serverTestView_ && accountsOid_ != 0 && !forBuild_;
     PgConnection mine;
     try {
-        mine.connect(info, password, false, true);
+        mine.connect(info, password, known, true);
     } catch (const DbError&) {
         // Told apart from a server that is gone: this connection still reaches it.
         select("SELECT 1", {});
@@ -423,12 +431,15 @@ bool PgConnection::signInAs(const QString& role, const QString& password) {
     mine.conn_ = nullptr;
     conninfo_ = info;
     password_ = password;
-    accountsOid_ = mine.accountsOid_;
-    registrarOnly_ = mine.registrarOnly_;
+    if (!known) {
+        accountsOid_ = mine.accountsOid_;
+        serverTestView_ = mine.serverTestView_;
+        keys_ = mine.keys_;
+    }
+    registrarOnly_ = known ? false : mine.registrarOnly_;
     ownLogin_ = true;
-    serverTestView_ = mine.serverTestView_;
-    keys_ = mine.keys_;
     depth_ = 0;
+    beginPending_ = false;
     broken_ = false;
     if (!serverTestView_) prepareLearnerSession();
     return true;
@@ -590,18 +601,21 @@ PGresult* PgConnection::guarded(const char* sql, int n, const Oid* types, const 
                                 const int* lengths, const int* formats) {
     // SAVEPOINT, the statement and RELEASE in one pipeline: after a failure the server skips
     // the rest up to the sync, and the caller rolls back to the savepoint, if there is one.
-    const char* const around[] = {"SAVEPOINT trivesta_stmt", nullptr,
+    // A transaction's first statement brings its BEGIN along.
+    const char* const around[] = {"BEGIN", "SAVEPOINT trivesta_stmt", nullptr,
                                   "RELEASE SAVEPOINT trivesta_stmt"};
+    const int first = beginPending_ ? 0 : 1;
+    beginPending_ = false;
     bool sent = PQenterPipelineMode(conn_) == 1;
-    for (int i = 0; sent && i < 3; ++i)
-        sent = (i == 1 ? PQsendQueryParams(conn_, sql, n, types, values, lengths, formats, 0)
+    for (int i = first; sent && i < 4; ++i)
+        sent = (i == 2 ? PQsendQueryParams(conn_, sql, n, types, values, lengths, formats, 0)
                        : PQsendQueryParams(conn_, around[i], 0, nullptr, nullptr, nullptr, nullptr,
                                            0)) == 1;
     sent = sent && PQpipelineSync(conn_) == 1;
-    PGresult* results[3] = {nullptr, nullptr, nullptr};
+    PGresult* results[4] = {nullptr, nullptr, nullptr, nullptr};
     // Each query's result, then a null; the sync's own result last. A link that breaks
     // ends the reading with nulls.
-    for (int i = 0; sent && i < 3; ++i) {
+    for (int i = first; sent && i < 4; ++i) {
         results[i] = PQgetResult(conn_);
         if (!results[i]) break;
         while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
@@ -612,16 +626,18 @@ PGresult* PgConnection::guarded(const char* sql, int n, const Oid* types, const 
         if (sync) break;
     }
     PQexitPipelineMode(conn_);
-    const bool saved = results[0] && PQresultStatus(results[0]) == PGRES_COMMAND_OK;
+    const bool began = first == 1 || (results[0] && PQresultStatus(results[0]) == PGRES_COMMAND_OK);
+    const bool saved = began && results[1] && PQresultStatus(results[1]) == PGRES_COMMAND_OK;
     PQclear(results[0]);
-    PQclear(results[2]);
+    PQclear(results[1]);
+    PQclear(results[3]);
     if (!saved) {
-        PQclear(results[1]);
+        PQclear(results[2]);
         if (PQstatus(conn_) != CONNECTION_OK)
             lost(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
         throw DbError("Транзакция прервана");
     }
-    return results[1];
+    return results[2];
 }
 
 ResultSet PgConnection::select(const QString& sql, const QVariantMap& params) {
@@ -667,7 +683,8 @@ qint64 PgConnection::lastInsertId() {
 
 void PgConnection::execScript(const QString& sql) {
     ensureLink();
-    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    const QByteArray script = (sentBegin() ? QString() : QString("BEGIN; ")).toUtf8() + sql.toUtf8();
+    PGresult* r = PQexec(conn_, script.constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     const QString why = ok ? QString() : plainMessage(r);
     PQclear(r);
@@ -699,9 +716,21 @@ QString PgConnection::rowKey(const QString& table) {
 }
 
 void PgConnection::begin(const QString& name, bool outermost) {
-    if (outermost) ensureLink();
-    simple(outermost ? QString("BEGIN") : "SAVEPOINT " + name);
+    if (outermost) {
+        // Sent with the first statement, one round trip fewer; a transaction that runs
+        // none costs none.
+        ensureLink();
+        beginPending_ = true;
+    } else {
+        simple(QString(sentBegin() ? "" : "BEGIN; ") + "SAVEPOINT " + name);
+    }
     ++depth_;
+}
+
+bool PgConnection::sentBegin() {
+    const bool sent = !beginPending_;
+    beginPending_ = false;
+    return sent;
 }
 
 void PgConnection::simple(const QString& sql) {
@@ -721,6 +750,10 @@ void PgConnection::commit(const QString& name, bool outermost) {
         --depth_;
         return;
     }
+    if (!sentBegin()) {
+        depth_ = 0;
+        return;
+    }
     PGresult* r = PQexec(conn_, "COMMIT");
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const QString state = ok ? QString() : field(r, PG_DIAG_SQLSTATE);
@@ -738,6 +771,10 @@ void PgConnection::commit(const QString& name, bool outermost) {
 
 void PgConnection::rollback(const QString& name, bool outermost) noexcept {
     if (depth_ <= 0) return;
+    if (outermost && !sentBegin()) {
+        depth_ = 0;
+        return;
+    }
     if (PQstatus(conn_) == CONNECTION_OK) {
         if (outermost) {
             PQclear(PQexec(conn_, "ROLLBACK"));

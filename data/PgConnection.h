@@ -73,6 +73,7 @@ private:
     Result run(const QString& sql, const QVariantMap& params);
     void ensureLink();
     void simple(const QString& sql);  // a statement without parameters or rows
+    bool sentBegin();  // whether BEGIN went already; marks it as gone, the caller sends it
     // Runs a statement inside a transaction, a savepoint around it.
     pg_result* guarded(const char* sql, int n, const unsigned int* types, const char* const* values,
                        const int* lengths, const int* formats);
@@ -88,6 +89,7 @@ private:
     quint32 accountsOid_ = 0;
     QHash<QString, QString> keys_;  // table → key expression
     int depth_ = 0;                 // open transaction levels
+    bool beginPending_ = false;     // BEGIN not sent yet: it goes with the first statement
     bool broken_ = false;           // the link failed inside a transaction
     bool registrarOnly_ = false;
     bool ownLogin_ = false;        // signed in with a learner's own login

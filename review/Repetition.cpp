@@ -125,31 +125,31 @@ const QString kWrong = QStringLiteral(
 }  // namespace
 
 void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDateTime& now) {
-    // A handful of statements whatever the count, each text the same at every grading (so
-    // kept prepared): the new items and their log rows are copied by the database, and only
-    // the items already kept, each lapsing from its own state, are written one by one.
+    // Four statements whatever the count: the items already kept and the learner's highest
+    // id read together, the new items copied by the database, the kept ones lapsing each
+    // from its own state in one update, and every log row in one insert. On a busy server
+    // each round trip costs the learner a wait.
     const QString at = iso(now);
     const QVariantMap who{{"attempt", attemptId}, {"account", accountId}};
     Transaction tx(db);
+    // The learner's own highest id (on a server the row policy would otherwise make the
+    // highest of all learners a scan of every learner's rows), in a row even when none of
+    // the questions is kept.
     const ResultSet kept = db.select(
-        "SELECT r.id, r.stability, r.difficulty, r.last_review FROM review_items r WHERE "
-        "r.account_id = :account AND r.question_id IN (" +
+        "SELECT m.top, r.id, r.stability, r.difficulty, r.last_review FROM (SELECT "
+        "coalesce(max(id), 0) AS top FROM review_items WHERE account_id = :account) m LEFT "
+        "JOIN review_items r ON r.account_id = :account AND r.question_id IN (" +
             kWrong + ") ORDER BY r.id",
         who);
-    // The learner's own highest id: on a server the row policy would otherwise make the
-    // highest of all learners a scan of every learner's rows.
-    const qint64 before = db.selectIntegers(QStringLiteral("SELECT coalesce(max(id), 0) FROM "
-                                                           "review_items WHERE account_id = "
-                                                           ":account"),
-                                            {{"account", accountId}})
-                              .value(0);
+    const qint64 before = kept.rows.value(0).value(0).toLongLong();
     // A new item starts from FSRS's first rating Again, the same numbers for every one.
     const Fsrs::State s = Fsrs::first(Fsrs::Rating::Again);
     const QString state = QString::number(s.stability, 'g', 17) + QStringLiteral(", ") +
                           QString::number(s.difficulty, 'g', 17);
     QVariantMap args = who;
     args.insert(QStringLiteral("at"), at);
-    const int added = db.exec(
+    args.insert(QStringLiteral("before"), before);
+    db.exec(
         "INSERT INTO review_items (account_id, question_id, stability, difficulty, reps, "
         "lapses, last_review, due_at) SELECT a.account_id, x.question_id, " +
             state +
@@ -160,27 +160,49 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
             "r.account_id = a.account_id AND r.question_id = x.question_id) GROUP BY "
             "a.account_id, x.question_id ORDER BY min(x.position)",
         args);
-    if (added > 0) {
-        // The rows just added are the ones above the highest id before; only this
-        // attempt's questions, in case another copy of the program added some meanwhile.
-        args.insert(QStringLiteral("before"), before);
-        db.exec(
-            "INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
-            "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
-            "CAST(:at AS TEXT), 1, 1, 0, r.stability, r.difficulty, CAST(:at AS TEXT) FROM "
-            "review_items r WHERE r.account_id = :account AND r.id > :before AND "
-            "r.question_id IN (" +
-                kWrong + ") ORDER BY r.id",
-            args);
-    }
+    // The kept items' new states and days since their last review, as rows of a VALUES
+    // list (its columns are column1… on both databases).
+    QStringList lapsedRows, elapsedRows;
+    QVariantMap lapsedArgs{{"account", accountId}, {"at", at}};
     for (const auto& r : kept.rows) {
-        const qint64 id = r[0].toLongLong();
-        const int elapsed = elapsedDays(r[3].toString(), now);
+        if (r[1].isNull() || !r[1].isValid()) continue;
+        const QString n = QString::number(lapsedRows.size());
+        const int elapsed = elapsedDays(r[4].toString(), now);
         const Fsrs::State lapsed =
-            Fsrs::next({r[1].toDouble(), r[2].toDouble()}, elapsed, Fsrs::Rating::Again);
-        lapse(db, id, accountId, lapsed, at);
-        log(db, id, accountId, Origin::Test, Fsrs::Rating::Again, elapsed, lapsed, at, at);
+            Fsrs::next({r[2].toDouble(), r[3].toDouble()}, elapsed, Fsrs::Rating::Again);
+        lapsedRows << QStringLiteral("(CAST(:i%1 AS BIGINT), CAST(:s%1 AS DOUBLE PRECISION), "
+                                     "CAST(:d%1 AS DOUBLE PRECISION))")
+                          .arg(n);
+        elapsedRows << QStringLiteral("(CAST(:i%1 AS BIGINT), CAST(:e%1 AS BIGINT))").arg(n);
+        lapsedArgs.insert("i" + n, r[1].toLongLong());
+        lapsedArgs.insert("s" + n, lapsed.stability);
+        lapsedArgs.insert("d" + n, lapsed.difficulty);
+        args.insert("i" + n, r[1].toLongLong());
+        args.insert("e" + n, elapsed);
     }
+    if (!lapsedRows.isEmpty())
+        db.exec("UPDATE review_items SET stability = v.column2, difficulty = v.column3, lapses = "
+                "lapses + 1, last_review = :at, due_at = :at FROM (VALUES " +
+                    lapsedRows.join(", ") +
+                    ") AS v WHERE review_items.id = v.column1 AND review_items.account_id = "
+                    ":account",
+                lapsedArgs);
+    // A log row for each: the kept ones with their days, the ones just added (above the
+    // highest id before, only this attempt's questions in case another copy of the program
+    // added some meanwhile) with none.
+    const bool anyKept = !elapsedRows.isEmpty();
+    db.exec("INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
+            "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
+            "CAST(:at AS TEXT), 1, 1, " +
+                QString(anyKept ? "coalesce(v.column2, 0)" : "0") +
+                ", r.stability, r.difficulty, CAST(:at AS TEXT) FROM review_items r " +
+                (anyKept ? "LEFT JOIN (VALUES " + elapsedRows.join(", ") +
+                               ") AS v ON v.column1 = r.id "
+                         : QString()) +
+                "WHERE r.account_id = :account AND r.question_id IN (" + kWrong +
+                ") AND (r.id > :before" + (anyKept ? " OR v.column1 IS NOT NULL" : "") +
+                ") ORDER BY r.id",
+            args);
     tx.commit();
 }
 

@@ -121,10 +121,10 @@ int serverLearner(const Options& o) {
                 if (!db.signInAs(role, password)) throw DbError("sign-in refused");
             });
             dm.openReadable();
-            dm.seach->SetSQL("SELECT * FROM accounts WHERE Login = :login");
-            dm.seach->SetParam("login", login.toUpper());
+            dm.seach->SetSQL(Accounts::kOwnAccountRow);
             dm.seach->Open();
-            if (dm.seach->RecordCount() != 1 || Accounts::mustChangePassword(db))
+            if (dm.seach->RecordCount() != 1 || dm.seach->FieldByName("ID").AsInteger() != id ||
+                Accounts::mustChangePassword(db))
                 throw DbError("the signed-in account is not the one registered");
         });
         if (progress == 0) {

@@ -188,6 +188,49 @@ private Q_SLOTS:
         QCOMPARE(a.nameInDb(a.id[1]), QString("Борис"));
     }
 
+    // The transaction's start goes to the server with its first statement: whatever that
+    // first thing is, it belongs to the transaction, and one that runs nothing leaves none
+    // open behind it.
+    void transactionStartsWithItsFirstStatement() {
+        Accounts a;
+        Database& db = a.fx.db;
+        {
+            Transaction tr(db);
+            bool refused = false;
+            try {
+                db.exec("UPDATE accounts SET progress = :p WHERE ID = :id",
+                        {{"p", "много"}, {"id", a.id[0]}});
+            } catch (const DbError&) {
+                refused = true;
+            }
+            QVERIFY(refused);
+            db.exec("UPDATE accounts SET Name = 'Аня' WHERE ID = :id", {{"id", a.id[0]}});
+            tr.commit();
+        }
+        QCOMPARE(a.nameInDb(a.id[0]), QString("Аня"));
+        {
+            Transaction outer(db);
+            {
+                Transaction inner(db);
+                db.exec("UPDATE accounts SET Name = 'никто' WHERE ID = :id", {{"id", a.id[1]}});
+            }
+            db.exec("UPDATE accounts SET Name = 'Вера В.' WHERE ID = :id", {{"id", a.id[2]}});
+            outer.commit();
+        }
+        QCOMPARE(a.nameInDb(a.id[1]), QString("Борис"));
+        QCOMPARE(a.nameInDb(a.id[2]), QString("Вера В."));
+        {
+            Transaction none(db);
+            none.commit();
+        }
+        { Transaction none(db); }
+        {
+            Transaction tr(db);
+            db.exec("UPDATE accounts SET Name = 'никто' WHERE ID = :id", {{"id", a.id[2]}});
+        }
+        QCOMPARE(a.nameInDb(a.id[2]), QString("Вера В."));
+    }
+
     void integerFieldsFromText() {
         DataFixture fx;
         Table t(&fx.db, "test", "test");
