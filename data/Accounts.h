@@ -16,7 +16,8 @@ QString roleName(Database& db, const QString& login);
 // The signed-in learner's own account row, by the login's key: comparing the typed login
 // would open the case-insensitive collation first, about 4 ms of the server's time at every
 // sign-in.
-inline constexpr const char* kOwnAccountRow = "SELECT * FROM accounts WHERE ID = trivesta_account()";
+inline constexpr const char* kOwnAccountRow =
+    "SELECT * FROM accounts WHERE ID = trivesta_account()";
 
 // A new account made by the server with its own login and `password`, `hash` kept beside
 // it; its ID, or 0 when the login is taken. Throws DbError with the server's refusal (a

@@ -683,7 +683,8 @@ qint64 PgConnection::lastInsertId() {
 
 void PgConnection::execScript(const QString& sql) {
     ensureLink();
-    const QByteArray script = (sentBegin() ? QString() : QString("BEGIN; ")).toUtf8() + sql.toUtf8();
+    const QByteArray script =
+        (sentBegin() ? QString() : QString("BEGIN; ")).toUtf8() + sql.toUtf8();
     PGresult* r = PQexec(conn_, script.constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     const QString why = ok ? QString() : plainMessage(r);

@@ -170,8 +170,9 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
         const int elapsed = elapsedDays(r[4].toString(), now);
         const Fsrs::State lapsed =
             Fsrs::next({r[2].toDouble(), r[3].toDouble()}, elapsed, Fsrs::Rating::Again);
-        lapsedRows << QStringLiteral("(CAST(:i%1 AS BIGINT), CAST(:s%1 AS DOUBLE PRECISION), "
-                                     "CAST(:d%1 AS DOUBLE PRECISION))")
+        lapsedRows << QStringLiteral(
+                          "(CAST(:i%1 AS BIGINT), CAST(:s%1 AS DOUBLE PRECISION), "
+                          "CAST(:d%1 AS DOUBLE PRECISION))")
                           .arg(n);
         elapsedRows << QStringLiteral("(CAST(:i%1 AS BIGINT), CAST(:e%1 AS BIGINT))").arg(n);
         lapsedArgs.insert("i" + n, r[1].toLongLong());
@@ -181,28 +182,29 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
         args.insert("e" + n, elapsed);
     }
     if (!lapsedRows.isEmpty())
-        db.exec("UPDATE review_items SET stability = v.column2, difficulty = v.column3, lapses = "
-                "lapses + 1, last_review = :at, due_at = :at FROM (VALUES " +
-                    lapsedRows.join(", ") +
-                    ") AS v WHERE review_items.id = v.column1 AND review_items.account_id = "
-                    ":account",
-                lapsedArgs);
+        db.exec(
+            "UPDATE review_items SET stability = v.column2, difficulty = v.column3, lapses = "
+            "lapses + 1, last_review = :at, due_at = :at FROM (VALUES " +
+                lapsedRows.join(", ") +
+                ") AS v WHERE review_items.id = v.column1 AND review_items.account_id = "
+                ":account",
+            lapsedArgs);
     // A log row for each: the kept ones with their days, the ones just added (above the
     // highest id before, only this attempt's questions in case another copy of the program
     // added some meanwhile) with none.
     const bool anyKept = !elapsedRows.isEmpty();
-    db.exec("INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
-            "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
-            "CAST(:at AS TEXT), 1, 1, " +
-                QString(anyKept ? "coalesce(v.column2, 0)" : "0") +
-                ", r.stability, r.difficulty, CAST(:at AS TEXT) FROM review_items r " +
-                (anyKept ? "LEFT JOIN (VALUES " + elapsedRows.join(", ") +
-                               ") AS v ON v.column1 = r.id "
-                         : QString()) +
-                "WHERE r.account_id = :account AND r.question_id IN (" + kWrong +
-                ") AND (r.id > :before" + (anyKept ? " OR v.column1 IS NOT NULL" : "") +
-                ") ORDER BY r.id",
-            args);
+    db.exec(
+        "INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
+        "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
+        "CAST(:at AS TEXT), 1, 1, " +
+            QString(anyKept ? "coalesce(v.column2, 0)" : "0") +
+            ", r.stability, r.difficulty, CAST(:at AS TEXT) FROM review_items r " +
+            (anyKept ? "LEFT JOIN (VALUES " + elapsedRows.join(", ") + ") AS v ON v.column1 = r.id "
+                     : QString()) +
+            "WHERE r.account_id = :account AND r.question_id IN (" + kWrong +
+            ") AND (r.id > :before" + (anyKept ? " OR v.column1 IS NOT NULL" : "") +
+            ") ORDER BY r.id",
+        args);
     tx.commit();
 }
 
