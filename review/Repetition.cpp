@@ -116,10 +116,14 @@ void addMistakes(Database& db, int accountId, Kind kind, const QVector<qint64>& 
 }
 
 namespace {
-// The questions of a graded attempt answered wrong or left unanswered; the attempt must be
-// the learner's own.
-const QString kWrong = QStringLiteral(
-    "SELECT x.question_id FROM attempt_answers x JOIN attempts a ON a.id = x.attempt_id "
+// The questions of a graded attempt answered wrong or left unanswered, and the learner's
+// kept items among them (the attempt must be the learner's own), found from the attempt's
+// own few answers: a look-up per answer, not each of the learner's items against the
+// attempt.
+const QString kWrongFrom = QStringLiteral(
+    "FROM attempt_answers x JOIN attempts a ON a.id = x.attempt_id JOIN review_items r ON "
+    "r.account_id = a.account_id AND r.question_id = x.question_id");
+const QString kWrongWhere = QStringLiteral(
     "WHERE x.attempt_id = :attempt AND a.account_id = :account AND x.question_id IS NOT NULL "
     "AND (x.chosen IS NULL OR x.correct IS NULL OR x.chosen <> x.correct)");
 }  // namespace
@@ -136,10 +140,11 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
     // highest of all learners a scan of every learner's rows), in a row even when none of
     // the questions is kept.
     const ResultSet kept = db.select(
-        "SELECT m.top, r.id, r.stability, r.difficulty, r.last_review FROM (SELECT "
+        "SELECT m.top, k.id, k.stability, k.difficulty, k.last_review FROM (SELECT "
         "coalesce(max(id), 0) AS top FROM review_items WHERE account_id = :account) m LEFT "
-        "JOIN review_items r ON r.account_id = :account AND r.question_id IN (" +
-            kWrong + ") ORDER BY r.id",
+        "JOIN (SELECT r.id AS id, r.stability AS stability, r.difficulty AS difficulty, "
+        "r.last_review AS last_review " +
+            kWrongFrom + " " + kWrongWhere + " GROUP BY r.id) k ON 1 = 1 ORDER BY k.id",
         who);
     const qint64 before = kept.rows.value(0).value(0).toLongLong();
     // A new item starts from FSRS's first rating Again, the same numbers for every one.
@@ -197,13 +202,13 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
         "INSERT INTO review_log (review_item, account_id, reviewed_at, origin, rating, "
         "elapsed_days, stability, difficulty, due_at) SELECT r.id, r.account_id, "
         "CAST(:at AS TEXT), 1, 1, " +
-            QString(anyKept ? "coalesce(v.column2, 0)" : "0") +
-            ", r.stability, r.difficulty, CAST(:at AS TEXT) FROM review_items r " +
-            (anyKept ? "LEFT JOIN (VALUES " + elapsedRows.join(", ") + ") AS v ON v.column1 = r.id "
-                     : QString()) +
-            "WHERE r.account_id = :account AND r.question_id IN (" + kWrong +
-            ") AND (r.id > :before" + (anyKept ? " OR v.column1 IS NOT NULL" : "") +
-            ") ORDER BY r.id",
+            QString(anyKept ? "coalesce(max(v.column2), 0)" : "0") +
+            ", r.stability, r.difficulty, CAST(:at AS TEXT) " + kWrongFrom +
+            (anyKept
+                 ? " LEFT JOIN (VALUES " + elapsedRows.join(", ") + ") AS v ON v.column1 = r.id "
+                 : QString(" ")) +
+            kWrongWhere + " AND (r.id > :before" + (anyKept ? " OR v.column1 IS NOT NULL" : "") +
+            ") GROUP BY r.id ORDER BY r.id",
         args);
     tx.commit();
 }
