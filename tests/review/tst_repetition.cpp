@@ -331,6 +331,29 @@ private Q_SLOTS:
             QCOMPARE(log[i]["reviewed_at"].toString(), rows[i].at);
             QCOMPARE(log[i]["due_at"].toString(), rows[i].at);
         }
+
+        // All three kept and wrong again, each lapsing from its own state and its own day.
+        const QDateTime day6 = day1.addDays(5);
+        Repetition::addAttemptMistakes(db, id, failedAttempt(env, id, {q[2], q[0], q[1]}), day6);
+        const QList<QVariantMap> again = env.rows(
+            "SELECT r.question_id, r.lapses, r.stability, l.elapsed_days, l.stability AS logged "
+            "FROM review_items r JOIN review_log l ON l.review_item = r.id AND l.reviewed_at = "
+            ":at WHERE r.account_id = :a ORDER BY r.question_id",
+            {{"a", id}, {"at", day6.toString(Qt::ISODate)}});
+        QCOMPARE(again.size(), 3);
+        const struct {
+            int elapsed, lapses;
+            Fsrs::State from;
+        } thirdTime[] = {{5, 2, first}, {2, 3, lapsed}, {2, 2, first}};
+        for (int i = 0; i < 3; ++i) {
+            const Fsrs::State s =
+                Fsrs::next(thirdTime[i].from, thirdTime[i].elapsed, Fsrs::Rating::Again);
+            QCOMPARE(again[i]["question_id"].toLongLong(), q[i]);
+            QCOMPARE(again[i]["elapsed_days"].toInt(), thirdTime[i].elapsed);
+            QCOMPARE(again[i]["lapses"].toInt(), thirdTime[i].lapses);
+            QCOMPARE(again[i]["stability"].toDouble(), s.stability);
+            QCOMPARE(again[i]["logged"].toDouble(), s.stability);
+        }
     }
 
     // As many items as wrong answers, none for a test answered all right; the label follows.
