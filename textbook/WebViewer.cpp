@@ -45,6 +45,7 @@ void quietEngineStart(QtMsgType type, const QMessageLogContext& where, const QSt
         "Qt WebEngine seems to be initialized from a plugin",
         "WebEngineContext used before QtWebEngineCore::initialize()",
         "No suitable graphics backend found",
+        "Sandboxing disabled by user",  // as root, where the program turns it off
     };
     for (const char* e : expected)
         if (text.startsWith(QLatin1String(e))) return;
@@ -85,10 +86,13 @@ void TWebViewer::createView() {
     // the pages' tree is built only while an assistive technology is active.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-    usualHandler = qInstallMessageHandler(quietEngineStart);
-    struct Restore {
-        ~Restore() { qInstallMessageHandler(usualHandler); }
-    } restore;
+    // For good, not around this call alone: the engine says the last of them later, when it
+    // first composes a page. Installed once, so that it never hands on to itself.
+    static const bool quiet = [] {
+        usualHandler = qInstallMessageHandler(quietEngineStart);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     view_ = backend()->createView(this, background_, [this](bool ok) {
         if (dark_) backend()->setDark(view_, true);
         if (warming_) {
