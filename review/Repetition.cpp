@@ -168,7 +168,6 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
     // The kept items' new states and days since their last review, as rows of a VALUES
     // list (its columns are column1… on both databases).
     QStringList lapsedRows, elapsedRows;
-    QVariantMap lapsedArgs{{"account", accountId}, {"at", at}};
     for (const auto& r : kept.rows) {
         if (r[1].isNull() || !r[1].isValid()) continue;
         const QString n = QString::number(lapsedRows.size());
@@ -180,10 +179,9 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
                           "CAST(:d%1 AS DOUBLE PRECISION))")
                           .arg(n);
         elapsedRows << QStringLiteral("(CAST(:i%1 AS BIGINT), CAST(:e%1 AS BIGINT))").arg(n);
-        lapsedArgs.insert("i" + n, r[1].toLongLong());
-        lapsedArgs.insert("s" + n, lapsed.stability);
-        lapsedArgs.insert("d" + n, lapsed.difficulty);
         args.insert("i" + n, r[1].toLongLong());
+        args.insert("s" + n, lapsed.stability);
+        args.insert("d" + n, lapsed.difficulty);
         args.insert("e" + n, elapsed);
     }
     if (!lapsedRows.isEmpty())
@@ -193,7 +191,7 @@ void addAttemptMistakes(Database& db, int accountId, qint64 attemptId, const QDa
                 lapsedRows.join(", ") +
                 ") AS v WHERE review_items.id = v.column1 AND review_items.account_id = "
                 ":account",
-            lapsedArgs);
+            args);
     // A log row for each: the kept ones with their days, the ones just added (above the
     // highest id before, only this attempt's questions in case another copy of the program
     // added some meanwhile) with none.

@@ -72,19 +72,30 @@ QString listedPassword(const QString& list, const QString& login) {
     return QString();
 }
 
-// mkbase --upgrade on a classroom database; its exit code and what it said.
-std::pair<int, QString> upgradeServer(const QString& database, const QString& list) {
+// One of the program's tools run as the teacher runs it, with the owner's password unless
+// `env` says otherwise; its exit code and what it said.
+std::pair<int, QString> runTool(const QString& program, const QStringList& args,
+                                const QList<std::pair<QString, QString>>& env = {}) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("PGPASSWORD", PgServer::instance().password());
+    for (const auto& [name, value] : env) e.insert(name, value);
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(TRIVESTA_MKBASE,
-            {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
-             PgServer::instance().conninfo(database), "--upgrade", "--passwords", list});
+    p.start(program, args);
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
+
+// mkbase --upgrade on a classroom database, the new passwords into `list` when given.
+std::pair<int, QString> upgradeServer(const QString& database, const QString& list = {}) {
+    QStringList args{"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
+                     PgServer::instance().conninfo(database), "--upgrade"};
+    if (!list.isEmpty()) args << "--passwords" << list;
+    return runTool(TRIVESTA_MKBASE, args);
+}
+
+const QString kMigrate = QStringLiteral(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate");
 
 // A classroom database made from one of the fixture's schemas, as the owner.
 QString serverFromFixture(const QString& schemaFile, const QString& rows) {
@@ -554,17 +565,10 @@ private Q_SLOTS:
                  QString("5s registered"));
 
         auto tool = [&](const QString& role, const QString& password) {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            e.insert("TRIVESTA_LEARNER_PASSWORD", password);
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(
-                TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
-                {"--to", PgServer::instance().conninfo(env.serverDb()), "--learner-role", role});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+            return runTool(
+                kMigrate,
+                {"--to", PgServer::instance().conninfo(env.serverDb()), "--learner-role", role},
+                {{"TRIVESTA_LEARNER_PASSWORD", password}});
         };
         // Never the teacher's own role.
         const auto [refused, why] = tool("trivesta", "x");
@@ -711,26 +715,14 @@ private Q_SLOTS:
             "INSERT INTO accounts (name, login, password, progress, g1) VALUES ('Анна', 'anna', "
             "'h', 2, 80)");
         const auto before = teacher.select("SELECT * FROM accounts").rows;
-        auto upgrade = [&] {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql",
-                                      "--postgresql", PgServer::instance().conninfo(name),
-                                      "--upgrade", "--passwords", env.folder() + "/p.txt"});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
-        };
-        const auto [code, out] = upgrade();
+        const auto [code, out] = upgradeServer(name, env.folder() + "/p.txt");
         QVERIFY2(code == 0 && out.contains("обновлена") && !out.contains("уже обновлена"),
                  qPrintable(out));
         QVERIFY2(out.contains("пароль роли trivesta_learner не запомнен"), qPrintable(out));
         QCOMPARE(teacher.select("SELECT * FROM accounts").rows, before);
         QCOMPARE(Accounts::mendSharedRoles(teacher), 0);
         QVERIFY(!QFile::exists(env.folder() + "/p.txt"));
-        const auto [again, said] = upgrade();
+        const auto [again, said] = upgradeServer(name, env.folder() + "/p.txt");
         QCOMPARE(again, 0);
         QVERIFY2(said.contains("уже обновлена"), qPrintable(said));
     }
@@ -823,19 +815,7 @@ private Q_SLOTS:
             temp.Post();
         }
         const Snapshot kept = snapshot(env);
-        auto upgrade = [&] {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE,
-                    {"--schema", kSource + "/data/schema-postgresql.sql", "--postgresql",
-                     PgServer::instance().conninfo(env.serverDb()), "--upgrade"});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
-        };
-        const auto [code, out] = upgrade();
+        const auto [code, out] = upgradeServer(env.serverDb());
         QVERIFY2(code == 0 && out.contains("обновлена:"), qPrintable(out));
         QCOMPARE(snapshot(env), kept);
         // The session of before the upgrade keeps its own copy and works on.
@@ -865,7 +845,7 @@ private Q_SLOTS:
                  10);
         Testing::finishRight(after, shown);
         QCOMPARE(env.scalar("SELECT count(*) FROM attempt_answers").toInt(), 10);
-        const auto [again, said] = upgrade();
+        const auto [again, said] = upgradeServer(env.serverDb());
         QVERIFY2(again == 0 && said.contains("уже обновлена"), qPrintable(said));
     }
 
@@ -1154,15 +1134,9 @@ private Q_SLOTS:
     void classFromAList() {
         TestEnv env;
         auto tool = [&](const QStringList& args) {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
-                    QStringList{"--to", PgServer::instance().conninfo(env.serverDb())} + args);
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+            return runTool(
+                kMigrate,
+                QStringList{"--to", PgServer::instance().conninfo(env.serverDb())} + args);
         };
         auto write = [&](const QString& name, const QByteArray& text) {
             QFile f(env.folder() + "/" + name);
@@ -1248,19 +1222,11 @@ private Q_SLOTS:
     void mkbaseRefusesToOverwrite() {
         TestEnv env;
         env.addAccount("stays", "pw", 4);
+        const QStringList build{"--schema",     kSource + "/data/schema-postgresql.sql",
+                                "--seed",       kSource + "/tests/fixture",
+                                "--postgresql", PgServer::instance().conninfo(env.serverDb())};
         auto mkbase = [&](const QStringList& extra) {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE,
-                    QStringList{"--schema", kSource + "/data/schema-postgresql.sql", "--seed",
-                                kSource + "/tests/fixture", "--postgresql",
-                                PgServer::instance().conninfo(env.serverDb())} +
-                        extra);
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+            return runTool(TRIVESTA_MKBASE, build + extra);
         };
         const auto [code, out] = mkbase({});
         QCOMPARE(code, 1);
@@ -1268,17 +1234,10 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("SELECT count(*) FROM accounts WHERE Login = 'stays'").toInt(), 1);
         // The server's reason when the role's password is wrong.
         {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", "wrong");
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_MKBASE, {"--schema", kSource + "/data/schema-postgresql.sql", "--seed",
-                                      kSource + "/tests/fixture", "--postgresql",
-                                      PgServer::instance().conninfo(env.serverDb()), "--force"});
-            p.waitForFinished(60000);
-            QCOMPARE(p.exitCode(), 1);
-            QVERIFY(QString::fromUtf8(p.readAll()).contains("password authentication failed"));
+            const auto [wrong, said] =
+                runTool(TRIVESTA_MKBASE, build + QStringList{"--force"}, {{"PGPASSWORD", "wrong"}});
+            QCOMPARE(wrong, 1);
+            QVERIFY(said.contains("password authentication failed"));
         }
         QVERIFY(failure([&] { env.sql("SELECT 1"); }).isEmpty());
         const auto [forced, log] = mkbase({"--force"});
@@ -1313,16 +1272,10 @@ private Q_SLOTS:
             return file.select("SELECT count(*) FROM test").rows[0][0].toInt();
         }();
         auto migrate = [&](const QString& passwords) {
-            QProcess p;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PGPASSWORD", PgServer::instance().password());
-            p.setProcessEnvironment(e);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(TRIVESTA_BINARY_DIR "/tools/trivesta-migrate",
-                    {"--settings", env.folder() + "/none.ini", "--from", env.dbFile(), "--to",
-                     PgServer::instance().conninfo(env.serverDb()), "--passwords", passwords});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+            return runTool(
+                kMigrate,
+                {"--settings", env.folder() + "/none.ini", "--from", env.dbFile(), "--to",
+                 PgServer::instance().conninfo(env.serverDb()), "--passwords", passwords});
         };
         const QString list = env.folder() + "/passwords.txt";
         const auto [code, out] = migrate(list);

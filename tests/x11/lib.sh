@@ -72,15 +72,55 @@ need_tools() {
     [ -z "$missing" ] || fail "missing tools; install the packages:$missing"
 }
 
-# Sets up everything: the program's copy with a fresh database from the test fixture, a
-# private home, a stub spreadsheet opener, and our own X display.
-x11_init() {
+# The two arguments every road takes: the folder of trivesta and an output folder, emptied.
+x11_args() {
     [ $# = 2 ] || { echo "usage: $0 <folder of trivesta> <output folder>" >&2; exit 2; }
     BIN=$(cd "$1" && pwd)
     OUT=$2
     rm -rf "$OUT"
     mkdir -p "$OUT"
     OUT=$(cd "$OUT" && pwd)
+}
+
+# For a road that runs one test program of the build ($1) on displays of its own: TEST, a
+# work folder and the environment; the road's two arguments follow.
+x11_test_init() {
+    local name=$1
+    shift
+    x11_args "$@"
+    TEST=$BIN/tests/$name
+    [ -x "$TEST" ] || fail "no test program at $TEST"
+    command -v Xvfb >/dev/null || fail "missing tools; install the packages: xvfb"
+    WORK=$(mktemp -d)
+    trap x11_cleanup EXIT
+    mkdir -p "$WORK/run"
+    chmod 700 "$WORK/run"
+    export XDG_RUNTIME_DIR=$WORK/run QT_QPA_PLATFORM=xcb
+    export QT_LOGGING_RULES="qt.webenginecontext.info=false" QTWEBENGINE_CHROMIUM_FLAGS=--log-level=3
+}
+
+# A private X display of the size $1 (WIDTHxHEIGHT), made DISPLAY; xvfb_stop ends it.
+xvfb_start() {
+    rm -f "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$WORK/display" \
+        2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(tr -d '\n' <"$WORK/display")
+}
+
+xvfb_stop() {
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+}
+
+# Sets up everything: the program's copy with a fresh database from the test fixture, a
+# private home, a stub spreadsheet opener, and our own X display.
+x11_init() {
+    x11_args "$@"
     need_tools
     [ -x "$BIN/trivesta" ] || fail "no program at $BIN/trivesta"
     [ -x "$BIN/tools/mkbase" ] || fail "no database builder at $BIN/tools/mkbase"
@@ -111,13 +151,7 @@ EOF
     export QT_LOGGING_RULES="qt.webenginecontext.info=false" QTWEBENGINE_CHROMIUM_FLAGS=--log-level=3
     unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$WORK/display" \
-        2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=:$(tr -d '\n' <"$WORK/display")
+    xvfb_start 1280x1024
     # Cyrillic in the keymap: otherwise xdotool binds each letter to a spare key for a
     # moment, and the program, reading the map late, drops letters of a long text.
     setxkbmap -layout us,ru || fail "setxkbmap could not load the us,ru layouts"
